@@ -1,0 +1,13 @@
+#include "config.h"
+#include "host.h"
+#include "page.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Kestrap_LinkPlugin)
+
+int main(int argc, char **argv)
+{
+    return runHost(argc, argv, &buildConfigTables, &loadFrontEnd,
+                   QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml")));
+}

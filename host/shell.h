@@ -1,0 +1,67 @@
+#pragma once
+
+#include "config.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWindow>
+
+#include <functional>
+
+// The result of a shell operation: done (with an optional value), or refused/failed with a text.
+struct ShellReply
+{
+    bool ok = false;
+    QJsonValue value;
+    QString error;
+};
+
+// The shell services the front end and the view may use. Every operation is checked against the
+// page's permission grant; anything outside it is refused. The window operations act on the
+// window labelled in the grant.
+class Shell : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString applicationVersion READ applicationVersion CONSTANT)
+    Q_PROPERTY(QString displayName READ displayName CONSTANT)
+public:
+    Shell(const ConfigTables &tables, QObject *parent = nullptr);
+
+    // Generic entry: "service:operation" with JSON arguments. Refused unless granted, or when the
+    // caller is not the granted window.
+    ShellReply request(const QString &operation, const QJsonObject &args = {},
+                       const QString &callerLabel = {});
+
+    // Typed conveniences used by the front end; each goes through request().
+    QString applicationVersion() const;
+    QString displayName() const;
+    Q_INVOKABLE bool openUrl(const QString &url); // false when refused or the opener failed
+    Q_INVOKABLE void hideWindow();
+    Q_INVOKABLE void showWindow();
+
+    void setMainWindow(QWindow *window);
+    QWindow *mainWindow() const { return m_window; }
+
+    // Who opens URLs (the default browser); tests record instead.
+    using UrlOpener = std::function<bool(const QUrl &)>;
+    void setUrlOpener(UrlOpener opener) { m_opener = std::move(opener); }
+
+    // Process service: exit and restart.
+    using ProcessHandler = std::function<void(int exitCode, bool restart)>;
+    void setProcessHandler(ProcessHandler handler) { m_process = std::move(handler); }
+
+    const ConfigTables &tables() const { return m_tables; }
+
+signals:
+    void operationRefused(const QString &operation, const QString &reason);
+
+private:
+    ConfigTables m_tables;
+    QPointer<QWindow> m_window;
+    UrlOpener m_opener;
+    ProcessHandler m_process;
+};

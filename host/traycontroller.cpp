@@ -1,0 +1,78 @@
+#include "traycontroller.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWindow>
+
+TrayController::TrayController(QWindow *window, const QIcon &icon, const QString &displayName, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+{
+    // Items are created "quit" first, then "show", and placed in the menu as "show", "quit".
+    auto *quit = new QAction(QStringLiteral("Quit ") + displayName, this);
+    quit->setObjectName(QStringLiteral("quit"));
+    auto *show = new QAction(QStringLiteral("Open Dashboard"), this);
+    show->setObjectName(QStringLiteral("show"));
+    for (QAction *a : {quit, show})
+        connect(a, &QAction::triggered, this, [this, a] { selectMenuItem(a->objectName()); });
+
+    m_menu = new QMenu;
+    m_menu->addAction(show);
+    m_menu->addAction(quit);
+
+    m_icon = new QSystemTrayIcon(icon, this);
+#ifdef Q_OS_MACOS
+    // On macOS an attached menu opens on every click; the menu must open on the secondary button
+    // only, so it is popped up by hand.
+    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Context)
+            m_menu->popup(QCursor::pos());
+    });
+#else
+    m_icon->setContextMenu(m_menu);
+#endif
+    connect(m_icon, &QSystemTrayIcon::activated, this, &TrayController::handleActivation);
+    m_icon->show();
+}
+
+TrayController::~TrayController()
+{
+    delete m_menu;
+}
+
+QAction *TrayController::action(const QString &id) const
+{
+    for (QAction *a : m_menu->actions())
+        if (a->objectName() == id)
+            return a;
+    return nullptr;
+}
+
+void TrayController::selectMenuItem(const QString &id)
+{
+    if (id == QLatin1String("quit"))
+        emit quitRequested(0);
+    else if (id == QLatin1String("show"))
+        showAndFocus();
+}
+
+void TrayController::handleActivation(QSystemTrayIcon::ActivationReason reason)
+{
+    // Qt reports a completed primary click as Trigger; presses, double clicks, the middle button
+    // and the context button never toggle the window.
+    if (reason != QSystemTrayIcon::Trigger || !m_window)
+        return;
+    if (m_window->isVisible())
+        m_window->hide();
+    else
+        showAndFocus();
+}
+
+void TrayController::showAndFocus()
+{
+    if (!m_window)
+        return;
+    m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
+}
