@@ -15,7 +15,11 @@ static const char kUpdatePublicKey[] =
 
 bool PermissionGrant::allowsUrl(const QUrl &url) const
 {
-    const QString text = url.toString(QUrl::FullyEncoded);
+    return url.isValid() && allowsUrlText(url.toString(QUrl::FullyEncoded));
+}
+
+bool PermissionGrant::allowsUrlText(const QString &text) const
+{
     for (const QString &pattern : urlPatterns) {
         // Patterns are a literal prefix followed by "*".
         const QString prefix = pattern.endsWith(QLatin1Char('*')) ? pattern.chopped(1) : pattern;

@@ -50,6 +50,7 @@ struct PermissionGrant
 
     bool allows(const QString &operation) const { return operations.contains(operation); }
     bool allowsUrl(const QUrl &url) const;
+    bool allowsUrlText(const QString &text) const;
 };
 
 // The configuration tables built at start-up.

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
+#include <string>
 
 Q_LOGGING_CATEGORY(lcHost, "kestrap.host")
 
@@ -48,6 +49,24 @@ protected:
         return false;
     }
 };
+
+// Start-up failures are reported as exactly one line on standard error; a reason that carries
+// its own line breaks (an exception text) is folded onto that line.
+std::string oneLine(const std::string &text)
+{
+    std::string line;
+    for (char c : text) {
+        if (c == '\n' || c == '\r') {
+            if (!line.empty() && line.back() != ' ')
+                line += ' ';
+        } else {
+            line += c;
+        }
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line.empty() ? std::string("unknown error") : line;
+}
 
 [[noreturn]] void fatal(const char *message)
 {
@@ -89,8 +108,16 @@ Host::~Host()
     d->engine.reset();
 }
 
+// The icon resources live in this static library; nothing references their initializer, so the
+// linker would drop them unless it is called by name.
+static void initIconResources()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
 void Host::start()
 {
+    initIconResources();
     const AppConfig &config = d->tables.config;
     QApplication::setApplicationName(config.productName);
     QApplication::setApplicationDisplayName(config.displayName);
@@ -110,6 +137,16 @@ void Host::start()
     HostServices services{&d->tables, d->channel.get(), d->shell.get(), d->engine.get()};
     if (d->page)
         d->page(services);
+    // The page's window shows itself as soon as it is created, so its parameters go in as initial
+    // properties: the window is first shown with its label, title and size, not resized after.
+    d->engine->setInitialProperties({
+        {QStringLiteral("objectName"), config.windowLabel},
+        {QStringLiteral("title"), config.windowTitle},
+        {QStringLiteral("width"), config.windowSize.width()},
+        {QStringLiteral("height"), config.windowSize.height()},
+        {QStringLiteral("minimumWidth"), config.windowMinimumSize.width()},
+        {QStringLiteral("minimumHeight"), config.windowMinimumSize.height()},
+    });
     d->engine->load(d->pageUrl);
     const auto roots = d->engine->rootObjects();
     QQuickWindow *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
@@ -183,7 +220,7 @@ ConfigTables buildTablesOnLargeStack(const ConfigBuilder &builder)
     pthread_attr_destroy(&attr);
     pthread_join(thread, nullptr);
     if (job.failed) {
-        const std::string line = "kestrap-link: could not build the configuration: " + job.error;
+        const std::string line = "kestrap-link: could not build the configuration: " + oneLine(job.error);
         fatal(line.c_str());
     }
     return std::move(job.tables);
@@ -197,7 +234,7 @@ int runHost(int argc, char **argv, const ConfigBuilder &builder, const PageFacto
     try {
         host.start();
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "kestrap-link: start-up failed: %s\n", e.what());
+        std::fprintf(stderr, "kestrap-link: start-up failed: %s\n", oneLine(e.what()).c_str());
         return 101;
     }
     return app.exec();

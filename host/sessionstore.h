@@ -53,6 +53,8 @@ public:
     static QByteArray encode(const Session &session);
 
 private:
+    QString dataDirectory() const; // empty when it cannot be determined
+
     QString m_identifier;
     QString m_dataDirOverride;
 };

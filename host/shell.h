@@ -2,6 +2,7 @@
 
 #include "config.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
@@ -54,13 +55,23 @@ public:
     using ProcessHandler = std::function<void(int exitCode, bool restart)>;
     void setProcessHandler(ProcessHandler handler) { m_process = std::move(handler); }
 
+    // Services living elsewhere (the update service) answer their granted operations here; a
+    // handler never widens the grant.
+    using OperationHandler = std::function<ShellReply(const QJsonObject &args)>;
+    void setOperationHandler(const QString &operation, OperationHandler handler);
+
     const ConfigTables &tables() const { return m_tables; }
 
 signals:
     void operationRefused(const QString &operation, const QString &reason);
 
 private:
+    ShellReply refuse(const QString &operation, const QString &reason);
+    ShellReply perform(const QString &operation, const QJsonObject &args);
+    ShellReply openUrlOperation(const QJsonObject &args);
+
     ConfigTables m_tables;
+    QHash<QString, OperationHandler> m_handlers;
     QPointer<QWindow> m_window;
     UrlOpener m_opener;
     ProcessHandler m_process;

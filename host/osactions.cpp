@@ -1,0 +1,102 @@
+#include "osactions.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+QString osError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code)) + QStringLiteral(" (os error %1)").arg(code);
+}
+
+} // namespace
+
+OsActions::Invocation OsActions::macLaunchObsInvocation()
+{
+    return {QStringLiteral("open"), {QStringLiteral("-a"), QStringLiteral("OBS")}};
+}
+
+OsActions::Invocation OsActions::macShutdownInvocation()
+{
+    return {QStringLiteral("osascript"), {QStringLiteral("-e"), QStringLiteral("tell app \"System Events\" to shut down")}};
+}
+
+// The one place where the platform decides which tools run.
+OsActions::Invocation OsActions::launchObsInvocation()
+{
+#ifdef Q_OS_MACOS
+    return macLaunchObsInvocation();
+#else
+    return {QStringLiteral("obs"), {}};
+#endif
+}
+
+OsActions::Invocation OsActions::shutdownInvocation()
+{
+#ifdef Q_OS_MACOS
+    return macShutdownInvocation();
+#else
+    return {QStringLiteral("systemctl"), {QStringLiteral("poweroff")}};
+#endif
+}
+
+QString OsActions::launchObs() const
+{
+    return spawnDetached(launchObsInvocation());
+}
+
+QString OsActions::shutdownPc() const
+{
+    return spawnDetached(shutdownInvocation());
+}
+
+QString OsActions::spawnDetached(const Invocation &invocation)
+{
+    std::vector<QByteArray> storage;
+    storage.reserve(size_t(invocation.arguments.size()) + 1);
+    storage.push_back(QFile::encodeName(invocation.program));
+    for (const QString &argument : invocation.arguments)
+        storage.push_back(QFile::encodeName(argument));
+    std::vector<char *> argv;
+    for (QByteArray &item : storage)
+        argv.push_back(item.data());
+    argv.push_back(nullptr);
+
+    // The child keeps the host's environment, folder and standard streams, but not a signal
+    // mask or an ignored SIGPIPE that some thread of ours may have set up.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    if (error != 0)
+        return osError(error);
+
+    // Nobody looks at the child's result, but it must not linger as a zombie.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return {};
+}
