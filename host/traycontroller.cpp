@@ -62,7 +62,9 @@ void TrayController::handleActivation(QSystemTrayIcon::ActivationReason reason)
     // and the context button never toggle the window.
     if (reason != QSystemTrayIcon::Trigger || !m_window)
         return;
-    if (m_window->isVisible())
+    // A minimized window counts as not visible (as on macOS): the click brings it back rather
+    // than hiding a window the user cannot see.
+    if (m_window->isVisible() && !(m_window->windowStates() & Qt::WindowMinimized))
         m_window->hide();
     else
         showAndFocus();
@@ -72,6 +74,8 @@ void TrayController::showAndFocus()
 {
     if (!m_window)
         return;
+    if (m_window->windowStates() & Qt::WindowMinimized)
+        m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
     m_window->requestActivate();

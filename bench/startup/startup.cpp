@@ -1,0 +1,87 @@
+// The shipped host and page, instrumented: prints the wall-clock time of the main window's first
+// frame, then its resident memory 5 s after the process started, and ends with status 0.
+// run.sh takes the launch time itself, just before exec, so the figure covers everything from
+// exec to pixels (dynamic linking, static initialisers, QML loading, first render).
+
+#include "config.h"
+#include "host.h"
+#include "page.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+Q_IMPORT_QML_PLUGIN(Kestrap_LinkPlugin)
+
+namespace {
+
+long long realtimeNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+// Milliseconds since the kernel started this process (field 22 of /proc/self/stat, in clock
+// ticks since boot), so the 5 s mark does not depend on when main() began.
+double msSinceProcessStart()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    // Fields after the command name start at field 3.
+    const double startTicks = fields.value(22 - 3).toDouble();
+    timespec boot;
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    const double nowMs = boot.tv_sec * 1000.0 + boot.tv_nsec / 1e6;
+    return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+long vmRssKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    PageFactory page = [](HostServices &services) {
+        loadFrontEnd(services);
+        QObject::connect(services.engine, &QQmlApplicationEngine::objectCreated, services.engine,
+                         [](QObject *object, const QUrl &) {
+                             auto *window = qobject_cast<QQuickWindow *>(object);
+                             if (!window)
+                                 return;
+                             auto connection = std::make_shared<QMetaObject::Connection>();
+                             *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [connection] {
+                                 std::printf("first-frame-realtime-ns %lld\n", realtimeNs());
+                                 std::printf("first-frame-since-start-ms %.0f\n", msSinceProcessStart());
+                                 std::fflush(stdout);
+                                 QObject::disconnect(*connection);
+                             });
+                         });
+        const int untilFiveSeconds = qMax(0, int(5000 - msSinceProcessStart()));
+        QTimer::singleShot(untilFiveSeconds, [] {
+            std::printf("rss-kib %ld\n", vmRssKiB());
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    };
+    return runHost(argc, argv, &buildConfigTables, page, QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml")));
+}

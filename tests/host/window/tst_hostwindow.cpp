@@ -1,0 +1,421 @@
+// The host's main window, tray icon and menu with the real page loaded, offscreen.
+
+#include "config.h"
+#include "defaulticon.h"
+#include "host.h"
+#include "page.h"
+#include "traycontroller.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QMenu>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QtEndian>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Kestrap_LinkPlugin)
+
+Q_DECLARE_METATYPE(QSystemTrayIcon::ActivationReason)
+
+namespace {
+
+const QUrl kPageUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml"));
+
+// Runs the application's event loop until `status` is returned by someone calling exit; a
+// fallback exit with `fallback` after `ms` proves the loop was still running by then.
+int runEventLoop(int ms, int fallback)
+{
+    QTimer fallbackTimer;
+    fallbackTimer.setSingleShot(true);
+    QObject::connect(&fallbackTimer, &QTimer::timeout, [fallback] { QCoreApplication::exit(fallback); });
+    fallbackTimer.start(ms);
+    return QApplication::exec();
+}
+
+// Items of the page by objectName, searched through the visual tree (items inside a Flickable
+// are not QObject children of the window's content item).
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+QImage premultiplied(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QByteArray readSourceFile(const QString &relative)
+{
+    QFile file(qEnvironmentVariable("KESTRAP_TEST_SOURCE_DIR") + QLatin1Char('/') + relative);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// Records what a window looks like the moment it is first shown.
+class FirstShowRecorder : public QObject
+{
+public:
+    bool seen = false;
+    QString title;
+    QString name;
+    QSize size;
+    QSize minimumSize;
+
+    void reset() { seen = false; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!seen && event->type() == QEvent::Show) {
+            if (auto *window = qobject_cast<QWindow *>(watched)) {
+                seen = true;
+                title = window->title();
+                name = window->objectName();
+                size = window->size();
+                minimumSize = window->minimumSize();
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class TestHostWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dataDir;
+    std::unique_ptr<Host> m_host;
+    FirstShowRecorder m_firstShow;
+
+    QQuickWindow *window() const { return m_host->mainWindow(); }
+
+    void setStartVisible(bool visible)
+    {
+        if (visible)
+            window()->show();
+        else
+            window()->hide();
+        QCOMPARE(window()->isVisible(), visible);
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dataDir.isValid());
+        ConfigTables tables = buildConfigTables();
+        tables.config.dataDirOverride = m_dataDir.path();
+        m_host = std::make_unique<Host>(std::move(tables), &loadFrontEnd, kPageUrl);
+        m_firstShow.reset();
+        qApp->installEventFilter(&m_firstShow);
+        try {
+            m_host->start();
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+        qApp->removeEventFilter(&m_firstShow);
+        QVERIFY(window());
+    }
+
+    void cleanup()
+    {
+        m_host.reset();
+    }
+
+    void windowHasItsParameters()
+    {
+        QQuickWindow *w = window();
+        QCOMPARE(w->objectName(), QStringLiteral("main"));
+        QCOMPARE(w->title(), QStringLiteral("Kestrap Link"));
+        QCOMPARE(w->size(), QSize(460, 720));
+        QCOMPARE(w->minimumSize(), QSize(420, 640));
+        // Resizable and maximizable: no maximum and no fixed size.
+        QCOMPARE(w->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->windowStates(), Qt::WindowNoState);
+        const Qt::WindowFlags flags = w->flags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Window);
+        QVERIFY(!(flags & Qt::WindowStaysOnTopHint));
+        QVERIFY(!(flags & Qt::FramelessWindowHint));
+        QVERIFY(!(flags & Qt::MSWindowsFixedSizeDialogHint));
+        QVERIFY(!(flags & Qt::CustomizeWindowHint)); // the standard title bar with every button
+        QTRY_COMPARE(QGuiApplication::focusWindow(), w);
+
+        int named = 0;
+        for (QWindow *top : QGuiApplication::topLevelWindows())
+            named += top->objectName() == QLatin1String("main");
+        QCOMPARE(named, 1);
+    }
+
+    // The window appears with its parameters already set, not at some default size that is
+    // corrected a moment later.
+    void windowIsFirstShownWithItsParameters()
+    {
+        QVERIFY(m_firstShow.seen);
+        QCOMPARE(m_firstShow.name, QStringLiteral("main"));
+        QCOMPARE(m_firstShow.title, QStringLiteral("Kestrap Link"));
+        QCOMPARE(m_firstShow.size, QSize(460, 720));
+        QCOMPARE(m_firstShow.minimumSize, QSize(420, 640));
+    }
+
+    void pageShowsTheFrameWithTheIcon()
+    {
+        QQuickItem *logo = findItem(window()->contentItem(), QStringLiteral("logo-icon"));
+        QVERIFY(logo);
+        QCOMPARE(logo->property("source").toUrl(), QUrl(QStringLiteral("qrc:/icons/32x32.png")));
+        // 1 is Image.Ready: the icon resource is really inside the program.
+        QTRY_COMPARE(logo->property("status").toInt(), 1);
+        QQuickItem *title = findItem(window()->contentItem(), QStringLiteral("title"));
+        QVERIFY(title);
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Kestrap Link"));
+    }
+
+    void builtInIconIsTheGeneratedArtwork()
+    {
+        const QImage builtIn = defaultWindowIcon();
+        QCOMPARE(builtIn.size(), QSize(32, 32));
+        QCOMPARE(builtIn.format(), QImage::Format_RGBA8888);
+        QCOMPARE(builtIn.sizeInBytes(), qsizetype(4096));
+        // The built-in pixels are exactly those of the shipped 32 x 32 PNG, straight alpha.
+        QImage png(QStringLiteral(":/icons/32x32.png"));
+        QVERIFY(!png.isNull());
+        QCOMPARE(png.convertToFormat(QImage::Format_RGBA8888), builtIn);
+        // An opaque tile with green artwork, not an empty placeholder.
+        QCOMPARE(builtIn.pixelColor(16, 3).alpha(), 255);
+        QCOMPARE(builtIn.pixelColor(0, 0).alpha(), 0); // rounded corner
+        bool green = false;
+        for (int y = 0; y < 32 && !green; ++y)
+            for (int x = 0; x < 32 && !green; ++x)
+                green = builtIn.pixelColor(x, y) == QColor(0x5C, 0xB8, 0x8A);
+        QVERIFY(green);
+
+        // The application's default window icon and the tray icon both show it, in colour.
+        const QImage windowIcon = QApplication::windowIcon().pixmap(32, 32).toImage();
+        QCOMPARE(premultiplied(windowIcon), premultiplied(builtIn));
+        const QImage trayIcon = m_host->trayIcon()->icon().pixmap(32, 32).toImage();
+        QCOMPARE(premultiplied(trayIcon), premultiplied(builtIn));
+        QVERIFY(m_host->trayIcon()->toolTip().isEmpty());
+
+        QCOMPARE(QImage(QStringLiteral(":/icons/128x128.png")).size(), QSize(128, 128));
+        QCOMPARE(QImage(QStringLiteral(":/icons/128x128@2x.png")).size(), QSize(256, 256));
+    }
+
+    // The two icon containers are written by our own generator; check what a reader of each
+    // format relies on: the header, every length, and PNG images of the promised sizes.
+    void iconContainersAreWellFormed()
+    {
+        const QByteArray icns = readSourceFile(QStringLiteral("assets/icons/icon.icns"));
+        QVERIFY(icns.size() > 8);
+        QCOMPARE(icns.left(4), QByteArray("icns"));
+        QCOMPARE(qFromBigEndian<quint32>(icns.constData() + 4), quint32(icns.size()));
+        QStringList icnsEntries;
+        for (qsizetype at = 8; at < icns.size();) {
+            QVERIFY(at + 8 <= icns.size());
+            const quint32 length = qFromBigEndian<quint32>(icns.constData() + at + 4);
+            QVERIFY(length > 8 && quint64(at) + length <= quint64(icns.size()));
+            const QImage image = QImage::fromData(icns.mid(at + 8, length - 8), "PNG");
+            QVERIFY(!image.isNull());
+            QCOMPARE(image.width(), image.height());
+            icnsEntries << QStringLiteral("%1:%2").arg(QString::fromLatin1(icns.mid(at, 4))).arg(image.width());
+            at += length;
+        }
+        QCOMPARE(icnsEntries, QStringList({"ic07:128", "ic08:256", "ic09:512", "ic10:1024"}));
+
+        const QByteArray ico = readSourceFile(QStringLiteral("assets/icons/icon.ico"));
+        QVERIFY(ico.size() > 6);
+        QCOMPARE(qFromLittleEndian<quint16>(ico.constData()), quint16(0));
+        QCOMPARE(qFromLittleEndian<quint16>(ico.constData() + 2), quint16(1));
+        const int count = qFromLittleEndian<quint16>(ico.constData() + 4);
+        QList<int> icoSizes;
+        for (int i = 0; i < count; ++i) {
+            const char *entry = ico.constData() + 6 + 16 * i;
+            const int width = uchar(entry[0]) == 0 ? 256 : uchar(entry[0]);
+            const int height = uchar(entry[1]) == 0 ? 256 : uchar(entry[1]);
+            QCOMPARE(qFromLittleEndian<quint16>(entry + 6), quint16(32));
+            const quint32 size = qFromLittleEndian<quint32>(entry + 8);
+            const quint32 offset = qFromLittleEndian<quint32>(entry + 12);
+            QVERIFY(quint64(offset) + size <= quint64(ico.size()));
+            const QImage image = QImage::fromData(ico.mid(offset, size), "PNG");
+            QCOMPARE(image.size(), QSize(width, height));
+            QCOMPARE(width, height);
+            icoSizes << width;
+        }
+        QCOMPARE(icoSizes, QList<int>({16, 32, 48, 256}));
+    }
+
+    void closeRequestHidesAndProgramLivesOn_data()
+    {
+        QTest::addColumn<bool>("viaCloseEvent");
+        QTest::newRow("QWindow::close") << false;
+        QTest::newRow("close event") << true;
+    }
+
+    void closeRequestHidesAndProgramLivesOn()
+    {
+        QFETCH(bool, viaCloseEvent);
+        QPointer<QQuickWindow> w = window();
+        QObject *rootBefore = w->contentItem()->childItems().value(0);
+        w->resize(500, 700);
+
+        bool refused = false;
+        QTimer::singleShot(0, [&] {
+            if (viaCloseEvent) {
+                QCloseEvent event;
+                QCoreApplication::sendEvent(w, &event);
+                refused = !event.isAccepted();
+            } else {
+                refused = !w->close();
+            }
+        });
+        // Still running after the close request: only our own exit ends the loop.
+        QCOMPARE(runEventLoop(200, 42), 42);
+        QVERIFY(refused);
+        QVERIFY(w);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(m_host->mainWindow(), w.data());
+
+        // The tray brings back the same window, page and size.
+        m_host->trayIcon()->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->contentItem()->childItems().value(0), rootBefore);
+        QCOMPARE(w->size(), QSize(500, 700));
+    }
+
+    void trayClicks_data()
+    {
+        QTest::addColumn<bool>("startVisible");
+        QTest::addColumn<QList<QSystemTrayIcon::ActivationReason>>("reasons");
+        QTest::addColumn<QList<bool>>("visibleAfter");
+        using R = QSystemTrayIcon::ActivationReason;
+        using Rs = QList<R>;
+        QTest::newRow("click hides a shown window") << true << Rs{R::Trigger} << QList<bool>{false};
+        QTest::newRow("click shows a hidden window") << false << Rs{R::Trigger} << QList<bool>{true};
+        QTest::newRow("two clicks hide then show") << true << Rs{R::Trigger, R::Trigger} << QList<bool>{false, true};
+        QTest::newRow("two clicks show then hide") << false << Rs{R::Trigger, R::Trigger} << QList<bool>{true, false};
+        for (bool visible : {true, false}) {
+            const char *state = visible ? "shown" : "hidden";
+            QTest::addRow("context button keeps it %s", state) << visible << Rs{R::Context} << QList<bool>{visible};
+            QTest::addRow("double click keeps it %s", state) << visible << Rs{R::DoubleClick} << QList<bool>{visible};
+            QTest::addRow("middle click keeps it %s", state) << visible << Rs{R::MiddleClick} << QList<bool>{visible};
+            QTest::addRow("unknown event keeps it %s", state) << visible << Rs{R::Unknown} << QList<bool>{visible};
+        }
+    }
+
+    void trayClicks()
+    {
+        QFETCH(bool, startVisible);
+        QFETCH(QList<QSystemTrayIcon::ActivationReason>, reasons);
+        QFETCH(QList<bool>, visibleAfter);
+        setStartVisible(startVisible);
+        for (int i = 0; i < reasons.size(); ++i) {
+            // The icon's own signal, as the platform reports a click.
+            emit m_host->trayIcon()->activated(reasons[i]);
+            QCOMPARE(window()->isVisible(), visibleAfter[i]);
+            if (visibleAfter[i] && !startVisible)
+                QTRY_COMPARE(QGuiApplication::focusWindow(), window());
+        }
+    }
+
+    // A minimized window is out of sight: both ways back to the window restore it.
+    void minimizedWindowComesBack_data()
+    {
+        QTest::addColumn<bool>("viaTrayClick");
+        QTest::newRow("tray click") << true;
+        QTest::newRow("Open Dashboard") << false;
+    }
+
+    void minimizedWindowComesBack()
+    {
+        QFETCH(bool, viaTrayClick);
+        window()->setWindowStates(Qt::WindowMinimized);
+        QTRY_VERIFY(window()->windowStates() & Qt::WindowMinimized);
+        if (viaTrayClick)
+            emit m_host->trayIcon()->activated(QSystemTrayIcon::Trigger);
+        else
+            m_host->tray()->action(QStringLiteral("show"))->trigger();
+        QVERIFY(window()->isVisible());
+        QTRY_COMPARE(window()->windowStates(), Qt::WindowNoState);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), window());
+    }
+
+    void trayMenuHasTwoPlainItems()
+    {
+        QMenu *menu = m_host->trayMenu();
+        QVERIFY(menu);
+#ifndef Q_OS_MACOS
+        QCOMPARE(m_host->trayIcon()->contextMenu(), menu);
+#endif
+        QStringList texts;
+        QStringList ids;
+        for (QAction *action : menu->actions()) {
+            QVERIFY(!action->isSeparator());
+            QVERIFY(action->isEnabled());
+            QVERIFY(action->isVisible());
+            QVERIFY(!action->isCheckable());
+            QVERIFY(action->shortcut().isEmpty());
+            QVERIFY(action->shortcuts().isEmpty());
+            QVERIFY(!action->menu());
+            texts << action->text();
+            ids << action->objectName();
+        }
+        QCOMPARE(texts, QStringList({"Open Dashboard", "Quit Kestrap Link"}));
+        QCOMPARE(ids, QStringList({"show", "quit"}));
+    }
+
+    void menuSelection_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("startVisible");
+        QTest::addColumn<bool>("visibleAfter");
+        QTest::addColumn<int>("status"); // 42: the program kept running
+        QTest::newRow("show a hidden window") << "show" << false << true << 42;
+        QTest::newRow("show keeps a shown window") << "show" << true << true << 42;
+        QTest::newRow("quit while shown") << "quit" << true << true << 0;
+        QTest::newRow("quit while hidden") << "quit" << false << false << 0;
+        QTest::newRow("other id while shown") << "hide" << true << true << 42;
+        QTest::newRow("other id while hidden") << "" << false << false << 42;
+    }
+
+    void menuSelection()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, startVisible);
+        QFETCH(bool, visibleAfter);
+        QFETCH(int, status);
+        setStartVisible(startVisible);
+        QTimer::singleShot(0, [&] {
+            if (QAction *action = m_host->tray()->action(id))
+                action->trigger(); // the path of a real menu selection
+            else
+                m_host->tray()->selectMenuItem(id);
+        });
+        QCOMPARE(runEventLoop(300, 42), status);
+        QCOMPARE(window()->isVisible(), visibleAfter);
+        if (id == QLatin1String("show"))
+            QTRY_COMPARE(QGuiApplication::focusWindow(), window());
+    }
+};
+
+QTEST_MAIN(TestHostWindow)
+#include "tst_hostwindow.moc"
