@@ -1,0 +1,584 @@
+#include "obsclient.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketHandshakeOptions>
+
+#include <coroutine>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+// Traffic tracing is debug level, so it stays off unless someone enables kestrap.obs.debug.
+Q_LOGGING_CATEGORY(lcObs, "kestrap.obs", QtInfoMsg)
+
+const QString kSubprotocol = QStringLiteral("obswebsocket.json");
+
+// RFC 6455's code for a connection that ended without a close frame; a browser reports the same.
+constexpr int kAbnormalClosure = 1006;
+
+// How long a close handshake may take before the socket is dropped, so that disconnect() always
+// completes even against a peer that never answers the close frame.
+constexpr int kCloseHandshakeTimeoutMs = 5000;
+
+ObsError destroyedError()
+{
+    return ObsError(-1, QStringLiteral("OBS client destroyed"));
+}
+
+// One-shot wait for one incoming signal. It is registered before the thing it waits for can
+// happen, fires at most once and then resumes its coroutine directly, so state that the firing
+// side sets up (for example `identified`) is visible before the next frame is looked at.
+struct WaitState
+{
+    enum class Kind { Open, Close, Op, Response };
+    Kind kind = Kind::Op;
+    int op = -1; // Op: the op code awaited; Response: the op code of the answer (7 or 9)
+    bool attempt = false; // part of a connect attempt, which a transport error with text ends
+    bool done = false;
+    QJsonObject value;
+    std::optional<ObsError> error;
+    std::coroutine_handle<> handle;
+
+    void finish()
+    {
+        done = true;
+        if (auto h = std::exchange(handle, {}))
+            h.resume();
+    }
+    void succeed(QJsonObject data)
+    {
+        if (done)
+            return;
+        value = std::move(data);
+        finish();
+    }
+    void fail(const ObsError &e)
+    {
+        if (done)
+            return;
+        error = e;
+        finish();
+    }
+};
+
+// The awaiter is a plain pointer while the coroutine keeps the shared state in a named local:
+// GCC 12 destroys a temporary awaiter that owns something twice, and copies awaiters that are
+// handed over by reference, so neither may own or hold the state itself.
+struct WaitOn
+{
+    WaitState *s;
+    bool await_ready() const noexcept { return s->done; }
+    void await_suspend(std::coroutine_handle<> h) const noexcept { s->handle = h; }
+    QJsonObject await_resume() const
+    {
+        if (s->error)
+            throw *s->error;
+        return s->value;
+    }
+};
+using Waiter = std::shared_ptr<WaitState>;
+
+struct ListenerEntry
+{
+    ObsListenerHandle handle;
+    QString eventName;
+    ObsListener fn;
+    bool removed = false;
+};
+} // namespace
+
+QJsonObject obsPayloadObject(const ObsPayload &payload)
+{
+    if (const auto *v = std::get_if<QJsonValue>(&payload))
+        return v->toObject();
+    return {};
+}
+
+const ObsError *obsPayloadError(const ObsPayload &payload)
+{
+    return std::get_if<ObsError>(&payload);
+}
+
+QString obsAuthenticationString(const QString &password, const QString &salt, const QString &challenge)
+{
+    const QByteArray secret =
+        QCryptographicHash::hash((password + salt).toUtf8(), QCryptographicHash::Sha256).toBase64();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(secret + challenge.toUtf8(), QCryptographicHash::Sha256).toBase64());
+}
+
+struct ObsClient::Private
+{
+    ObsClient *q = nullptr;
+    // Coroutines of this object copy this flag and look at it after every wait, because the
+    // client may be destroyed while they are suspended.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+    QWebSocket *socket = nullptr;
+    bool sawCloseFrame = false; // the current socket went through a close handshake
+    bool identified = false;
+
+    QHash<QString, Waiter> responseWaiters;
+    std::vector<Waiter> waiters; // open, close and op-code waiters
+
+    QHash<QString, std::vector<std::shared_ptr<ListenerEntry>>> listeners;
+    QHash<ObsListenerHandle, QString> listenerNames;
+    ObsListenerHandle nextHandle = 1;
+
+    std::optional<QSslConfiguration> sslConfiguration;
+
+    static inline quint64 requestCounter = 1;
+
+    static QString takeRequestId() { return QString::number(requestCounter++); }
+
+    Waiter addWaiter(WaitState::Kind kind, int op = -1, bool attempt = false)
+    {
+        auto w = std::make_shared<WaitState>();
+        w->kind = kind;
+        w->op = op;
+        w->attempt = attempt;
+        waiters.push_back(w);
+        return w;
+    }
+
+    Waiter addResponseWaiter(const QString &requestId, int answerOp)
+    {
+        auto w = std::make_shared<WaitState>();
+        w->kind = WaitState::Kind::Response;
+        w->op = answerOp;
+        responseWaiters.insert(requestId, w);
+        return w;
+    }
+
+    template<typename Pred>
+    std::vector<Waiter> takeWaiters(Pred pred)
+    {
+        std::vector<Waiter> taken;
+        std::vector<Waiter> kept;
+        for (auto &w : waiters)
+            (pred(*w) ? taken : kept).push_back(w);
+        waiters = std::move(kept);
+        return taken;
+    }
+
+    void emitEvent(const QString &name, const ObsPayload &payload)
+    {
+        const auto it = listeners.constFind(name);
+        if (it == listeners.constEnd())
+            return;
+        // A snapshot, so listeners may add or remove listeners (themselves included) while
+        // this runs; a removed listener is not called any more, an added one waits for the
+        // next event.
+        const auto targets = *it;
+        const auto aliveFlag = alive;
+        for (const auto &entry : targets) {
+            if (!*aliveFlag)
+                return;
+            if (entry->removed)
+                continue;
+            try {
+                entry->fn(payload);
+            } catch (const std::exception &e) {
+                qCWarning(lcObs) << "listener of" << name << "threw:" << e.what();
+            } catch (...) {
+                qCWarning(lcObs) << "listener of" << name << "threw";
+            }
+        }
+    }
+
+    void send(int op, const QJsonObject &data)
+    {
+        if (!socket)
+            throw ObsError(std::nullopt, QStringLiteral("Not connected"));
+        if (!identified && op != 1)
+            throw ObsError(std::nullopt, QStringLiteral("Socket not identified"));
+        // Written by hand so that `op` comes before `d`; QJsonObject would sort the keys.
+        const QByteArray text = QByteArrayLiteral("{\"op\":") + QByteArray::number(op) + QByteArrayLiteral(",\"d\":")
+            + QJsonDocument(data).toJson(QJsonDocument::Compact) + '}';
+        qCDebug(lcObs).noquote() << "send" << text;
+        socket->sendTextMessage(QString::fromUtf8(text));
+    }
+
+    QWebSocket *openSocket(const QUrl &url)
+    {
+        auto *ws = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, q);
+        if (sslConfiguration)
+            ws->setSslConfiguration(*sslConfiguration);
+        socket = ws;
+        sawCloseFrame = false;
+        QObject::connect(ws, &QWebSocket::connected, q, [this, ws] { onConnected(ws); });
+        QObject::connect(
+            ws, &QWebSocket::textMessageReceived, q, [this, ws](const QString &text) { onText(ws, text); });
+        QObject::connect(ws, &QWebSocket::aboutToClose, q, [this, ws] {
+            if (ws == socket)
+                sawCloseFrame = true;
+        });
+        QObject::connect(ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), q,
+            [this, ws](QAbstractSocket::SocketError e) { onError(ws, e); });
+        // Qt announces the end of a connection before the error that caused it (a refused
+        // connection: `disconnected`, then the error), and some failures only show as a state
+        // change. The close is handled a turn later, so an error with its text comes first and
+        // ends a connect attempt with that text, as in a browser. Every road leads to the one
+        // close handler, which runs once per socket.
+        const auto closeSoon = [this, guard = QPointer<QWebSocket>(ws)] {
+            QTimer::singleShot(0, q, [this, guard] {
+                if (guard)
+                    onClosed(guard);
+            });
+        };
+        QObject::connect(ws, &QWebSocket::disconnected, q, closeSoon);
+        QObject::connect(ws, &QWebSocket::stateChanged, q, [closeSoon](QAbstractSocket::SocketState s) {
+            if (s == QAbstractSocket::UnconnectedState)
+                closeSoon();
+        });
+        QWebSocketHandshakeOptions options;
+        options.setSubprotocols({kSubprotocol});
+        ws->open(url, options);
+        return ws;
+    }
+
+    void onConnected(QWebSocket *ws)
+    {
+        if (ws != socket)
+            return;
+        for (auto &w : takeWaiters([](const WaitState &s) { return s.kind == WaitState::Kind::Open; }))
+            w->succeed({});
+    }
+
+    void onText(QWebSocket *ws, const QString &text)
+    {
+        if (ws != socket)
+            return;
+        qCDebug(lcObs).noquote() << "recv" << text;
+        QJsonParseError parseError;
+        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+        if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+            qCDebug(lcObs) << "dropped a frame that is not a JSON object";
+            return;
+        }
+        const QJsonObject message = doc.object();
+        const QJsonValue opValue = message.value(QLatin1String("op"));
+        const QJsonValue dataValue = message.value(QLatin1String("d"));
+        if (!opValue.isDouble() || !dataValue.isObject()) {
+            qCDebug(lcObs) << "dropped a message without op or d";
+            return;
+        }
+        const int op = opValue.toInt(-1);
+        const QJsonObject data = dataValue.toObject();
+        switch (op) {
+        case 5: {
+            const QJsonValue type = data.value(QLatin1String("eventType"));
+            if (type.isString())
+                emitEvent(type.toString(), data.value(QLatin1String("eventData")));
+            return;
+        }
+        case 7:
+        case 9: {
+            const QString id = data.value(QLatin1String("requestId")).toString();
+            const auto it = responseWaiters.find(id);
+            if (it == responseWaiters.end() || it.value()->op != op) {
+                qCDebug(lcObs) << "dropped a response nobody waits for:" << id;
+                return;
+            }
+            const Waiter w = it.value();
+            responseWaiters.erase(it);
+            w->succeed(data);
+            return;
+        }
+        default:
+            for (auto &w :
+                takeWaiters([op](const WaitState &s) { return s.kind == WaitState::Kind::Op && s.op == op; }))
+                w->succeed(data);
+        }
+    }
+
+    void onError(QWebSocket *ws, QAbstractSocket::SocketError error)
+    {
+        if (ws != socket)
+            return;
+        // The peer ending the connection is not a failure of its own: the close that follows
+        // reports it with its code and reason, so it travels as an error without text.
+        const QString text = error == QAbstractSocket::RemoteHostClosedError ? QString() : ws->errorString();
+        const ObsError e(-1, text);
+        const auto aliveFlag = alive;
+        emitEvent(QStringLiteral("ConnectionError"), e);
+        if (!*aliveFlag || text.isEmpty())
+            return;
+        for (auto &w : takeWaiters([](const WaitState &s) { return s.attempt; }))
+            w->fail(e);
+    }
+
+    void onClosed(QWebSocket *ws)
+    {
+        if (ws != socket)
+            return;
+        const ObsError e =
+            sawCloseFrame ? ObsError(int(ws->closeCode()), ws->closeReason()) : ObsError(kAbnormalClosure, QString());
+        // The socket is forgotten and its waiters taken before the listeners run, so a listener
+        // that connects again starts from a clean slate and this runs once per socket.
+        QObject::disconnect(ws, nullptr, q, nullptr);
+        // Not a child any more: a listener may destroy the client while the socket is still
+        // inside its own signal.
+        ws->setParent(nullptr);
+        ws->deleteLater();
+        socket = nullptr;
+        sawCloseFrame = false;
+        std::vector<Waiter> taken = std::move(waiters);
+        waiters.clear();
+        QHash<QString, Waiter> responses = std::move(responseWaiters);
+        responseWaiters.clear();
+
+        const auto aliveFlag = alive;
+        // `identified` still holds its value from before the close while listeners look.
+        emitEvent(QStringLiteral("ConnectionClosed"), e);
+        if (!*aliveFlag)
+            return wakeAll(taken, responses, e);
+        identified = false;
+        wakeAll(taken, responses, e);
+    }
+
+    static void wakeAll(std::vector<Waiter> &taken, QHash<QString, Waiter> &responses, const ObsError &e)
+    {
+        // A request still waiting gets no answer any more; failing it with the close keeps its
+        // caller from waiting for ever.
+        for (auto &w : taken) {
+            if (w->kind == WaitState::Kind::Close)
+                w->succeed({});
+            else
+                w->fail(e);
+        }
+        for (auto &w : responses)
+            w->fail(e);
+    }
+
+    // Ends the socket without a close handshake and makes sure its close is handled even when
+    // the socket emits nothing (one that never got past opening).
+    void dropSocket(QWebSocket *ws)
+    {
+        ws->abort();
+        if (ws == socket && ws->state() == QAbstractSocket::UnconnectedState)
+            onClosed(ws);
+    }
+};
+
+ObsClient::ObsClient(QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
+{
+    d->q = this;
+}
+
+ObsClient::~ObsClient()
+{
+    *d->alive = false;
+    if (QWebSocket *ws = std::exchange(d->socket, nullptr)) {
+        QObject::disconnect(ws, nullptr, this, nullptr);
+        // The destructor may run inside one of the socket's own signals.
+        ws->setParent(nullptr);
+        ws->abort();
+        ws->deleteLater();
+    }
+    // Wake every coroutine still waiting on this client; they see `alive` false and touch
+    // nothing of it any more.
+    std::vector<Waiter> taken = std::move(d->waiters);
+    QHash<QString, Waiter> responses = std::move(d->responseWaiters);
+    Private::wakeAll(taken, responses, destroyedError());
+}
+
+QCoro::Task<QJsonObject> ObsClient::connect(QUrl url, QString password, QJsonObject identification)
+{
+    const auto alive = d->alive;
+    while (d->socket) {
+        co_await disconnect();
+        if (!*alive)
+            throw destroyedError();
+    }
+
+    auto openWaiter = d->addWaiter(WaitState::Kind::Open, -1, true);
+    auto helloWaiter = d->addWaiter(WaitState::Kind::Op, 0, true);
+    QWebSocket *ws = d->openSocket(url);
+    QPointer<QWebSocket> guard(ws);
+
+    std::optional<ObsError> failure;
+    try {
+        co_await WaitOn{openWaiter.get()};
+        if (!*alive)
+            throw destroyedError();
+        d->emitEvent(QStringLiteral("ConnectionOpened"), std::monostate{});
+        if (!*alive)
+            throw destroyedError();
+        const QString subprotocol = guard ? guard->subprotocol() : QString();
+        if (subprotocol.isEmpty())
+            throw ObsError(-1, QStringLiteral("Server sent no subprotocol"));
+        if (subprotocol != kSubprotocol)
+            throw ObsError(-1, QStringLiteral("Server sent an invalid subprotocol"));
+
+        const QJsonObject hello = co_await WaitOn{helloWaiter.get()};
+        if (!*alive)
+            throw destroyedError();
+        d->emitEvent(QStringLiteral("Hello"), QJsonValue(hello));
+        if (!*alive)
+            throw destroyedError();
+
+        QJsonObject identify;
+        identify.insert(QStringLiteral("rpcVersion"), hello.value(QLatin1String("rpcVersion")));
+        for (auto it = identification.constBegin(); it != identification.constEnd(); ++it)
+            identify.insert(it.key(), it.value());
+        const QJsonValue auth = hello.value(QLatin1String("authentication"));
+        if (auth.isObject() && !password.isEmpty()) {
+            const QJsonObject a = auth.toObject();
+            identify.insert(QStringLiteral("authentication"),
+                obsAuthenticationString(password, a.value(QLatin1String("salt")).toString(),
+                    a.value(QLatin1String("challenge")).toString()));
+        }
+
+        auto identifiedWaiter = d->addWaiter(WaitState::Kind::Op, 2, true);
+        d->send(1, identify);
+        const QJsonObject identified = co_await WaitOn{identifiedWaiter.get()};
+        if (!*alive)
+            throw destroyedError();
+
+        d->identified = true;
+        d->emitEvent(QStringLiteral("Identified"), QJsonValue(identified));
+
+        QJsonObject merged = hello;
+        for (auto it = identified.constBegin(); it != identified.constEnd(); ++it)
+            merged.insert(it.key(), it.value());
+        co_return merged;
+    } catch (const ObsError &e) {
+        failure = e;
+    }
+
+    // Close what is left of this attempt's socket (not a newer one that replaced it), so the
+    // client is ready for the next attempt when the failure reaches the caller.
+    if (*alive && ws == d->socket)
+        co_await disconnect();
+    throw *failure;
+}
+
+QCoro::Task<> ObsClient::disconnect()
+{
+    QWebSocket *ws = d->socket;
+    if (!ws)
+        co_return;
+    if (ws->state() == QAbstractSocket::UnconnectedState) {
+        // Already gone without having told us; handle its close now so it is reported once.
+        d->onClosed(ws);
+        co_return;
+    }
+    auto closeWaiter = d->addWaiter(WaitState::Kind::Close);
+    if (ws->state() == QAbstractSocket::ConnectedState) {
+        ws->close();
+        if (!closeWaiter->done) {
+            QTimer::singleShot(kCloseHandshakeTimeoutMs, ws, [this, ws, alive = d->alive] {
+                if (*alive)
+                    d->dropSocket(ws);
+            });
+        }
+    } else {
+        d->dropSocket(ws);
+    }
+    co_await WaitOn{closeWaiter.get()};
+}
+
+QCoro::Task<QJsonValue> ObsClient::call(QString requestType, std::optional<QJsonObject> requestData)
+{
+    const QString id = Private::takeRequestId();
+    auto waiter = d->addResponseWaiter(id, 7);
+    QJsonObject data{{QStringLiteral("requestId"), id}, {QStringLiteral("requestType"), requestType}};
+    if (requestData)
+        data.insert(QStringLiteral("requestData"), *requestData);
+    try {
+        d->send(6, data);
+    } catch (...) {
+        d->responseWaiters.remove(id);
+        throw;
+    }
+    const QJsonObject response = co_await WaitOn{waiter.get()};
+    const QJsonObject status = response.value(QLatin1String("requestStatus")).toObject();
+    if (!status.value(QLatin1String("result")).toBool())
+        throw ObsError(status.value(QLatin1String("code")).toInt(), status.value(QLatin1String("comment")).toString());
+    co_return response.value(QLatin1String("responseData"));
+}
+
+QCoro::Task<QJsonArray> ObsClient::callBatch(QJsonArray requests, QJsonObject options)
+{
+    const QString id = Private::takeRequestId();
+    auto waiter = d->addResponseWaiter(id, 9);
+    QJsonObject data = options;
+    data.insert(QStringLiteral("requestId"), id);
+    data.insert(QStringLiteral("requests"), requests);
+    try {
+        d->send(8, data);
+    } catch (...) {
+        d->responseWaiters.remove(id);
+        throw;
+    }
+    const QJsonObject response = co_await WaitOn{waiter.get()};
+    co_return response.value(QLatin1String("results")).toArray();
+}
+
+QCoro::Task<QJsonObject> ObsClient::reidentify(QJsonObject data)
+{
+    auto waiter = d->addWaiter(WaitState::Kind::Op, 2);
+    try {
+        d->send(3, data);
+    } catch (...) {
+        d->takeWaiters([&](const WaitState &s) { return &s == waiter.get(); });
+        throw;
+    }
+    co_return co_await WaitOn{waiter.get()};
+}
+
+bool ObsClient::identified() const
+{
+    return d->identified;
+}
+
+ObsListenerHandle ObsClient::on(const QString &eventName, ObsListener listener)
+{
+    auto entry = std::make_shared<ListenerEntry>();
+    entry->handle = d->nextHandle++;
+    entry->eventName = eventName;
+    entry->fn = std::move(listener);
+    d->listeners[eventName].push_back(entry);
+    d->listenerNames.insert(entry->handle, eventName);
+    return entry->handle;
+}
+
+void ObsClient::off(ObsListenerHandle handle)
+{
+    const auto nameIt = d->listenerNames.find(handle);
+    if (nameIt == d->listenerNames.end())
+        return;
+    const QString name = nameIt.value();
+    d->listenerNames.erase(nameIt);
+    auto listIt = d->listeners.find(name);
+    if (listIt == d->listeners.end())
+        return;
+    auto &list = listIt.value();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if ((*it)->handle == handle) {
+            (*it)->removed = true;
+            list.erase(it);
+            break;
+        }
+    }
+    if (list.empty())
+        d->listeners.erase(listIt);
+}
+
+void ObsClient::setSslConfiguration(const QSslConfiguration &config)
+{
+    d->sslConfiguration = config;
+}
+
+quint64 ObsClient::peekNextRequestId()
+{
+    return Private::requestCounter;
+}

@@ -1,0 +1,644 @@
+#include "fakeobsserver.h"
+#include "obsclient.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <QWebSocket>
+
+namespace {
+const QJsonObject kRpc1{{QStringLiteral("rpcVersion"), 1}};
+
+// Records the client's own events as texts, and the `identified` flag seen during each close.
+class EventLog
+{
+public:
+    explicit EventLog(ObsClient &client)
+        : m_client(client)
+    {
+        for (const QString name : {"ConnectionOpened", "Hello", "Identified", "ConnectionError", "ConnectionClosed"}) {
+            m_handles.append(client.on(name, [this, name](const ObsPayload &p) {
+                if (name == QLatin1String("ConnectionClosed"))
+                    identifiedDuringClose.append(m_client.identified());
+                if (const ObsError *e = obsPayloadError(p)) {
+                    entries.append(
+                        QStringLiteral("%1(%2,%3)")
+                            .arg(name, e->code() ? QString::number(*e->code()) : QStringLiteral("none"), e->message()));
+                } else {
+                    entries.append(name);
+                }
+            }));
+        }
+    }
+    ~EventLog()
+    {
+        for (auto h : m_handles)
+            m_client.off(h);
+    }
+    // Without the text-less ConnectionError that Qt may or may not report when the peer ends the
+    // TCP connection; whether it comes is a matter of timing, not of the client.
+    QStringList withoutBareErrors() const
+    {
+        QStringList out = entries;
+        out.removeAll(QStringLiteral("ConnectionError(-1,)"));
+        return out;
+    }
+    int count(const QString &prefix) const
+    {
+        return int(
+            std::count_if(entries.begin(), entries.end(), [&](const QString &e) { return e.startsWith(prefix); }));
+    }
+
+    QStringList entries;
+    QList<bool> identifiedDuringClose;
+
+private:
+    ObsClient &m_client;
+    QList<ObsListenerHandle> m_handles;
+};
+
+bool connectClient(ObsClient &client, const FakeObsServer &server, const QString &password = {})
+{
+    const auto out = obsAwait(client.connect(server.url(), password, kRpc1));
+    if (out.error)
+        qWarning() << "connect failed:" << out.error->code().value_or(0) << out.error->message();
+    return out.ok();
+}
+
+QString codeText(const std::optional<ObsError> &e)
+{
+    if (!e)
+        return QStringLiteral("no error");
+    return QStringLiteral("%1 %2").arg(e->code() ? QString::number(*e->code()) : QStringLiteral("none"), e->message());
+}
+} // namespace
+
+class TestObsClient : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstRequestIdIsOne();
+    void authenticationString_data();
+    void authenticationString();
+    void identify_data();
+    void identify();
+    void requestIdsSharedAndNeverReset();
+    void sendRules();
+    void responsesMatchedInAnyOrder();
+    void failedRequest_data();
+    void failedRequest();
+    void droppedFrames_data();
+    void droppedFrames();
+    void eventsAndListeners();
+    void listenerChangesDuringEmission();
+    void connectWhileConnected();
+    void disconnect();
+    void subprotocol_data();
+    void subprotocol();
+    void transportErrors();
+    void closeFailsPendingRequests();
+    void destroyedWhileWaiting();
+    void batchAndReidentify();
+};
+
+void TestObsClient::firstRequestIdIsOne()
+{
+    QCOMPARE(ObsClient::peekNextRequestId(), quint64(1));
+    FakeObsServer server;
+    QVERIFY(server.listen());
+    ObsClient client;
+    QVERIFY(connectClient(client, server));
+    QVERIFY(obsAwait(client.call(QStringLiteral("GetVersion"))).ok());
+    QVERIFY(obsAwait(client.call(QStringLiteral("GetVersion"))).ok());
+    QCOMPARE(server.requestIds(), QStringList({"1", "2"}));
+}
+
+void TestObsClient::authenticationString_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("salt");
+    QTest::addColumn<QString>("challenge");
+    QTest::addColumn<QString>("expected");
+    // Expected values computed independently:
+    //   secret=$(printf '%s' "$password$salt" | openssl dgst -sha256 -binary | base64)
+    //   printf '%s' "$secret$challenge" | openssl dgst -sha256 -binary | base64
+    QTest::newRow("ascii") << "supersecretpassword"
+                           << "lM1GncleQOaCu9lT1yeUZhFYnqhsLLP1G5lAGo3ixaI="
+                           << "+IxH4CnCiqpX1rM9scsNynZzbOe4KhDeYcTNS3PDaeY="
+                           << "1Ct943GAT+6YQUUX47Ia/ncufilbe6+oD6lY+5kaCu4=";
+    QTest::newRow("utf-8") << QString::fromUtf8("pässwörd🔒") << "abc"
+                           << "xyz"
+                           << "3RqLoFue/JdXiv7GmisWtYypnfQuxY4FeExiQUN+34k=";
+}
+
+void TestObsClient::authenticationString()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, salt);
+    QFETCH(QString, challenge);
+    QFETCH(QString, expected);
+    QCOMPARE(obsAuthenticationString(password, salt, challenge), expected);
+}
+
+void TestObsClient::identify_data()
+{
+    QTest::addColumn<QString>("serverPassword");
+    QTest::addColumn<QString>("clientPassword");
+    QTest::addColumn<bool>("authenticationSent");
+    QTest::addColumn<int>("closeCode"); // 0: connect succeeds
+    QTest::addColumn<QString>("closeReason");
+
+    QTest::newRow("no auth asked, password ignored") << ""
+                                                     << "secret" << false << 0 << "";
+    QTest::newRow("no auth asked, no password") << ""
+                                                << "" << false << 0 << "";
+    QTest::newRow("auth, right password") << "secret"
+                                          << "secret" << true << 0 << "";
+    QTest::newRow("auth, wrong password") << "secret"
+                                          << "wrong" << true << 4009 << FakeObsServer::kAuthFailed;
+    QTest::newRow("auth, empty password") << "secret"
+                                          << "" << false << 4009 << FakeObsServer::kAuthMissing;
+}
+
+void TestObsClient::identify()
+{
+    QFETCH(QString, serverPassword);
+    QFETCH(QString, clientPassword);
+    QFETCH(bool, authenticationSent);
+    QFETCH(int, closeCode);
+    QFETCH(QString, closeReason);
+
+    FakeObsServer server;
+    server.setPassword(serverPassword);
+    QVERIFY(server.listen());
+    ObsClient client;
+    EventLog log(client);
+
+    const auto out = obsAwait(client.connect(server.url(), clientPassword, kRpc1));
+    QVERIFY(out.finished);
+    QCOMPARE(server.identifyMessages().size(), 1);
+    const QJsonObject identify = server.identifyMessages().first();
+    QCOMPARE(identify.value("rpcVersion").toInt(-1), 1);
+    QCOMPARE(identify.contains("authentication"), authenticationSent);
+    QCOMPARE(identify.size(), authenticationSent ? 2 : 1);
+    if (authenticationSent)
+        QCOMPARE(identify.value("authentication").toString().size(), 44);
+
+    if (closeCode == 0) {
+        QVERIFY2(out.ok(), qPrintable(codeText(out.error)));
+        QCOMPARE(out.value->value("obsWebSocketVersion").toString(), QStringLiteral("5.1.0"));
+        QCOMPARE(out.value->value("negotiatedRpcVersion").toInt(), 1);
+        QCOMPARE(out.value->value("rpcVersion").toInt(), 1);
+        QVERIFY(client.identified());
+        QCOMPARE(log.entries, QStringList({"ConnectionOpened", "Hello", "Identified"}));
+        return;
+    }
+    QVERIFY(out.error);
+    QCOMPARE(out.error->code(), std::optional<int>(closeCode));
+    QCOMPARE(out.error->message(), closeReason);
+    QVERIFY(!client.identified());
+    QCOMPARE(log.withoutBareErrors(),
+        QStringList(
+            {"ConnectionOpened", "Hello", QStringLiteral("ConnectionClosed(%1,%2)").arg(closeCode).arg(closeReason)}));
+    QCOMPARE(log.identifiedDuringClose, QList<bool>({false}));
+
+    // A failed attempt leaves the client ready for the next one at once.
+    QVERIFY(connectClient(client, server, serverPassword));
+    QVERIFY(client.identified());
+}
+
+void TestObsClient::requestIdsSharedAndNeverReset()
+{
+    FakeObsServer server;
+    QVERIFY(server.listen());
+    ObsClient a;
+    ObsClient b;
+    ObsClient unconnected;
+    QVERIFY(connectClient(a, server));
+    QVERIFY(connectClient(b, server));
+
+    const quint64 first = ObsClient::peekNextRequestId();
+    QVERIFY(obsAwait(a.call("GetVersion")).ok());
+    QVERIFY(obsAwait(b.call("GetVersion")).ok());
+    QVERIFY(obsAwait(a.disconnect()).ok());
+    QVERIFY(connectClient(a, server));
+    QVERIFY(obsAwait(a.call("GetVersion")).ok());
+    // A send that fails still uses up its id.
+    const auto failed = obsAwait(unconnected.call("GetVersion"));
+    QCOMPARE(codeText(failed.error), QStringLiteral("none Not connected"));
+    QVERIFY(obsAwait(b.callBatch({QJsonObject{{"requestType", "GetVersion"}}})).ok());
+    QVERIFY(obsAwait(a.call("GetVersion")).ok());
+
+    const auto id = [first](int offset) { return QString::number(first + offset); };
+    QCOMPARE(server.requestIds(), QStringList({id(0), id(1), id(2), id(5)}));
+    QCOMPARE(server.batchRequestIds(), QStringList({id(4)}));
+    QCOMPARE(ObsClient::peekNextRequestId(), first + 6);
+}
+
+void TestObsClient::sendRules()
+{
+    FakeObsServer server;
+    QVERIFY(server.listen());
+    ObsClient client;
+
+    // No socket.
+    for (const auto &out : {obsAwait(client.call("GetVersion")), obsAwait(client.call("GetVersion", QJsonObject{}))}) {
+        QVERIFY(out.error);
+        QCOMPARE(out.error->code(), std::nullopt);
+        QCOMPARE(out.error->message(), QStringLiteral("Not connected"));
+    }
+    QCOMPARE(obsAwait(client.reidentify({})).error->message(), QStringLiteral("Not connected"));
+
+    // Socket open, not identified yet: calls started from the opening and Hello listeners.
+    std::optional<QCoro::Task<QJsonValue>> fromOpened;
+    std::optional<QCoro::Task<QJsonArray>> fromHello;
+    const auto h1 =
+        client.on("ConnectionOpened", [&](const ObsPayload &) { fromOpened.emplace(client.call("GetVersion")); });
+    const auto h2 = client.on("Hello", [&](const ObsPayload &) { fromHello.emplace(client.callBatch({})); });
+    QVERIFY(connectClient(client, server));
+    client.off(h1);
+    client.off(h2);
+    QVERIFY(fromOpened && fromHello);
+    for (const auto &error : {obsAwait(std::move(*fromOpened)).error, obsAwait(std::move(*fromHello)).error}) {
+        QVERIFY(error);
+        QCOMPARE(error->code(), std::nullopt);
+        QCOMPARE(error->message(), QStringLiteral("Socket not identified"));
+    }
+    QVERIFY(server.requests().isEmpty());
+
+    // The request carries requestData only when given.
+    QVERIFY(obsAwait(client.call("GetVersion")).ok());
+    QVERIFY(obsAwait(client.call("GetInputList", QJsonObject{{"inputKind", "ffmpeg_source"}})).ok());
+    QCOMPARE(server.requests().size(), 2);
+    QVERIFY(!server.requests().at(0).hasRequestData);
+    QCOMPARE(server.requests().at(1).requestData, (QJsonObject{{"inputKind", "ffmpeg_source"}}));
+}
+
+void TestObsClient::responsesMatchedInAnyOrder()
+{
+    FakeObsServer server;
+    server.addScene("Second");
+    QVERIFY(server.listen());
+    ObsClient client;
+    QVERIFY(connectClient(client, server));
+
+    server.holdResponses(true);
+    auto video = client.call("GetVideoSettings");
+    auto scenes = client.call("GetSceneList");
+    auto version = client.call("GetVersion");
+    QTRY_COMPARE(server.heldCount(), 3);
+    server.releaseHeldInReverse();
+    server.holdResponses(false);
+
+    const auto v = obsAwait(std::move(video));
+    const auto s = obsAwait(std::move(scenes));
+    const auto r = obsAwait(std::move(version));
+    QVERIFY(v.ok() && s.ok() && r.ok());
+    QCOMPARE(v.value->toObject().value("baseWidth").toInt(), 1920);
+    QCOMPARE(s.value->toObject().value("currentProgramSceneName").toString(), QStringLiteral("Scene"));
+    QCOMPARE(r.value->toObject().value("obsVersion").toString(), QStringLiteral("29.0.2"));
+
+    // A response without responseData completes with nothing.
+    const auto none = obsAwait(client.call("SetCurrentProgramScene", QJsonObject{{"sceneName", "Second"}}));
+    QVERIFY(none.ok());
+    QVERIFY(none.value->isUndefined());
+}
+
+void TestObsClient::failedRequest_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("hasComment");
+    QTest::addColumn<QString>("comment");
+    QTest::newRow("with comment") << 600 << true << "No source was found by the name of `X`.";
+    QTest::newRow("without comment") << 702 << false << "";
+}
+
+void TestObsClient::failedRequest()
+{
+    QFETCH(int, code);
+    QFETCH(bool, hasComment);
+    QFETCH(QString, comment);
+
+    FakeObsServer server;
+    QVERIFY(server.listen());
+    ObsClient client;
+    QVERIFY(connectClient(client, server));
+    server.failNext("StartStream", code, hasComment ? std::optional<QString>(comment) : std::nullopt);
+    const auto out = obsAwait(client.call("StartStream"));
+    QVERIFY(out.error);
+    QCOMPARE(out.error->code(), std::optional<int>(code));
+    QCOMPARE(out.error->message(), comment);
+    QVERIFY(client.identified());
+    QVERIFY(obsAwait(client.call("StartStream")).ok());
+}
+
+void TestObsClient::droppedFrames_data()
+{
+    QTest::addColumn<QString>("frame");
+    QTest::newRow("not json") << "this is not JSON {";
+    QTest::newRow("json array") << "[5, {}]";
+    QTest::newRow("no op") << R"({"d":{"eventType":"StreamStateChanged","eventData":{"outputActive":true}}})";
+    QTest::newRow("no d") << R"({"op":5})";
+    QTest::newRow("op as text") << R"({"op":"5","d":{"eventType":"StreamStateChanged"}})";
+    QTest::newRow("unknown request id")
+        << R"({"op":7,"d":{"requestId":"unknown","requestStatus":{"result":false,"code":600}}})";
+    QTest::newRow("unknown op") << R"({"op":42,"d":{}})";
+    QTest::newRow("unexpected hello") << R"({"op":0,"d":{"rpcVersion":1}})";
+}
+
+void TestObsClient::droppedFrames()
+{
+    QFETCH(QString, frame);
+    FakeObsServer server;
+    QVERIFY(server.listen());
+    ObsClient client;
+    QVERIFY(connectClient(client, server));
+    EventLog log(client);
+    int streamEvents = 0;
+    client.on("StreamStateChanged", [&](const ObsPayload &) { ++streamEvents; });
+
+    // A call waits while the junk arrives and must still get its own answer afterwards.
+    server.holdResponses(true);
+    auto pending = client.call("GetVideoSettings");
+    QTRY_COMPARE(server.heldCount(), 1);
+    server.sendRaw(frame);
+    server.holdResponses(false);
+    server.releaseHeld();
+    const auto out = obsAwait(std::move(pending));
+    QVERIFY2(out.ok(), qPrintable(codeText(out.error)));
+    QCOMPARE(out.value->toObject().value("baseHeight").toInt(), 1080);
+
+    QVERIFY(client.identified());
+    QCOMPARE(streamEvents, 0);
+    QCOMPARE(log.entries, QStringList());
+    QVERIFY(obsAwait(client.call("GetVersion")).ok());
+}
+
+void TestObsClient::eventsAndListeners()
+{
+    FakeObsServer server;
+    QVERIFY(server.listen());
+    ObsClient client;
+    QVERIFY(connectClient(client, server));
+
+    QStringList calls;
+    const auto first = client.on("StreamStateChanged", [&](const ObsPayload &p) {
+        calls << QStringLiteral("first:%1").arg(obsPayloadObject(p).value("outputState").toString());
+    });
+    client.on("StreamStateChanged", [&](const ObsPayload &p) {
+        calls << QStringLiteral("second:%1").arg(obsPayloadObject(p).value("outputActive").toBool());
+    });
+    client.on("InputCreated", [&](const ObsPayload &p) {
+        const auto *v = std::get_if<QJsonValue>(&p);
+        calls << QStringLiteral("input:%1").arg(v && v->isUndefined() ? "no data" : "data");
+    });
+
+    QVERIFY(obsAwait(client.call("StartStream")).ok());
+    QTRY_COMPARE(calls.size(), 4);
+    QCOMPARE(calls,
+        QStringList(
+            {"first:OBS_WEBSOCKET_OUTPUT_STARTING", "second:0", "first:OBS_WEBSOCKET_OUTPUT_STARTED", "second:1"}));
+
+    calls.clear();
+    client.off(first);
+    client.off(first); // removing twice is harmless
+    server.emitEvent("StreamStateChanged", QJsonObject{{"outputActive", false}});
+    server.emitEvent("InputCreated");
+    server.emitEvent("SceneCreated", QJsonObject{{"sceneName", "nobody listens"}});
+    QTRY_COMPARE(calls.size(), 2);
+    QCOMPARE(calls, QStringList({"second:0", "input:no data"}));
+}
+
+void TestObsClient::listenerChangesDuringEmission()
+{
+    FakeObsServer server;
+    QVERIFY(server.listen());
+    ObsClient client;
+    QVERIFY(connectClient(client, server));
+
+    QStringList calls;
+    ObsListenerHandle self = 0, victim = 0;
+    self = client.on("CurrentSceneCollectionChanged", [&](const ObsPayload &) {
+        calls << "self";
+        client.off(self); // removes itself while running
+        client.off(victim); // and one that would come later
+        client.on("CurrentSceneCollectionChanged", [&](const ObsPayload &) { calls << "added"; });
+    });
+    client.on("CurrentSceneCollectionChanged", [&](const ObsPayload &) { calls << "stays"; });
+    victim = client.on("CurrentSceneCollectionChanged", [&](const ObsPayload &) { calls << "victim"; });
+
+    server.switchSceneCollection("Other");
+    QTRY_COMPARE(calls, QStringList({"self", "stays"}));
+    calls.clear();
+    server.switchSceneCollection("Again");
+    QTRY_COMPARE(calls, QStringList({"stays", "added"}));
+}
+
+void TestObsClient::connectWhileConnected()
+{
+    FakeObsServer server;
+    QVERIFY(server.listen());
+    ObsClient client;
+    QVERIFY(connectClient(client, server));
+    EventLog log(client);
+    QVERIFY(connectClient(client, server));
+    QCOMPARE(
+        log.withoutBareErrors(), QStringList({"ConnectionClosed(1000,)", "ConnectionOpened", "Hello", "Identified"}));
+    QCOMPARE(log.identifiedDuringClose, QList<bool>({true}));
+    QTRY_COMPARE(server.connectionCount(), 1);
+    QVERIFY(obsAwait(client.call("GetVersion")).ok());
+}
+
+void TestObsClient::disconnect()
+{
+    FakeObsServer server;
+    QVERIFY(server.listen());
+    ObsClient client;
+    EventLog log(client);
+    QVERIFY(obsAwait(client.disconnect(), 0).ok()); // completes at once: no wait allowed
+    QCOMPARE(log.entries, QStringList());
+
+    QVERIFY(connectClient(client, server));
+    log.entries.clear();
+    QVERIFY(obsAwait(client.disconnect()).ok());
+    QCOMPARE(log.withoutBareErrors(), QStringList({"ConnectionClosed(1000,)"}));
+    QCOMPARE(log.identifiedDuringClose, QList<bool>({true}));
+    QVERIFY(!client.identified());
+    QVERIFY(obsAwait(client.disconnect(), 0).ok());
+    QCOMPARE(log.count("ConnectionClosed"), 1);
+    QTRY_COMPARE(server.connectionCount(), 0);
+    QCOMPARE(obsAwait(client.call("GetVersion")).error->message(), QStringLiteral("Not connected"));
+}
+
+void TestObsClient::subprotocol_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("none") << int(FakeObsServer::SubprotocolMode::None)
+                          << QStringList({"ConnectionOpened", "ConnectionClosed(1000,)"})
+                          << "-1 Server sent no subprotocol";
+    // Qt refuses the handshake itself when the server picks a subprotocol it was not offered, so
+    // the socket never opens and the attempt ends with the transport's error text.
+    const QString refused =
+        QStringLiteral("WebSocket server has chosen protocol obswebsocket.msgpack which has not been requested");
+    QTest::newRow("wrong") << int(FakeObsServer::SubprotocolMode::Wrong)
+                           << QStringList(
+                                  {QStringLiteral("ConnectionError(-1,%1)").arg(refused), "ConnectionClosed(1000,)"})
+                           << QStringLiteral("-1 %1").arg(refused);
+}
+
+void TestObsClient::subprotocol()
+{
+    QFETCH(int, mode);
+    QFETCH(QStringList, events);
+    QFETCH(QString, error);
+
+    FakeObsServer server;
+    server.setSubprotocolMode(FakeObsServer::SubprotocolMode(mode));
+    QVERIFY(server.listen());
+    ObsClient client;
+    EventLog log(client);
+    const auto out = obsAwait(client.connect(server.url(), QString(), kRpc1));
+    QVERIFY(out.error);
+    QCOMPARE(codeText(out.error), error);
+    QCOMPARE(log.withoutBareErrors(), events);
+    QVERIFY(!client.identified());
+    QVERIFY(server.identifyMessages().isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(log.count("ConnectionClosed"), 1);
+}
+
+void TestObsClient::transportErrors()
+{
+    // The server drops the TCP connection during the opening handshake: Qt reports the peer's close
+    // as a transport error without text, which does not end the attempt by itself; the close that
+    // follows does, with its own code.
+    {
+        FakeObsServer server;
+        QVERIFY(server.listen());
+        QObject::connect(&server, &FakeObsServer::clientConnected, &server, [&] { server.dropAll(); });
+        ObsClient client;
+        EventLog log(client);
+        const auto out = obsAwait(client.connect(server.url(), QString(), kRpc1));
+        QCOMPARE(codeText(out.error), QStringLiteral("1006 "));
+        QCOMPARE(log.entries, QStringList({"ConnectionError(-1,)", "ConnectionClosed(1006,)"}));
+    }
+    // Nothing listens: a transport error with text ends the attempt with that text.
+    {
+        QTcpServer reserve;
+        QVERIFY(reserve.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = reserve.serverPort();
+        reserve.close();
+        ObsClient client;
+        EventLog log(client);
+        const auto out =
+            obsAwait(client.connect(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)), QString(), kRpc1));
+        QVERIFY(out.error);
+        QCOMPARE(out.error->code(), std::optional<int>(-1));
+        QVERIFY(!out.error->message().isEmpty());
+        QCOMPARE(log.entries,
+            QStringList(
+                {QStringLiteral("ConnectionError(-1,%1)").arg(out.error->message()), "ConnectionClosed(1006,)"}));
+        QTest::qWait(50);
+        QCOMPARE(log.count("ConnectionClosed"), 1);
+    }
+}
+
+void TestObsClient::closeFailsPendingRequests()
+{
+    FakeObsServer server;
+    QVERIFY(server.listen());
+    ObsClient client;
+    QVERIFY(connectClient(client, server));
+    EventLog log(client);
+
+    server.holdResponses(true);
+    auto call = client.call("GetSceneList");
+    auto batch = client.callBatch({QJsonObject{{"requestType", "GetVersion"}}});
+    QTRY_COMPARE(server.heldCount(), 2);
+    server.closeAll(4011, "Kicked by server");
+
+    const auto c = obsAwait(std::move(call));
+    const auto b = obsAwait(std::move(batch));
+    QCOMPARE(codeText(c.error), QStringLiteral("4011 Kicked by server"));
+    QCOMPARE(codeText(b.error), QStringLiteral("4011 Kicked by server"));
+    QCOMPARE(log.withoutBareErrors(), QStringList({"ConnectionClosed(4011,Kicked by server)"}));
+    QCOMPARE(log.identifiedDuringClose, QList<bool>({true}));
+    QVERIFY(!client.identified());
+
+    // The same without a close frame: a request waiting when the TCP connection drops.
+    server.holdResponses(false);
+    QVERIFY(connectClient(client, server));
+    server.holdResponses(true);
+    auto dropped = client.call("GetVersion");
+    QTRY_COMPARE(server.heldCount(), 3);
+    server.dropAll();
+    QCOMPARE(codeText(obsAwait(std::move(dropped)).error), QStringLiteral("1006 "));
+    QCOMPARE(log.count("ConnectionClosed"), 2);
+}
+
+void TestObsClient::destroyedWhileWaiting()
+{
+    FakeObsServer server;
+    QVERIFY(server.listen());
+
+    // A call waiting for its answer.
+    auto *client = new ObsClient;
+    QVERIFY(connectClient(*client, server));
+    server.holdResponses(true);
+    auto pending = client->call("GetVersion");
+    QTRY_COMPARE(server.heldCount(), 1);
+    delete client;
+    auto out = obsAwait(std::move(pending));
+    QVERIFY(out.finished && out.error);
+    server.releaseHeld();
+
+    // A connect waiting for Hello, the client deleted from a listener of its own.
+    server.holdResponses(false);
+    client = new ObsClient;
+    client->on("ConnectionOpened", [&](const ObsPayload &) {
+        delete client;
+        client = nullptr;
+    });
+    auto connecting = obsAwait(client->connect(server.url(), QString(), kRpc1));
+    QVERIFY(connecting.finished && connecting.error);
+    QVERIFY(!client);
+
+    // Deleted inside its own close emission while a call waits.
+    client = new ObsClient;
+    QVERIFY(connectClient(*client, server));
+    client->on("ConnectionClosed", [&](const ObsPayload &) {
+        delete client;
+        client = nullptr;
+    });
+    server.holdResponses(true);
+    auto waiting = client->call("GetVersion");
+    QTRY_VERIFY(server.heldCount() >= 1);
+    server.closeAll(1001, "Going away");
+    out = obsAwait(std::move(waiting));
+    QVERIFY(out.finished && out.error);
+    QVERIFY(!client);
+}
+
+void TestObsClient::batchAndReidentify()
+{
+    FakeObsServer server;
+    QVERIFY(server.listen());
+    ObsClient client;
+    QVERIFY(connectClient(client, server));
+
+    const auto batch = obsAwait(
+        client.callBatch({QJsonObject{{"requestType", "GetVersion"}}, QJsonObject{{"requestType", "NoSuchRequest"}}},
+            QJsonObject{{"haltOnFailure", false}}));
+    QVERIFY(batch.ok());
+    QCOMPARE(batch.value->size(), 2);
+    QCOMPARE(batch.value->at(1).toObject().value("requestStatus").toObject().value("code").toInt(), 204);
+
+    const auto again = obsAwait(client.reidentify(QJsonObject{{"eventSubscriptions", 0}}));
+    QVERIFY(again.ok());
+    QCOMPARE(again.value->value("negotiatedRpcVersion").toInt(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestObsClient)
+#include "tst_obsclient.moc"

@@ -1,0 +1,295 @@
+#include "realobs.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+const QString kRtmpModule = QStringLiteral("/usr/lib/nginx/modules/ngx_rtmp_module.so");
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
+}
+
+bool portAccepts(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(250);
+}
+
+// Each child leads a process group of its own, so that the whole tree it starts (xvfb-run, Xvfb,
+// OBS) can be ended by the one id.
+void startInOwnGroup(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::setsid(); });
+}
+} // namespace
+
+quint16 freeLocalPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return server.serverPort();
+}
+
+// ---- RealObs ----
+
+RealObs::~RealObs()
+{
+    stop();
+}
+
+bool RealObs::available()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("obs")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty();
+}
+
+bool RealObs::start(const QString &password, quint16 rtmpPort, int timeoutMs)
+{
+    stop();
+    m_failure.clear();
+    m_home = std::make_unique<QTemporaryDir>();
+    m_port = freeLocalPort();
+    if (!m_home->isValid() || m_port == 0) {
+        m_failure = QStringLiteral("no temporary HOME or no free port");
+        return false;
+    }
+    const QString config = m_home->path() + QStringLiteral("/.config/obs-studio");
+
+    // FirstRun with LastVersion set keeps the first-run wizard away; without that it blocks
+    // StartStream.
+    QByteArray ini = "[General]\nFirstRun=true\nLastVersion=486539266\n"
+                     "[BasicWindow]\nSysTrayEnabled=false\n"
+                     "[OBSWebSocket]\nFirstLoad=false\nServerEnabled=true\nServerPort="
+        + QByteArray::number(m_port) + "\nAlertsEnabled=false\nAuthRequired=true\nServerPassword=" + password.toUtf8()
+        + "\n";
+    if (rtmpPort != 0) {
+        ini += "[Basic]\nProfile=Kestrap\nProfileDir=Kestrap\n";
+        const QByteArray service = R"({"type":"rtmp_custom","settings":{"server":"rtmp://127.0.0.1:)"
+            + QByteArray::number(rtmpPort) + R"(/live","key":"test"}})";
+        if (!writeFile(config + QStringLiteral("/basic/profiles/Kestrap/service.json"), service)
+            || !writeFile(config + QStringLiteral("/basic/profiles/Kestrap/basic.ini"), "[General]\nName=Kestrap\n")) {
+            m_failure = QStringLiteral("cannot write the OBS profile");
+            return false;
+        }
+    }
+    if (!writeFile(config + QStringLiteral("/global.ini"), ini)) {
+        m_failure = QStringLiteral("cannot write global.ini");
+        return false;
+    }
+
+    m_process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_home->path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->path() + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->path() + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->path() + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+    // The tests run offscreen; OBS needs the X server that xvfb-run gives it.
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    m_process->setProcessEnvironment(env);
+    m_process->setWorkingDirectory(m_home->path());
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    startInOwnGroup(*m_process);
+    m_process->start(QStringLiteral("xvfb-run"),
+        {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("obs"),
+            QStringLiteral("--multi"), QStringLiteral("--disable-shutdown-check"),
+            QStringLiteral("--disable-updater")});
+    if (!m_process->waitForStarted(5000)) {
+        m_failure = QStringLiteral("xvfb-run did not start: ") + m_process->errorString();
+        return false;
+    }
+    m_pid = m_process->processId();
+
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (m_process->state() == QProcess::NotRunning) {
+            m_failure =
+                QStringLiteral("OBS ended before its WebSocket server came up:\n") + QString::fromLocal8Bit(output());
+            return false;
+        }
+        if (portAccepts(m_port))
+            return true;
+        m_process->waitForReadyRead(250);
+    }
+    m_failure = QStringLiteral("OBS did not accept connections on port %1 within %2 ms:\n").arg(m_port).arg(timeoutMs)
+        + QString::fromLocal8Bit(output());
+    stop();
+    return false;
+}
+
+void RealObs::signalGroup(int sig)
+{
+    if (m_pid > 0)
+        ::kill(-pid_t(m_pid), sig);
+}
+
+void RealObs::stop()
+{
+    if (!m_process)
+        return;
+    if (m_process->state() != QProcess::NotRunning) {
+        signalGroup(SIGCONT);
+        signalGroup(SIGTERM);
+        if (!m_process->waitForFinished(5000)) {
+            signalGroup(SIGKILL);
+            m_process->waitForFinished(5000);
+        }
+    }
+    // Xvfb may outlive xvfb-run for a moment; it is in the same group.
+    signalGroup(SIGKILL);
+    m_process.reset();
+    m_pid = 0;
+}
+
+void RealObs::kill()
+{
+    if (!m_process)
+        return;
+    signalGroup(SIGKILL);
+    m_process->waitForFinished(5000);
+}
+
+void RealObs::pause()
+{
+    if (m_pid > 0) {
+        // Only OBS itself; Xvfb and xvfb-run keep running.
+        QProcess pgrep;
+        pgrep.start(QStringLiteral("pgrep"),
+            {QStringLiteral("-g"), QString::number(m_pid), QStringLiteral("-x"), QStringLiteral("obs")});
+        pgrep.waitForFinished(3000);
+        for (const QByteArray &line : pgrep.readAllStandardOutput().split('\n')) {
+            if (!line.trimmed().isEmpty())
+                ::kill(pid_t(line.trimmed().toLongLong()), SIGSTOP);
+        }
+    }
+}
+
+void RealObs::resume()
+{
+    signalGroup(SIGCONT);
+}
+
+bool RealObs::running() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+QUrl RealObs::url() const
+{
+    return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_port));
+}
+
+QString RealObs::home() const
+{
+    return m_home ? m_home->path() : QString();
+}
+
+QByteArray RealObs::output() const
+{
+    return m_process ? m_process->readAll() : QByteArray();
+}
+
+// ---- RtmpServer ----
+
+RtmpServer::~RtmpServer()
+{
+    stop();
+}
+
+bool RtmpServer::available()
+{
+    return QFile::exists(kRtmpModule)
+        && (!QStandardPaths::findExecutable(QStringLiteral("nginx")).isEmpty()
+            || QFile::exists(QStringLiteral("/usr/sbin/nginx")));
+}
+
+bool RtmpServer::start(int timeoutMs)
+{
+    stop();
+    m_failure.clear();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_port = freeLocalPort();
+    const QString dir = m_dir->path();
+    // One process (no master, no workers to chase), everything it writes inside the temp dir.
+    const QByteArray conf = "load_module " + kRtmpModule.toUtf8()
+        + ";\n"
+          "master_process off;\n"
+          "pid "
+        + dir.toUtf8()
+        + "/nginx.pid;\n"
+          "error_log "
+        + dir.toUtf8()
+        + "/error.log info;\n"
+          "events { worker_connections 64; }\n"
+          "rtmp { server { listen 127.0.0.1:"
+        + QByteArray::number(m_port) + "; application live { live on; } } }\n";
+    if (!m_dir->isValid() || m_port == 0 || !writeFile(dir + QStringLiteral("/nginx.conf"), conf)) {
+        m_failure = QStringLiteral("cannot prepare the nginx directory");
+        return false;
+    }
+    QString nginx = QStandardPaths::findExecutable(QStringLiteral("nginx"));
+    if (nginx.isEmpty())
+        nginx = QStringLiteral("/usr/sbin/nginx");
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    startInOwnGroup(*m_process);
+    m_process->start(nginx,
+        {QStringLiteral("-p"), dir, QStringLiteral("-c"), dir + QStringLiteral("/nginx.conf"), QStringLiteral("-e"),
+            dir + QStringLiteral("/error.log"), QStringLiteral("-g"), QStringLiteral("daemon off;")});
+    if (!m_process->waitForStarted(5000)) {
+        m_failure = QStringLiteral("nginx did not start: ") + m_process->errorString();
+        return false;
+    }
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (m_process->state() == QProcess::NotRunning) {
+            QFile log(dir + QStringLiteral("/error.log"));
+            log.open(QIODevice::ReadOnly);
+            m_failure = QStringLiteral("nginx ended:\n") + QString::fromLocal8Bit(m_process->readAll() + log.readAll());
+            return false;
+        }
+        if (portAccepts(m_port))
+            return true;
+        QThread::msleep(100);
+    }
+    m_failure = QStringLiteral("nginx did not listen on port %1").arg(m_port);
+    stop();
+    return false;
+}
+
+void RtmpServer::stop()
+{
+    if (!m_process)
+        return;
+    const qint64 pid = m_process->processId();
+    if (m_process->state() != QProcess::NotRunning && pid > 0) {
+        ::kill(-pid_t(pid), SIGTERM);
+        if (!m_process->waitForFinished(5000)) {
+            ::kill(-pid_t(pid), SIGKILL);
+            m_process->waitForFinished(3000);
+        }
+    }
+    m_process.reset();
+}
+
+QString RtmpServer::url() const
+{
+    return QStringLiteral("rtmp://127.0.0.1:%1/live").arg(m_port);
+}
