@@ -1,0 +1,180 @@
+#include "chatlistener.h"
+
+#include "activitylog.h"
+#include "commanddispatcher.h"
+#include "commandslog.h"
+
+#include <QJsonValue>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QWebSocket>
+
+namespace {
+// A replaced connection gets this long to finish its closing handshake before it is cut.
+constexpr int RetiredCloseGraceMs = 5000;
+}
+
+ChatListener::ChatListener(QUrl endpoint, CommandDispatcher *dispatcher, ActivityLog *log,
+                           std::function<QString()> platform, QObject *parent)
+    : QObject(parent),
+      m_endpoint(std::move(endpoint)),
+      m_dispatcher(dispatcher),
+      m_log(log),
+      m_platform(std::move(platform))
+{
+}
+
+ChatListener::~ChatListener()
+{
+    // The sockets are our children; keep their last signals from reaching a half-destroyed
+    // listener.
+    const auto sockets = findChildren<QWebSocket *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWebSocket *socket : sockets) {
+        socket->disconnect(this);
+        delete socket;
+    }
+}
+
+void ChatListener::listenToChat(QString channel)
+{
+    if (m_platform && m_platform() == QLatin1String("kick"))
+        return; // Kick streamers get their commands through the cloud queue only
+
+    // The old connection leaves the slot before it is asked to close, so its close is not
+    // mistaken for the end of the new one.
+    if (QWebSocket *old = std::exchange(m_connection, nullptr))
+        retire(old);
+
+    if (m_log)
+        m_log->addLogEntry(QStringLiteral("Connecting to your command channel..."), QStringLiteral("info"));
+
+    const QString lowered = channel.toLower();
+    m_filter.setChannel(lowered);
+
+    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    if (m_sslConfiguration)
+        socket->setSslConfiguration(*m_sslConfiguration);
+    m_connection = socket;
+
+    connect(socket, &QWebSocket::connected, this, [this, socket, lowered] { onConnected(socket, lowered); });
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &frame) {
+        if (socket == m_connection)
+            onFrame(socket, frame);
+    });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        if (socket == m_connection) {
+            if (m_log)
+                m_log->addLogEntry(QStringLiteral("Command channel disconnected"), QStringLiteral("error"));
+        } else {
+            socket->deleteLater();
+        }
+    });
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, socket](QAbstractSocket::SocketError) {
+        qCWarning(lcCommands) << "chat connection error:" << socket->errorString();
+        if (m_log)
+            m_log->addLogEntry(QStringLiteral("Command channel connection error"), QStringLiteral("error"));
+    });
+
+    socket->open(m_endpoint);
+}
+
+void ChatListener::closeAndClear()
+{
+    if (QWebSocket *old = std::exchange(m_connection, nullptr))
+        retire(old);
+}
+
+void ChatListener::closeKeep()
+{
+    if (m_connection)
+        m_connection->close();
+}
+
+void ChatListener::retire(QWebSocket *socket)
+{
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        socket->deleteLater();
+        return;
+    }
+    // Its disconnected signal deletes it; a peer that never answers the close is cut off.
+    socket->close();
+    QTimer::singleShot(RetiredCloseGraceMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+}
+
+void ChatListener::onConnected(QWebSocket *socket, const QString &channel)
+{
+    if (socket != m_connection)
+        return; // replaced while it was opening; it is already being closed
+
+    socket->sendTextMessage(CapabilityLine.toString());
+    socket->sendTextMessage(QStringLiteral("NICK justinfan")
+                            + QString::number(QRandomGenerator::global()->bounded(100000)));
+    socket->sendTextMessage(QStringLiteral("JOIN #") + channel);
+    // Written once the lines are out, without waiting for Twitch to confirm the join.
+    if (m_log)
+        m_log->addLogEntry(QStringLiteral("Listening to #") + channel + QStringLiteral(" commands"),
+                           QStringLiteral("success"));
+}
+
+std::optional<QString> ChatListener::nextCommand(QWebSocket *socket, QStringView frame, qsizetype &pos)
+{
+    while (pos <= frame.size()) {
+        qsizetype end = frame.indexOf(u"\r\n", pos);
+        if (end < 0)
+            end = frame.size();
+        const QStringView line = frame.sliced(pos, end - pos);
+        pos = end + 2;
+
+        if (ChatLineFilter::isPing(line)) {
+            // Twitch expects its own server name back, whatever the PING carried. A connection
+            // that has left the slot is closing and gets no answer.
+            if (socket && socket == m_connection)
+                socket->sendTextMessage(PongLine.toString());
+            continue;
+        }
+        if (std::optional<QString> command = m_filter.accept(line))
+            return command;
+    }
+    return std::nullopt;
+}
+
+void ChatListener::onFrame(QWebSocket *socket, const QString &frame)
+{
+    // Frames full of viewers' messages finish here without starting a task.
+    qsizetype pos = 0;
+    std::optional<QString> command = nextCommand(socket, frame, pos);
+    if (!command)
+        return;
+    // Each frame is its own task: a later frame may run while this one waits for OBS.
+    runFrame(socket, frame, pos, std::move(*command));
+}
+
+QCoro::Task<> ChatListener::runFrame(QPointer<QWebSocket> socket, QString frame, qsizetype pos,
+                                     QString command)
+{
+    QPointer<ChatListener> self(this);
+    std::optional<QString> next = std::move(command);
+    while (next) {
+        // The lines of one frame run one after the other.
+        co_await dispatch(std::move(*next));
+        if (!self)
+            co_return;
+        next = nextCommand(socket.data(), frame, pos);
+    }
+}
+
+QCoro::Task<> ChatListener::dispatch(QString command)
+{
+    if (!m_dispatcher)
+        co_return;
+    try {
+        co_await m_dispatcher->dispatchCommand(QJsonValue(command));
+    } catch (const std::exception &e) {
+        qCWarning(lcCommands) << "chat command failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcCommands) << "chat command failed";
+    }
+}

@@ -1,0 +1,12 @@
+#include "relayrefreshtick.h"
+
+RelayRefreshTick::RelayRefreshTick(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void RelayRefreshTick::raise()
+{
+    ++m_value;
+    emit changed(m_value);
+}

@@ -1,0 +1,413 @@
+#include "activitylog.h"
+#include "chatlistener.h"
+#include "commandchannel.h"
+#include "commanddispatcher.h"
+#include "fakechatserver.h"
+#include "fakeobsserver.h"
+#include "obsclient.h"
+#include "osactions.h"
+#include "relayrefreshtick.h"
+#include "sessionstore.h"
+
+#include <QCoroTask>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebSocket>
+
+#include <memory>
+
+namespace {
+
+const QString Pong = QStringLiteral("PONG :tmi.twitch.tv");
+
+QString cmd(const QString &word) { return QStringLiteral("#KestrapLink_Cmd: ") + word; }
+
+// A PRIVMSG as Twitch writes it. tags: null for none.
+QString privmsg(const QString &text, const QString &tags = QString(), const QString &nick = QStringLiteral("kestrap"),
+                const QString &channel = QStringLiteral("mychannel"))
+{
+    QString line;
+    if (!tags.isNull())
+        line = QLatin1Char('@') + tags + QLatin1Char(' ');
+    return line + QLatin1Char(':') + nick + QLatin1Char('!') + nick.toLower() + QLatin1Char('@') + nick.toLower()
+           + QStringLiteral(".tmi.twitch.tv PRIVMSG #") + channel + QStringLiteral(" :") + text;
+}
+
+// A realistic viewer line, to have the bot's lines among others.
+QString viewerLine(int n)
+{
+    return QStringLiteral("@badge-info=;badges=;color=#1E90FF;display-name=Viewer%1;emotes=;first-msg=0;flags=;"
+                          "id=v-%1;mod=0;room-id=1;subscriber=0;tmi-sent-ts=1700000000000;turbo=0;user-id=%1;"
+                          "user-type= :viewer%1!viewer%1@viewer%1.tmi.twitch.tv PRIVMSG #mychannel :")
+               .arg(n)
+           + cmd(QStringLiteral("StartStream"));
+}
+
+int countOf(const QList<LogEntry> &entries, const QString &text)
+{
+    int n = 0;
+    for (const auto &e : entries)
+        n += e.text == text;
+    return n;
+}
+
+} // namespace
+
+// A listener wired to a real dispatcher, a fake chat server and a fake OBS.
+struct Rig
+{
+    Rig(const QString &dataDir, FakeChatServer::Mode mode = FakeChatServer::Mode::Plain)
+        : chat(mode), store(QStringLiteral("com.kestrap.link.test"), dataDir), channel(&store, &os)
+    {
+        QObject::connect(&log, &ActivityLog::entryAdded, &log, [this](const LogEntry &e) { entries.append(e); });
+    }
+
+    bool connectObs()
+    {
+        if (!obs.listen())
+            return false;
+        const auto out = obsAwait(client.connect(obs.url(), QString(), QJsonObject{{QStringLiteral("rpcVersion"), 1}}));
+        if (out.error)
+            qWarning() << "OBS connect failed:" << out.error->message();
+        return out.ok() && client.identified();
+    }
+
+    // Starts the listener and waits until the server has the three login lines.
+    bool listen(const QString &channelName = QStringLiteral("mychannel"))
+    {
+        const int index = chat.connectionCount();
+        listener->listenToChat(channelName);
+        return QTest::qWaitFor([&] { return chat.connectionCount() > index && chat.lines(index).size() >= 3; }, 5000);
+    }
+
+    // Sends a PING on the connection and waits for its answer: every frame sent before it on
+    // that connection has then been handled (up to the first wait of each frame).
+    bool settle(int connection)
+    {
+        const int before = int(chat.lines(connection).count(QStringLiteral("PONG :tmi.twitch.tv")));
+        chat.sendLines(connection, {QStringLiteral("PING :tmi.twitch.tv")});
+        return QTest::qWaitFor([&] { return chat.lines(connection).count(QStringLiteral("PONG :tmi.twitch.tv")) > before; }, 5000);
+    }
+
+    QStringList requestTypes() const
+    {
+        QStringList types;
+        for (const auto &r : obs.requests())
+            types.append(r.requestType);
+        return types;
+    }
+
+    FakeChatServer chat;
+    FakeObsServer obs;
+    ObsClient client;
+    SessionStore store;
+    OsActions os;
+    CommandChannel channel;
+    ActivityLog log;
+    RelayRefreshTick tick;
+    CommandDispatcher dispatcher{&client, &channel, &log, &tick};
+    QString platform = QStringLiteral("twitch");
+    std::unique_ptr<ChatListener> listener;
+    QList<LogEntry> entries;
+};
+
+class TestChatListener : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_data;
+
+    std::unique_ptr<Rig> makeRig(FakeChatServer::Mode mode = FakeChatServer::Mode::Plain, bool trust = true)
+    {
+        auto rig = std::make_unique<Rig>(m_data.path(), mode);
+        if (!rig->chat.listen())
+            qWarning() << rig->chat.errorString();
+        Rig *r = rig.get();
+        rig->listener = std::make_unique<ChatListener>(rig->chat.url(), &rig->dispatcher, &rig->log,
+                                                       [r] { return r->platform; });
+        if (trust)
+            rig->listener->setSslConfiguration(rig->chat.clientSslConfiguration());
+        return rig;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_data.isValid()); }
+
+    void logsInAndAnswersPing()
+    {
+        auto rig = makeRig();
+        QVERIFY(rig->listen(QStringLiteral("MyChannel")));
+        const QStringList frames = rig->chat.frames(0);
+        QCOMPARE(frames.size(), 3); // one line per frame, no line ending
+        QCOMPARE(frames[0], QStringLiteral("CAP REQ :twitch.tv/tags twitch.tv/commands"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^NICK justinfan(0|[1-9][0-9]{0,4})$")).match(frames[1]).hasMatch(),
+                 qPrintable(frames[1]));
+        QCOMPARE(frames[2], QStringLiteral("JOIN #mychannel"));
+        QCOMPARE(rig->entries, (QList<LogEntry>{{"Connecting to your command channel...", "info"},
+                                                {"Listening to #mychannel commands", "success"}}));
+        QVERIFY(rig->listener->hasConnection());
+
+        // The answer names Twitch's server, whatever the PING carried.
+        rig->chat.sendLines(0, {QStringLiteral("PING :tmi.twitch.tv")});
+        rig->chat.sendLines(0, {QStringLiteral("PING :somewhere.else")});
+        QTRY_COMPARE(rig->chat.lines(0).mid(3), (QStringList{Pong, Pong}));
+    }
+
+    void acceptsOnlyTheBotInTheLinkedRoom_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("accepted");
+        const QString text = cmd(QStringLiteral("RelayChanged")) + QStringLiteral("  "); // arrives trimmed
+        QTest::newRow("bot, no tags") << privmsg(text) << true;
+        QTest::newRow("bot nick in capitals") << privmsg(text, QStringLiteral("id=1"), QStringLiteral("KESTRAP")) << true;
+        QTest::newRow("bot nick mixed case") << privmsg(text, QStringLiteral("id=1"), QStringLiteral("KeStRaP")) << true;
+        QTest::newRow("other nick") << privmsg(text, QStringLiteral("id=1"), QStringLiteral("viewer")) << false;
+        QTest::newRow("nick that starts like the bot") << privmsg(text, QStringLiteral("id=1"), QStringLiteral("kestrap_fan")) << false;
+        QTest::newRow("linked channel in capitals") << privmsg(text, QStringLiteral("id=1"), QStringLiteral("kestrap"), QStringLiteral("MYCHANNEL")) << true;
+        QTest::newRow("other channel") << privmsg(text, QStringLiteral("id=1"), QStringLiteral("kestrap"), QStringLiteral("otherchannel")) << false;
+        // Shared chat: only two non-empty room ids that differ mark a message from another room.
+        QTest::newRow("rooms differ") << privmsg(text, QStringLiteral("id=1;room-id=100;source-room-id=200")) << false;
+        QTest::newRow("rooms equal") << privmsg(text, QStringLiteral("id=1;room-id=100;source-room-id=100")) << true;
+        QTest::newRow("room-id only") << privmsg(text, QStringLiteral("id=1;room-id=100")) << true;
+        QTest::newRow("source-room-id only") << privmsg(text, QStringLiteral("id=1;source-room-id=200")) << true;
+        QTest::newRow("room-id empty") << privmsg(text, QStringLiteral("id=1;room-id=;source-room-id=200")) << true;
+        QTest::newRow("source-room-id empty") << privmsg(text, QStringLiteral("id=1;room-id=100;source-room-id=")) << true;
+        QTest::newRow("source-room-id without =") << privmsg(text, QStringLiteral("id=1;room-id=100;source-room-id")) << true;
+        QTest::newRow("later duplicate makes them equal") << privmsg(text, QStringLiteral("source-room-id=200;room-id=100;source-room-id=100")) << true;
+        QTest::newRow("later duplicate makes them differ") << privmsg(text, QStringLiteral("source-room-id=100;room-id=100;source-room-id=200")) << false;
+        QTest::newRow("escaped values compared as written") << privmsg(text, QStringLiteral("room-id=1\\s;source-room-id=1 ")) << false;
+        QTest::newRow("not a PRIVMSG") << QStringLiteral(":kestrap!kestrap@kestrap.tmi.twitch.tv NOTICE #mychannel :") + text << false;
+    }
+
+    void acceptsOnlyTheBotInTheLinkedRoom()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, accepted);
+        auto rig = makeRig();
+        QVERIFY(rig->listen(QStringLiteral("MyChannel")));
+        rig->chat.sendLines(0, {viewerLine(1), line, viewerLine(2)});
+        QVERIFY(rig->settle(0));
+        QCOMPARE(rig->tick.value(), accepted ? 1u : 0u);
+    }
+
+    // The seen ids belong to the window: a new connection still knows them.
+    void repeatsAreDroppedAcrossConnections()
+    {
+        auto rig = makeRig();
+        QVERIFY(rig->listen());
+        const QString relay = cmd(QStringLiteral("RelayChanged"));
+        rig->chat.sendLines(0, {privmsg(relay, QStringLiteral("id=abc"))});
+        rig->chat.sendLines(0, {privmsg(relay, QStringLiteral("id=abc"))});
+        QVERIFY(rig->settle(0));
+        QCOMPARE(rig->tick.value(), 1u);
+
+        QVERIFY(rig->listen());
+        rig->chat.sendLines(1, {privmsg(relay, QStringLiteral("id=abc")), privmsg(relay, QStringLiteral("id=def"))});
+        QVERIFY(rig->settle(1));
+        QCOMPARE(rig->tick.value(), 2u); // def; abc was a repeat
+
+        // Without an id nothing is a repeat.
+        rig->chat.sendLines(1, {privmsg(relay), privmsg(relay), privmsg(relay, QStringLiteral("id="))});
+        QVERIFY(rig->settle(1));
+        QCOMPARE(rig->tick.value(), 5u);
+    }
+
+    void theOldestOfMoreThanAThousandIdsIsForgotten()
+    {
+        auto rig = makeRig();
+        QVERIFY(rig->listen());
+        const QString relay = cmd(QStringLiteral("RelayChanged"));
+        QStringList lines;
+        for (int i = 0; i <= 1000; ++i)
+            lines.append(privmsg(relay, QStringLiteral("id=msg-%1").arg(i)));
+        rig->chat.sendLines(0, lines);
+        QVERIFY(rig->settle(0));
+        QCOMPARE(rig->tick.value(), 1001u);
+
+        rig->chat.sendLines(0, {privmsg(relay, QStringLiteral("id=msg-1000"))}); // still known
+        rig->chat.sendLines(0, {privmsg(relay, QStringLiteral("id=msg-0"))});    // forgotten
+        QVERIFY(rig->settle(0));
+        QCOMPARE(rig->tick.value(), 1002u);
+    }
+
+    // PING is answered before the command of its frame; a PING after a command waits for that
+    // command's dispatch; a later frame does not wait for an earlier one.
+    void linesOfAFrameRunInOrder()
+    {
+        auto rig = makeRig();
+        QVERIFY(rig->connectObs());
+        QVERIFY(rig->listen());
+        rig->obs.holdResponses(true);
+
+        rig->chat.sendLines(0, {QStringLiteral("PING :tmi.twitch.tv"), privmsg(cmd(QStringLiteral("StartStream")), QStringLiteral("id=1"))});
+        QTRY_VERIFY(rig->requestTypes().contains(QStringLiteral("StartStream")));
+        QTRY_COMPARE(rig->chat.lines(0).mid(3), QStringList{Pong});
+
+        rig->chat.sendLines(0, {privmsg(cmd(QStringLiteral("StopStream")), QStringLiteral("id=2")), QStringLiteral("PING :tmi.twitch.tv")});
+        QTRY_VERIFY(rig->requestTypes().contains(QStringLiteral("StopStream")));
+        QTest::qWait(150);
+        QCOMPARE(rig->chat.lines(0).mid(3), QStringList{Pong}); // the second PING waits for StopStream
+
+        rig->obs.holdResponses(false);
+        rig->obs.releaseHeld();
+        QTRY_COMPARE(rig->chat.lines(0).mid(3), (QStringList{Pong, Pong}));
+    }
+
+    void twoCommandsInOneFrameAreAwaitedInOrder()
+    {
+        auto rig = makeRig();
+        QVERIFY(rig->connectObs());
+        QVERIFY(rig->listen());
+        rig->obs.holdResponses(true);
+        rig->obs.clearRequests();
+
+        rig->chat.sendLines(0, {privmsg(cmd(QStringLiteral("StartStream")), QStringLiteral("id=1")),
+                                privmsg(cmd(QStringLiteral("SceneSwitch: Scene")), QStringLiteral("id=2"))});
+        QTRY_COMPARE(rig->requestTypes(), QStringList{QStringLiteral("StartStream")});
+        // A later frame is handled meanwhile; the second line of the first frame is not.
+        QVERIFY(rig->settle(0));
+        QTest::qWait(100);
+        QCOMPARE(rig->requestTypes(), QStringList{QStringLiteral("StartStream")});
+
+        rig->obs.holdResponses(false);
+        rig->obs.releaseHeld();
+        QTRY_COMPARE(rig->requestTypes(), (QStringList{QStringLiteral("StartStream"), QStringLiteral("SetCurrentProgramScene")}));
+        QTRY_COMPARE(countOf(rig->entries, QStringLiteral("Scene changed to Scene")), 1);
+        QStringList texts;
+        for (const auto &e : rig->entries)
+            texts.append(e.text);
+        QVERIFY(texts.indexOf(QStringLiteral("Stream started")) < texts.indexOf(QStringLiteral("Scene switch requested: Scene")));
+    }
+
+    void replacingALiveConnection()
+    {
+        auto rig = makeRig();
+        QVERIFY(rig->listen());
+        // Still in flight on the old connection when it is replaced: ignored, and no PONG.
+        rig->chat.sendLines(0, {QStringLiteral("PING :tmi.twitch.tv"), privmsg(cmd(QStringLiteral("RelayChanged")), QStringLiteral("id=old"))});
+        rig->listener->listenToChat(QStringLiteral("mychannel"));
+        QTRY_VERIFY(rig->chat.connectionCount() == 2 && rig->chat.lines(1).size() >= 3);
+        QTRY_VERIFY(!rig->chat.isOpen(0));
+        rig->chat.sendLines(0, {QStringLiteral("PING :tmi.twitch.tv")}); // after the close: goes nowhere
+        QVERIFY(rig->settle(1));
+
+        QCOMPARE(rig->tick.value(), 0u);
+        QCOMPARE(rig->chat.lines(0).size(), 3);
+        QCOMPARE(countOf(rig->entries, QStringLiteral("Connecting to your command channel...")), 2);
+        QCOMPARE(countOf(rig->entries, QStringLiteral("Listening to #mychannel commands")), 2);
+        QCOMPARE(countOf(rig->entries, QStringLiteral("Command channel disconnected")), 0);
+        QVERIFY(!rig->listener->filter().hasSeen(QStringLiteral("old")));
+    }
+
+    // A start while the previous connection is still opening: that one never logs in.
+    void restartWhileOpening()
+    {
+        auto rig = makeRig();
+        rig->listener->listenToChat(QStringLiteral("first"));
+        rig->listener->listenToChat(QStringLiteral("second"));
+        QTRY_COMPARE(countOf(rig->entries, QStringLiteral("Listening to #second commands")), 1);
+        const int last = rig->chat.connectionCount() - 1;
+        QCOMPARE(rig->chat.lines(last).value(2), QStringLiteral("JOIN #second"));
+        QVERIFY(rig->settle(last));
+        for (int i = 0; i < last; ++i)
+            QVERIFY(rig->chat.lines(i).isEmpty());
+        QCOMPARE(countOf(rig->entries, QStringLiteral("Listening to #first commands")), 0);
+        QCOMPARE(countOf(rig->entries, QStringLiteral("Connecting to your command channel...")), 2);
+        QCOMPARE(countOf(rig->entries, QStringLiteral("Command channel disconnected")), 0);
+    }
+
+    void stopping_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("logged");
+        QTest::addColumn<bool>("slotFilled");
+        QTest::newRow("close and keep") << "keep" << true << true;
+        QTest::newRow("close and clear") << "clear" << false << false;
+        QTest::newRow("closed by the server") << "server" << true << true;
+    }
+
+    void stopping()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, logged);
+        QFETCH(bool, slotFilled);
+        auto rig = makeRig();
+        QVERIFY(rig->listen());
+        if (how == QLatin1String("keep"))
+            rig->listener->closeKeep();
+        else if (how == QLatin1String("clear"))
+            rig->listener->closeAndClear();
+        else
+            rig->chat.closeConnection(0);
+        QTRY_VERIFY(!rig->chat.isOpen(0));
+        if (logged)
+            QTRY_COMPARE(countOf(rig->entries, QStringLiteral("Command channel disconnected")), 1);
+        QTest::qWait(50);
+        QCOMPARE(countOf(rig->entries, QStringLiteral("Command channel disconnected")), logged ? 1 : 0);
+        QCOMPARE(countOf(rig->entries, QStringLiteral("Command channel connection error")), 0);
+        QCOMPARE(rig->listener->hasConnection(), slotFilled);
+
+        // Nothing reconnects by itself; a new start replaces the closed connection silently.
+        QCOMPARE(rig->chat.connectionCount(), 1);
+        rig->listener->closeKeep(); // already closed: no second entry
+        QVERIFY(rig->listen());
+        QVERIFY(rig->settle(1));
+        QCOMPARE(countOf(rig->entries, QStringLiteral("Command channel disconnected")), logged ? 1 : 0);
+    }
+
+    void connectionErrorIsLogged()
+    {
+        auto rig = makeRig();
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = closed.serverPort();
+        closed.close(); // nothing listens there now
+        ChatListener listener(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)), &rig->dispatcher, &rig->log,
+                              [] { return QStringLiteral("twitch"); });
+        listener.listenToChat(QStringLiteral("mychannel"));
+        QTRY_COMPARE(countOf(rig->entries, QStringLiteral("Command channel connection error")), 1);
+        QCOMPARE(rig->entries.first().text, QStringLiteral("Connecting to your command channel..."));
+        QCOMPARE(countOf(rig->entries, QStringLiteral("Listening to #mychannel commands")), 0);
+        // A failed opening ends like any close of the slot's connection, and the closed connection
+        // stays in the slot.
+        QTRY_COMPARE(countOf(rig->entries, QStringLiteral("Command channel disconnected")), 1);
+        QVERIFY(listener.hasConnection());
+    }
+
+    void kickDoesNothing()
+    {
+        auto rig = makeRig();
+        rig->platform = QStringLiteral("kick");
+        rig->listener->listenToChat(QStringLiteral("mychannel"));
+        QVERIFY(!rig->listener->hasConnection());
+        QTest::qWait(100);
+        QCOMPARE(rig->chat.connectionCount(), 0);
+        QVERIFY(rig->entries.isEmpty());
+    }
+
+    void secureWebSocket()
+    {
+        auto rig = makeRig(FakeChatServer::Mode::Tls);
+        QCOMPARE(rig->chat.url().scheme(), QStringLiteral("wss"));
+        QVERIFY(rig->listen());
+        QCOMPARE(rig->chat.lines(0).value(2), QStringLiteral("JOIN #mychannel"));
+        rig->chat.sendLines(0, {privmsg(cmd(QStringLiteral("RelayChanged")), QStringLiteral("id=1"))});
+        QVERIFY(rig->settle(0));
+        QCOMPARE(rig->tick.value(), 1u);
+    }
+
+    // The certificate is checked: a server the client does not trust is never listened to.
+    void untrustedCertificateFails()
+    {
+        auto rig = makeRig(FakeChatServer::Mode::Tls, false);
+        rig->listener->listenToChat(QStringLiteral("mychannel"));
+        QTRY_COMPARE(countOf(rig->entries, QStringLiteral("Command channel connection error")), 1);
+        QCOMPARE(countOf(rig->entries, QStringLiteral("Listening to #mychannel commands")), 0);
+        QCOMPARE(rig->chat.lines(0).size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChatListener)
+#include "tst_chatlistener.moc"

@@ -1,0 +1,457 @@
+#include "activitylog.h"
+#include "commandchannel.h"
+#include "commanddispatcher.h"
+#include "fakeobsserver.h"
+#include "obsclient.h"
+#include "osactions.h"
+#include "relayrefreshtick.h"
+#include "sessionstore.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <stdexcept>
+
+using Entries = QList<LogEntry>;
+Q_DECLARE_METATYPE(Entries)
+
+char *toString(const LogEntry &e)
+{
+    return QTest::toString(QStringLiteral("(%1, %2)").arg(e.text, e.type));
+}
+
+namespace {
+
+LogEntry incoming(const QString &t) { return {t, QStringLiteral("incoming")}; }
+LogEntry success(const QString &t) { return {t, QStringLiteral("success")}; }
+LogEntry error(const QString &t) { return {t, QStringLiteral("error")}; }
+
+QString cmd(const QString &word) { return QStringLiteral("#KestrapLink_Cmd: ") + word; }
+
+// Stand-ins for the tools the host starts, so no test launches OBS or powers the machine off.
+// Each records its name and arguments in record.txt next to it, using shell built-ins only.
+bool writeStandIn(const QString &dir, const QString &program)
+{
+    QFile f(dir + QLatin1Char('/') + program);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write("#!/bin/sh\nprintf '%s\\n' \"" + program.toUtf8() + " $*\" >> \"" + dir.toUtf8() + "/record.txt\"\n");
+    f.close();
+    return f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QString readRecord(const QString &dir)
+{
+    QFile f(dir + QStringLiteral("/record.txt"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Runs a dispatch to its end. QCoro::waitFor never returns from a task that failed, so the
+// failure is caught here and handed back.
+std::exception_ptr finish(QCoro::Task<> task)
+{
+    struct State
+    {
+        bool done = false;
+        std::exception_ptr error;
+    };
+    auto state = std::make_shared<State>();
+    auto drive = [](QCoro::Task<> t, std::shared_ptr<State> s) -> QCoro::Task<> {
+        try {
+            co_await t;
+        } catch (...) {
+            s->error = std::current_exception();
+        }
+        s->done = true;
+    };
+    drive(std::move(task), state);
+    if (!QTest::qWaitFor([&] { return state->done; }, 5000))
+        return std::make_exception_ptr(std::runtime_error("dispatch did not finish"));
+    return state->error;
+}
+
+} // namespace
+
+// One dispatcher wired to a fake OBS, the real host command channel and a recorded log.
+struct Rig
+{
+    explicit Rig(const QString &dataDir) : store(QStringLiteral("com.kestrap.link.test"), dataDir), channel(&store, &os)
+    {
+        QObject::connect(&log, &ActivityLog::entryAdded, &log, [this](const LogEntry &e) { entries.append(e); });
+    }
+
+    bool connectObs()
+    {
+        if (!obs.listen())
+            return false;
+        const auto out = obsAwait(client.connect(obs.url(), QString(), QJsonObject{{QStringLiteral("rpcVersion"), 1}}));
+        if (out.error)
+            qWarning() << "OBS connect failed:" << out.error->message();
+        return out.ok() && client.identified();
+    }
+
+    void dispatch(const QString &text) { QVERIFY(!finish(dispatcher.dispatchCommand(text))); }
+
+    QStringList requestTypes() const
+    {
+        QStringList types;
+        for (const auto &r : obs.requests())
+            types.append(r.requestType);
+        return types;
+    }
+
+    QStringList sceneRequests() const
+    {
+        QStringList names;
+        for (const auto &r : obs.requests()) {
+            if (r.requestType == QLatin1String("SetCurrentProgramScene"))
+                names.append(r.requestData.value(QStringLiteral("sceneName")).toString());
+        }
+        return names;
+    }
+
+    FakeObsServer obs;
+    ObsClient client;
+    SessionStore store;
+    OsActions os;
+    CommandChannel channel;
+    ActivityLog log;
+    RelayRefreshTick tick;
+    CommandDispatcher dispatcher{&client, &channel, &log, &tick};
+    Entries entries;
+};
+
+class TestCommandDispatcher : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_data;
+    QTemporaryDir m_tools; // stand-ins for obs and the shutdown tool, alone on PATH
+    QTemporaryDir m_empty; // a PATH where no tool is found
+    QByteArray m_oldPath;
+
+    void usePath(const QString &dir) { qputenv("PATH", QFile::encodeName(dir)); }
+    QString shutdownTool() const { return OsActions::shutdownInvocation().program; }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_data.isValid() && m_tools.isValid() && m_empty.isValid());
+        // Never let a real shutdown tool be found: the tests' PATH holds the stand-ins only.
+        m_oldPath = qgetenv("PATH");
+        QVERIFY(!QDir::isAbsolutePath(OsActions::launchObsInvocation().program));
+        QVERIFY(!QDir::isAbsolutePath(shutdownTool()));
+        QVERIFY(writeStandIn(m_tools.path(), OsActions::launchObsInvocation().program));
+        QVERIFY(writeStandIn(m_tools.path(), shutdownTool()));
+        usePath(m_tools.path());
+        QCOMPARE(QStandardPaths::findExecutable(shutdownTool()), m_tools.path() + QLatin1Char('/') + shutdownTool());
+    }
+
+    void init()
+    {
+        usePath(m_tools.path());
+        QFile::remove(m_tools.path() + QStringLiteral("/record.txt"));
+    }
+
+    void cleanupTestCase() { qputenv("PATH", m_oldPath); }
+
+    // OBS's own answers decide; the fake returns GetSceneList in OBS's order (bottom of the UI
+    // list first), and addScene puts a scene at the end of the UI list.
+    void sceneSwitch_data()
+    {
+        QTest::addColumn<QStringList>("extraScenes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Entries>("expected");
+        QTest::addColumn<QStringList>("setRequests");
+
+        QTest::newRow("blanks around the name")
+            << QStringList{"Live"} << cmd("SceneSwitch:    Live  ")
+            << Entries{incoming("Scene switch requested: Live"), success("Scene changed to Live")}
+            << QStringList{"Live"};
+        QTest::newRow("other case falls back to OBS's own name")
+            << QStringList{"Live"} << cmd("SceneSwitch: live")
+            << Entries{incoming("Scene switch requested: live"), success("Scene changed to Live")}
+            << QStringList{"live", "Live"};
+        // GetSceneList answers bottom first: adding CAM then Cam makes OBS list Cam before CAM.
+        QTest::newRow("first match in OBS's order: Cam before CAM")
+            << QStringList{"CAM", "Cam"} << cmd("SceneSwitch: cam")
+            << Entries{incoming("Scene switch requested: cam"), success("Scene changed to Cam")}
+            << QStringList{"cam", "Cam"};
+        QTest::newRow("first match in OBS's order: CAM before Cam")
+            << QStringList{"Cam", "CAM"} << cmd("SceneSwitch: cam")
+            << Entries{incoming("Scene switch requested: cam"), success("Scene changed to CAM")}
+            << QStringList{"cam", "CAM"};
+        QTest::newRow("not found lists OBS's order")
+            << QStringList{"Intro", "Live", "BRB"} << cmd("SceneSwitch: Outro")
+            << Entries{incoming("Scene switch requested: Outro"),
+                       error("Scene \"Outro\" was not found. Available: BRB, Live, Intro, Scene")}
+            << QStringList{"Outro"};
+        QTest::newRow("empty name")
+            << QStringList{"Live"} << cmd("SceneSwitch:    ")
+            << Entries{incoming("Scene switch requested: "),
+                       error("Scene \"\" was not found. Available: Live, Scene")}
+            << QStringList{""};
+        QTest::newRow("non-ASCII case, same letters")
+            << QStringList{QString::fromUtf8("ÄRGER")} << cmd(QString::fromUtf8("SceneSwitch: ärger"))
+            << Entries{incoming(QString::fromUtf8("Scene switch requested: ärger")),
+                       success(QString::fromUtf8("Scene changed to ÄRGER"))}
+            << QStringList{QString::fromUtf8("ärger"), QString::fromUtf8("ÄRGER")};
+    }
+
+    void sceneSwitch()
+    {
+        QFETCH(QStringList, extraScenes);
+        QFETCH(QString, text);
+        QFETCH(Entries, expected);
+        QFETCH(QStringList, setRequests);
+
+        Rig rig(m_data.path());
+        for (const QString &s : extraScenes)
+            rig.obs.addScene(s);
+        QVERIFY(rig.connectObs());
+        rig.dispatch(text);
+        QCOMPARE(rig.entries, expected);
+        QCOMPARE(rig.sceneRequests(), setRequests);
+        if (expected.last().type == QLatin1String("success"))
+            QCOMPARE(rig.obs.programScene(), expected.last().text.mid(QStringLiteral("Scene changed to ").size()));
+    }
+
+    // A Turkish locale lower-cases "I" to a dotless "ı"; the fallback must not follow it.
+    void sceneSwitchIgnoresTheLocale()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+        Rig rig(m_data.path());
+        rig.obs.addScene(QStringLiteral("intro"));
+        QVERIFY(rig.connectObs());
+        rig.dispatch(cmd(QStringLiteral("SceneSwitch: INTRO")));
+        QLocale::setDefault(before);
+        QCOMPARE(rig.entries.last(), success(QStringLiteral("Scene changed to intro")));
+    }
+
+    void sceneSwitchErrors_data()
+    {
+        QTest::addColumn<std::optional<QString>>("firstComment");
+        QTest::addColumn<bool>("listFails");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("scene list fails") << std::optional<QString>(QStringLiteral("No source was found by the name of `x`."))
+                                          << true << "OBS Error switching to x: No source was found by the name of `x`.";
+        QTest::newRow("empty first message") << std::optional<QString>() << true << "OBS Error switching to x: Error";
+        QTest::newRow("second switch fails, first error shown")
+            << std::optional<QString>(QStringLiteral("first")) << false << "OBS Error switching to x: first";
+    }
+
+    void sceneSwitchErrors()
+    {
+        QFETCH(std::optional<QString>, firstComment);
+        QFETCH(bool, listFails);
+        QFETCH(QString, expected);
+
+        Rig rig(m_data.path());
+        rig.obs.addScene(QStringLiteral("X"));
+        QVERIFY(rig.connectObs());
+        rig.obs.failNext(QStringLiteral("SetCurrentProgramScene"), 600, firstComment);
+        if (listFails)
+            rig.obs.failNext(QStringLiteral("GetSceneList"), 207, QStringLiteral("second"));
+        else
+            rig.obs.failNext(QStringLiteral("SetCurrentProgramScene"), 600, QStringLiteral("second"));
+        rig.dispatch(cmd(QStringLiteral("SceneSwitch: x")));
+        QCOMPARE(rig.entries, (Entries{incoming("Scene switch requested: x"), error(expected)}));
+    }
+
+    void obsNotConnected()
+    {
+        Rig rig(m_data.path()); // the client never connects
+        rig.dispatch(cmd(QStringLiteral("SceneSwitch: Live")));
+        rig.dispatch(cmd(QStringLiteral("StartStream")));
+        rig.dispatch(cmd(QStringLiteral("StopStream")));
+        rig.dispatch(cmd(QStringLiteral("RelayChanged")));
+        QCOMPARE(rig.entries, (Entries{incoming("Scene switch requested: Live"),
+                                       error("OBS Error switching to Live: Not connected"),
+                                       incoming("Start stream requested"), error("OBS Error starting stream"),
+                                       incoming("Stop stream requested"), error("OBS Error stopping stream"),
+                                       incoming("Your relay's address changed")}));
+        QCOMPARE(rig.tick.value(), 1u);
+    }
+
+    void streamControls_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("fail");
+        QTest::addColumn<Entries>("expected");
+        QTest::newRow("start") << "StartStream" << false << Entries{incoming("Start stream requested"), success("Stream started")};
+        QTest::newRow("start fails") << "StartStream" << true << Entries{incoming("Start stream requested"), error("OBS Error starting stream")};
+        QTest::newRow("stop") << "StopStream" << false << Entries{incoming("Stop stream requested"), success("Stream stopped")};
+        QTest::newRow("stop fails") << "StopStream" << true << Entries{incoming("Stop stream requested"), error("OBS Error stopping stream")};
+    }
+
+    void streamControls()
+    {
+        QFETCH(QString, word);
+        QFETCH(bool, fail);
+        QFETCH(Entries, expected);
+        Rig rig(m_data.path());
+        QVERIFY(rig.connectObs());
+        if (word == QLatin1String("StopStream"))
+            rig.obs.setStreamActive(true);
+        if (fail)
+            rig.obs.failNext(word, 500, QStringLiteral("the reason stays out of the log"));
+        rig.dispatch(cmd(word));
+        QCOMPARE(rig.entries, expected);
+        QCOMPARE(rig.requestTypes().filter(word), QStringList{word});
+    }
+
+    void relayChangedRaisesTheCounter()
+    {
+        Rig rig(m_data.path());
+        QSignalSpy changed(&rig.tick, &RelayRefreshTick::changed);
+        rig.dispatch(cmd(QStringLiteral("RelayChanged")));
+        rig.dispatch(cmd(QStringLiteral("RelayChanged")));
+        QCOMPARE(rig.tick.value(), 2u);
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(rig.entries, (Entries{incoming("Your relay's address changed"), incoming("Your relay's address changed")}));
+    }
+
+    void openObs()
+    {
+        Rig rig(m_data.path());
+        rig.dispatch(cmd(QStringLiteral("OpenOBS")));
+        QCOMPARE(rig.entries, (Entries{incoming("Launch OBS requested"), success("OBS launch started")}));
+        const auto launch = OsActions::launchObsInvocation();
+        QTRY_COMPARE(readRecord(m_tools.path()).trimmed(),
+                     (QStringList{launch.program} + launch.arguments).join(QLatin1Char(' ')));
+    }
+
+    void openObsToolMissing()
+    {
+        usePath(m_empty.path());
+        Rig rig(m_data.path());
+        rig.dispatch(cmd(QStringLiteral("OpenOBS")));
+        QCOMPARE(rig.entries.size(), 2);
+        QCOMPARE(rig.entries[0], incoming("Launch OBS requested"));
+        QCOMPARE(rig.entries[1].type, QStringLiteral("error"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^Error launching OBS: \\S.* \\(os error \\d+\\)$"))
+                     .match(rig.entries[1].text).hasMatch(),
+                 qPrintable(rig.entries[1].text));
+    }
+
+    // The request is logged at once, the dispatch completes at once, and the host is asked one
+    // second later, after a command that came in between has run.
+    void shutdownRunsOneSecondLater()
+    {
+        QCOMPARE(QStandardPaths::findExecutable(shutdownTool()), m_tools.path() + QLatin1Char('/') + shutdownTool());
+        Rig rig(m_data.path());
+        QVERIFY(rig.connectObs());
+        QCOMPARE(rig.dispatcher.shutdownDelay(), 1000);
+
+        QElapsedTimer clock;
+        clock.start();
+        auto task = rig.dispatcher.dispatchCommand(cmd(QStringLiteral("ShutdownPC")));
+        QVERIFY(task.isReady());
+        QCOMPARE(rig.entries, Entries{error("Shutdown requested from your stream controls")});
+
+        rig.dispatch(cmd(QStringLiteral("StartStream")));
+        QCOMPARE(rig.entries.size(), 3);
+        QVERIFY(readRecord(m_tools.path()).isEmpty());
+
+        const auto shutdown = OsActions::shutdownInvocation();
+        const QString expected = (QStringList{shutdown.program} + shutdown.arguments).join(QLatin1Char(' '));
+        QTRY_COMPARE_WITH_TIMEOUT(readRecord(m_tools.path()).trimmed(), expected, 3000);
+        QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
+        // Success adds nothing to the log.
+        QCOMPARE(rig.entries, (Entries{error("Shutdown requested from your stream controls"),
+                                       incoming("Start stream requested"), success("Stream started")}));
+    }
+
+    // Once asked for, nothing on the front end calls the shutdown off, not even the end of the
+    // dispatcher that scheduled it.
+    void shutdownSurvivesTheDispatcher()
+    {
+        ActivityLog log;
+        SessionStore store(QStringLiteral("com.kestrap.link.test"), m_data.path());
+        OsActions os;
+        CommandChannel channel(&store, &os);
+        ObsClient client;
+        RelayRefreshTick tick;
+        auto *dispatcher = new CommandDispatcher(&client, &channel, &log, &tick);
+        dispatcher->setShutdownDelay(50);
+        QVERIFY(!finish(dispatcher->dispatchCommand(cmd(QStringLiteral("ShutdownPC")))));
+        delete dispatcher;
+        QTRY_VERIFY(!readRecord(m_tools.path()).isEmpty());
+    }
+
+    void shutdownToolMissing()
+    {
+        usePath(m_empty.path());
+        Rig rig(m_data.path());
+        rig.dispatcher.setShutdownDelay(50);
+        rig.dispatch(cmd(QStringLiteral("ShutdownPC")));
+        QTRY_COMPARE(rig.entries.size(), 2);
+        QCOMPARE(rig.entries[0], error("Shutdown requested from your stream controls"));
+        QCOMPARE(rig.entries[1].type, QStringLiteral("error"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^Error shutting down: \\S.* \\(os error \\d+\\)$"))
+                     .match(rig.entries[1].text).hasMatch(),
+                 qPrintable(rig.entries[1].text));
+    }
+
+    void textsThatMatchNothing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("lower-case word") << cmd("startstream");
+        QTest::newRow("trailing blank") << cmd("StartStream ");
+        QTest::newRow("leading blank") << QStringLiteral(" ") + cmd("StartStream");
+        QTest::newRow("no blank after the second colon") << cmd("SceneSwitch:Live");
+        QTest::newRow("prefix without blank") << QStringLiteral("#KestrapLink_Cmd:StartStream");
+        QTest::newRow("prefix only") << cmd("");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("viewer text") << QStringLiteral("hello chat");
+        QTest::newRow("relay changed with more") << cmd("RelayChanged!");
+    }
+
+    void textsThatMatchNothing()
+    {
+        QFETCH(QString, text);
+        Rig rig(m_data.path());
+        QVERIFY(rig.connectObs());
+        const qsizetype before = rig.obs.requests().size();
+        auto task = rig.dispatcher.dispatchCommand(text);
+        QVERIFY(task.isReady());
+        QVERIFY(!finish(std::move(task)));
+        QVERIFY(rig.entries.isEmpty());
+        QCOMPARE(rig.obs.requests().size(), before);
+        QCOMPARE(rig.tick.value(), 0u);
+    }
+
+    void valueThatIsNotTextFails_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::newRow("number") << QJsonValue(42);
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null);
+        QTest::newRow("bool") << QJsonValue(true);
+        QTest::newRow("object") << QJsonValue(QJsonObject{{QStringLiteral("text"), cmd("StartStream")}});
+        QTest::newRow("array") << QJsonValue(QJsonArray{cmd("StartStream")});
+    }
+
+    void valueThatIsNotTextFails()
+    {
+        QFETCH(QJsonValue, value);
+        Rig rig(m_data.path());
+        auto task = rig.dispatcher.dispatchCommand(value);
+        QVERIFY(task.isReady()); // fails at once
+        const std::exception_ptr failure = finish(std::move(task));
+        QVERIFY(failure);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, std::rethrow_exception(failure));
+        QVERIFY(rig.entries.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandDispatcher)
+#include "tst_commanddispatcher.moc"
