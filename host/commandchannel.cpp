@@ -22,7 +22,7 @@ CommandChannel::CommandChannel(SessionStore *store, OsActions *os, QObject *pare
 QStringList CommandChannel::commandNames()
 {
     return {QStringLiteral("load_session"), QStringLiteral("save_session"), QStringLiteral("clear_session"),
-            QStringLiteral("launch_obs"), QStringLiteral("shutdown_pc")};
+        QStringLiteral("launch_obs"), QStringLiteral("shutdown_pc")};
 }
 
 // Arguments a command does not take are ignored, as the page sends none it does not need.

@@ -165,22 +165,43 @@ void Host::start()
     // Set-up step: process service, tray menu and tray icon.
     d->shell->setProcessHandler([](int code, bool restart) {
         if (restart) {
-            QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                    QCoreApplication::arguments().mid(1));
+            QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
         }
         QCoreApplication::exit(code);
     });
     d->tray = std::make_unique<TrayController>(window, QApplication::windowIcon(), config.displayName);
-    QObject::connect(d->tray.get(), &TrayController::quitRequested, qApp, [](int code) { QCoreApplication::exit(code); });
+    QObject::connect(
+        d->tray.get(), &TrayController::quitRequested, qApp, [](int code) { QCoreApplication::exit(code); });
 }
 
-QQuickWindow *Host::mainWindow() const { return d->window; }
-QSystemTrayIcon *Host::trayIcon() const { return d->tray ? d->tray->icon() : nullptr; }
-QMenu *Host::trayMenu() const { return d->tray ? d->tray->menu() : nullptr; }
-TrayController *Host::tray() const { return d->tray.get(); }
-CommandChannel *Host::channel() const { return d->channel.get(); }
-Shell *Host::shell() const { return d->shell.get(); }
-const ConfigTables &Host::tables() const { return d->tables; }
+QQuickWindow *Host::mainWindow() const
+{
+    return d->window;
+}
+QSystemTrayIcon *Host::trayIcon() const
+{
+    return d->tray ? d->tray->icon() : nullptr;
+}
+QMenu *Host::trayMenu() const
+{
+    return d->tray ? d->tray->menu() : nullptr;
+}
+TrayController *Host::tray() const
+{
+    return d->tray.get();
+}
+CommandChannel *Host::channel() const
+{
+    return d->channel.get();
+}
+Shell *Host::shell() const
+{
+    return d->shell.get();
+}
+const ConfigTables &Host::tables() const
+{
+    return d->tables;
+}
 
 namespace {
 struct BuildJob

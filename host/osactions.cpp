@@ -29,7 +29,8 @@ OsActions::Invocation OsActions::macLaunchObsInvocation()
 
 OsActions::Invocation OsActions::macShutdownInvocation()
 {
-    return {QStringLiteral("osascript"), {QStringLiteral("-e"), QStringLiteral("tell app \"System Events\" to shut down")}};
+    return {
+        QStringLiteral("osascript"), {QStringLiteral("-e"), QStringLiteral("tell app \"System Events\" to shut down")}};
 }
 
 // The one place where the platform decides which tools run.
@@ -95,8 +96,7 @@ QString OsActions::spawnDetached(const Invocation &invocation)
     // Nobody looks at the child's result, but it must not linger as a zombie.
     std::thread([pid] {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     }).detach();
     return {};
 }

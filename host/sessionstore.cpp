@@ -17,8 +17,8 @@ namespace {
 
 constexpr int kFieldCount = 6;
 constexpr int kRequiredCount = 3; // the first three fields are required texts
-const char *const kFieldNames[kFieldCount] = {"obs_password", "pairing_code", "twitch_channel",
-                                               "server_id",    "link_token",   "platform"};
+const char *const kFieldNames[kFieldCount] = {
+    "obs_password", "pairing_code", "twitch_channel", "server_id", "link_token", "platform"};
 
 // Values nested inside ignored keys may be arbitrarily deep; bound the recursion so a hostile
 // file cannot exhaust the stack.
@@ -68,7 +68,8 @@ qsizetype invalidUtf8At(const QByteArray &bytes)
                 return i;
             cp = (cp << 6) | (p[i + k] & 0x3F);
         }
-        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)))
+            || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
             return i;
         i += len;
     }
@@ -93,13 +94,20 @@ bool hasLoneSurrogate(const QString &text)
 QString kindName(QJsonValue::Type type)
 {
     switch (type) {
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Bool: return QStringLiteral("a boolean");
-    case QJsonValue::Double: return QStringLiteral("a number");
-    case QJsonValue::String: return QStringLiteral("a text");
-    case QJsonValue::Array: return QStringLiteral("an array");
-    case QJsonValue::Object: return QStringLiteral("an object");
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return QStringLiteral("a boolean");
+    case QJsonValue::Double:
+        return QStringLiteral("a number");
+    case QJsonValue::String:
+        return QStringLiteral("a text");
+    case QJsonValue::Array:
+        return QStringLiteral("an array");
+    case QJsonValue::Object:
+        return QStringLiteral("an object");
+    case QJsonValue::Undefined:
+        break;
     }
     return QStringLiteral("nothing");
 }
@@ -462,14 +470,30 @@ private:
             const char e = peek();
             ++m_pos;
             switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '/':
+                out += '/';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case 'u': {
                 char32_t cp = readHex4();
                 if (cp >= 0xDC00 && cp <= 0xDFFF)
@@ -504,13 +528,27 @@ QByteArray quote(const QString &text)
     for (const char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -690,9 +728,8 @@ QString SessionStore::save(const Session &session) const
 
     // Stored values must come back exactly as given; text that has no UTF-8 form cannot.
     const QString *texts[kFieldCount] = {&session.obs_password, &session.pairing_code, &session.twitch_channel,
-                                         session.server_id ? &*session.server_id : nullptr,
-                                         session.link_token ? &*session.link_token : nullptr,
-                                         session.platform ? &*session.platform : nullptr};
+        session.server_id ? &*session.server_id : nullptr, session.link_token ? &*session.link_token : nullptr,
+        session.platform ? &*session.platform : nullptr};
     for (int i = 0; i < kFieldCount; ++i) {
         if (texts[i] && hasLoneSurrogate(*texts[i]))
             return QStringLiteral("`%1` is not valid Unicode text").arg(fieldName(i));
@@ -780,8 +817,8 @@ QByteArray SessionStore::encode(const Session &session)
         return value ? quote(*value) : QByteArrayLiteral("null");
     };
     const QByteArray values[kFieldCount] = {quote(session.obs_password), quote(session.pairing_code),
-                                            quote(session.twitch_channel), optional(session.server_id),
-                                            optional(session.link_token), optional(session.platform)};
+        quote(session.twitch_channel), optional(session.server_id), optional(session.link_token),
+        optional(session.platform)};
     QByteArray out = "{\n";
     for (int i = 0; i < kFieldCount; ++i) {
         out += "  \"";

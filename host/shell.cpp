@@ -37,7 +37,8 @@ ShellReply Shell::request(const QString &operation, const QJsonObject &args, con
 {
     const PermissionGrant &grant = m_tables.grant;
     if (!callerLabel.isEmpty() && callerLabel != grant.windowLabel)
-        return refuse(operation, QStringLiteral("%1 is not allowed from the window \"%2\"").arg(operation, callerLabel));
+        return refuse(
+            operation, QStringLiteral("%1 is not allowed from the window \"%2\"").arg(operation, callerLabel));
     if (!grant.allows(operation))
         return refuse(operation, QStringLiteral("%1 is not allowed by the page's permissions").arg(operation));
     return perform(operation, args);
@@ -113,8 +114,8 @@ ShellReply Shell::perform(const QString &operation, const QJsonObject &args)
         if (operation == QLatin1String("window:scale-factor"))
             return done(window->devicePixelRatio());
         if (operation == QLatin1String("window:inner-size"))
-            return done(QJsonObject{{QStringLiteral("width"), window->width()},
-                                    {QStringLiteral("height"), window->height()}});
+            return done(
+                QJsonObject{{QStringLiteral("width"), window->width()}, {QStringLiteral("height"), window->height()}});
     }
 
     // Granted, but nothing in this program provides it.
@@ -133,7 +134,8 @@ ShellReply Shell::openUrlOperation(const QJsonObject &args)
     // normalisation can turn a refused URL into an accepted one.
     const PermissionGrant &grant = m_tables.grant;
     if (!url.isValid() || !grant.allowsUrl(url) || !grant.allowsUrlText(text))
-        return refuse(operation, QStringLiteral("the URL opener accepts only mailto, tel, http and https URLs: %1").arg(text));
+        return refuse(
+            operation, QStringLiteral("the URL opener accepts only mailto, tel, http and https URLs: %1").arg(text));
     if (!m_opener || !m_opener(url))
         return {false, QJsonValue::Null, QStringLiteral("the URL could not be opened: %1").arg(text)};
     return {true, QJsonValue::Null, {}};
@@ -142,7 +144,8 @@ ShellReply Shell::openUrlOperation(const QJsonObject &args)
 QString Shell::applicationVersion() const
 {
     // request() may emit a refusal, which a const accessor cannot; the grant check is the same.
-    ShellReply reply = const_cast<Shell *>(this)->request(QStringLiteral("app:version"), {}, m_tables.config.windowLabel);
+    ShellReply reply =
+        const_cast<Shell *>(this)->request(QStringLiteral("app:version"), {}, m_tables.config.windowLabel);
     return reply.ok ? reply.value.toString() : QString();
 }
 

@@ -34,8 +34,7 @@ public:
 
     // Generic entry: "service:operation" with JSON arguments. Refused unless granted, or when the
     // caller is not the granted window.
-    ShellReply request(const QString &operation, const QJsonObject &args = {},
-                       const QString &callerLabel = {});
+    ShellReply request(const QString &operation, const QJsonObject &args = {}, const QString &callerLabel = {});
 
     // Typed conveniences used by the front end; each goes through request().
     QString applicationVersion() const;

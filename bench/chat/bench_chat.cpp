@@ -51,7 +51,10 @@ namespace {
 const QString Channel = QStringLiteral("benchchannel");
 const int SceneCount = 5;
 
-QString sceneName(qint64 n) { return QStringLiteral("Bench %1").arg(n % SceneCount); }
+QString sceneName(qint64 n)
+{
+    return QStringLiteral("Bench %1").arg(n % SceneCount);
+}
 
 QString argValue(const QStringList &args, const QString &name, const QString &fallback)
 {
@@ -87,42 +90,43 @@ QString word(QRandomGenerator &rng, int minLen, int maxLen)
 QString viewerLine(QRandomGenerator &rng, qint64 n)
 {
     const QString nick = word(rng, 4, 16) + QString::number(rng.bounded(1000));
-    static const char *badgeSets[] = {"", "subscriber/12,premium/1", "vip/1,subscriber/3",
-                                      "moderator/1,subscriber/24", "glhf-pledge/1", "sub-gifter/5,subscriber/6"};
+    static const char *badgeSets[] = {"", "subscriber/12,premium/1", "vip/1,subscriber/3", "moderator/1,subscriber/24",
+        "glhf-pledge/1", "sub-gifter/5,subscriber/6"};
     const QString badges = QString::fromLatin1(badgeSets[rng.bounded(6)]);
     QString text;
     const int words = 1 + rng.bounded(14);
     for (int i = 0; i < words; ++i)
         text += (i ? QStringLiteral(" ") : QString()) + word(rng, 2, 9);
-    QString tags = QStringLiteral("@badge-info=") + (badges.contains(QLatin1String("subscriber")) ? QStringLiteral("subscriber/14") : QString())
-                   + QStringLiteral(";badges=") + badges + QStringLiteral(";client-nonce=") + hex(rng, 32)
-                   + QStringLiteral(";color=#") + hex(rng, 6).toUpper() + QStringLiteral(";display-name=") + nick
-                   + QStringLiteral(";emotes=") + (rng.bounded(4) == 0 ? QStringLiteral("25:0-4,12-16/1902:6-10") : QString())
-                   + QStringLiteral(";first-msg=0;flags=;id=") + uuid(rng) + QStringLiteral(";mod=0");
+    QString tags = QStringLiteral("@badge-info=")
+        + (badges.contains(QLatin1String("subscriber")) ? QStringLiteral("subscriber/14") : QString())
+        + QStringLiteral(";badges=") + badges + QStringLiteral(";client-nonce=") + hex(rng, 32)
+        + QStringLiteral(";color=#") + hex(rng, 6).toUpper() + QStringLiteral(";display-name=") + nick
+        + QStringLiteral(";emotes=") + (rng.bounded(4) == 0 ? QStringLiteral("25:0-4,12-16/1902:6-10") : QString())
+        + QStringLiteral(";first-msg=0;flags=;id=") + uuid(rng) + QStringLiteral(";mod=0");
     if (rng.bounded(5) == 0) {
         const QString parent = word(rng, 4, 14);
         tags += QStringLiteral(";reply-parent-display-name=") + parent + QStringLiteral(";reply-parent-msg-body=")
-                + word(rng, 3, 8) + QStringLiteral("\\s") + word(rng, 3, 8) + QStringLiteral(";reply-parent-msg-id=")
-                + uuid(rng) + QStringLiteral(";reply-parent-user-id=") + QString::number(rng.bounded(100000000))
-                + QStringLiteral(";reply-parent-user-login=") + parent + QStringLiteral(";reply-thread-parent-msg-id=")
-                + uuid(rng) + QStringLiteral(";reply-thread-parent-user-login=") + parent;
+            + word(rng, 3, 8) + QStringLiteral("\\s") + word(rng, 3, 8) + QStringLiteral(";reply-parent-msg-id=")
+            + uuid(rng) + QStringLiteral(";reply-parent-user-id=") + QString::number(rng.bounded(100000000))
+            + QStringLiteral(";reply-parent-user-login=") + parent + QStringLiteral(";reply-thread-parent-msg-id=")
+            + uuid(rng) + QStringLiteral(";reply-thread-parent-user-login=") + parent;
     }
     tags += QStringLiteral(";returning-chatter=0;room-id=123456789;subscriber=")
-            + QString::number(badges.contains(QLatin1String("subscriber")) ? 1 : 0) + QStringLiteral(";tmi-sent-ts=")
-            + QString::number(1700000000000LL + n * 7) + QStringLiteral(";turbo=0;user-id=")
-            + QString::number(rng.bounded(900000000) + 10000) + QStringLiteral(";user-type=");
+        + QString::number(badges.contains(QLatin1String("subscriber")) ? 1 : 0) + QStringLiteral(";tmi-sent-ts=")
+        + QString::number(1700000000000LL + n * 7) + QStringLiteral(";turbo=0;user-id=")
+        + QString::number(rng.bounded(900000000) + 10000) + QStringLiteral(";user-type=");
     return tags + QStringLiteral(" :") + nick + u'!' + nick + u'@' + nick + QStringLiteral(".tmi.twitch.tv PRIVMSG #")
-           + Channel + QStringLiteral(" :") + text;
+        + Channel + QStringLiteral(" :") + text;
 }
 
 QString commandLine(QRandomGenerator &rng, qint64 n)
 {
     return QStringLiteral("@badge-info=;badges=bot-badge/1;client-nonce=") + hex(rng, 32)
-           + QStringLiteral(";color=#9146FF;display-name=Kestrap;emotes=;first-msg=0;flags=;id=") + uuid(rng)
-           + QStringLiteral(";mod=0;returning-chatter=0;room-id=123456789;subscriber=0;tmi-sent-ts=")
-           + QString::number(1700000000000LL + n * 7)
-           + QStringLiteral(";turbo=0;user-id=1;user-type= :kestrap!kestrap@kestrap.tmi.twitch.tv PRIVMSG #") + Channel
-           + QStringLiteral(" :#KestrapLink_Cmd: SceneSwitch: ") + sceneName(n);
+        + QStringLiteral(";color=#9146FF;display-name=Kestrap;emotes=;first-msg=0;flags=;id=") + uuid(rng)
+        + QStringLiteral(";mod=0;returning-chatter=0;room-id=123456789;subscriber=0;tmi-sent-ts=")
+        + QString::number(1700000000000LL + n * 7)
+        + QStringLiteral(";turbo=0;user-id=1;user-type= :kestrap!kestrap@kestrap.tmi.twitch.tv PRIVMSG #") + Channel
+        + QStringLiteral(" :#KestrapLink_Cmd: SceneSwitch: ") + sceneName(n);
 }
 
 // Line i is a bot command when (i + 1) is a multiple of every, so the capture ends on one.
@@ -179,7 +183,10 @@ int runInProcess(const QStringList &args)
         tagBytes += l.indexOf(u' ');
     }
     out(QStringLiteral("capture: %1 lines, %2 commands, mean line %3 bytes, mean tag block %4 bytes")
-            .arg(lines).arg(lines / every).arg(double(bytes) / lines, 0, 'f', 0).arg(double(tagBytes) / lines, 0, 'f', 0));
+            .arg(lines)
+            .arg(lines / every)
+            .arg(double(bytes) / lines, 0, 'f', 0)
+            .arg(double(tagBytes) / lines, 0, 'f', 0));
 
     QTemporaryDir data;
     SessionStore store(QStringLiteral("com.kestrap.link.bench"), data.path());
@@ -215,17 +222,25 @@ int runInProcess(const QStringList &args)
         nsPerLine.push_back(double(ns) / double(lines));
         cpuNsPerLine.push_back(double(cpuNs) / double(lines));
         out(QStringLiteral("run %1: wall %2 ns/line (%3 lines/s), thread CPU %4 ns/line (%5 lines/s)")
-                .arg(run + 1).arg(nsPerLine.back(), 0, 'f', 1).arg(1e9 / nsPerLine.back(), 0, 'f', 0)
-                .arg(cpuNsPerLine.back(), 0, 'f', 1).arg(1e9 / cpuNsPerLine.back(), 0, 'f', 0));
+                .arg(run + 1)
+                .arg(nsPerLine.back(), 0, 'f', 1)
+                .arg(1e9 / nsPerLine.back(), 0, 'f', 0)
+                .arg(cpuNsPerLine.back(), 0, 'f', 1)
+                .arg(1e9 / cpuNsPerLine.back(), 0, 'f', 0));
     }
     std::sort(nsPerLine.begin(), nsPerLine.end());
     std::sort(cpuNsPerLine.begin(), cpuNsPerLine.end());
     const double median = nsPerLine[nsPerLine.size() / 2];
     const double cpuMedian = cpuNsPerLine[cpuNsPerLine.size() / 2];
-    out(QStringLiteral("RESULT in-process median of %1 runs: wall %2 ns/line = %3 lines/s; thread CPU %4 ns/line = %5 lines/s "
-                       "(best wall %6 ns/line)")
-            .arg(runs).arg(median, 0, 'f', 1).arg(1e9 / median, 0, 'f', 0).arg(cpuMedian, 0, 'f', 1)
-            .arg(1e9 / cpuMedian, 0, 'f', 0).arg(nsPerLine.front(), 0, 'f', 1));
+    out(QStringLiteral(
+        "RESULT in-process median of %1 runs: wall %2 ns/line = %3 lines/s; thread CPU %4 ns/line = %5 lines/s "
+        "(best wall %6 ns/line)")
+            .arg(runs)
+            .arg(median, 0, 'f', 1)
+            .arg(1e9 / median, 0, 'f', 0)
+            .arg(cpuMedian, 0, 'f', 1)
+            .arg(1e9 / cpuMedian, 0, 'f', 0)
+            .arg(nsPerLine.front(), 0, 'f', 1));
     out(QStringLiteral("last log entry: %1").arg(log.entries().isEmpty() ? QString() : log.entries().last().text));
     return 0;
 }
@@ -256,11 +271,11 @@ class Server : public QObject
 {
 public:
     explicit Server(const QStringList &args)
-        : m_mode(argValue(args, QStringLiteral("--mode"), QStringLiteral("flood"))),
-          m_lines(argValue(args, QStringLiteral("--lines"), QStringLiteral("1000000")).toLongLong()),
-          m_every(argValue(args, QStringLiteral("--every"), QStringLiteral("10000")).toLongLong()),
-          m_rate(argValue(args, QStringLiteral("--rate"), QStringLiteral("10000")).toLongLong()),
-          m_seconds(argValue(args, QStringLiteral("--seconds"), QStringLiteral("30")).toDouble())
+        : m_mode(argValue(args, QStringLiteral("--mode"), QStringLiteral("flood")))
+        , m_lines(argValue(args, QStringLiteral("--lines"), QStringLiteral("1000000")).toLongLong())
+        , m_every(argValue(args, QStringLiteral("--every"), QStringLiteral("10000")).toLongLong())
+        , m_rate(argValue(args, QStringLiteral("--rate"), QStringLiteral("10000")).toLongLong())
+        , m_seconds(argValue(args, QStringLiteral("--seconds"), QStringLiteral("30")).toDouble())
     {
         if (m_mode == QLatin1String("paced"))
             m_lines = qint64(m_rate * m_seconds);
@@ -341,13 +356,20 @@ private:
         out(QStringLiteral("PHASE_END %1").arg(m_mode));
         const double seconds = double(now) / 1e9;
         out(QStringLiteral("RESULT %1: %2 lines (%3 commands) in %4 s: %5 lines/s")
-                .arg(m_mode).arg(m_lines).arg(m_commandsTotal).arg(seconds, 0, 'f', 2).arg(double(m_lines) / seconds, 0, 'f', 0));
+                .arg(m_mode)
+                .arg(m_lines)
+                .arg(m_commandsTotal)
+                .arg(seconds, 0, 'f', 2)
+                .arg(double(m_lines) / seconds, 0, 'f', 0));
         std::vector<qint64> l = m_latencies;
         std::sort(l.begin(), l.end());
         auto pct = [&](double p) { return double(l[std::min(l.size() - 1, size_t(p * double(l.size())))]) / 1e6; };
         out(QStringLiteral("RESULT %1 latency, command frame sent -> OBS request received, %2 samples: "
                            "p50 %3 ms, p99 %4 ms, max %5 ms")
-                .arg(m_mode).arg(l.size()).arg(pct(0.50), 0, 'f', 3).arg(pct(0.99), 0, 'f', 3)
+                .arg(m_mode)
+                .arg(l.size())
+                .arg(pct(0.50), 0, 'f', 3)
+                .arg(pct(0.99), 0, 'f', 3)
                 .arg(double(l.back()) / 1e6, 0, 'f', 3));
         for (const auto &[sent, arrived] : m_samples)
             out(QStringLiteral("SAMPLE %1 %2").arg(sent).arg(arrived));
@@ -376,11 +398,14 @@ private:
 // ---------------------------------------------------------------------------------------------
 // The parent: the program's side of the road, measured with getrusage over the phase.
 
-QString twitchPlatform() { return QStringLiteral("twitch"); }
+QString twitchPlatform()
+{
+    return QStringLiteral("twitch");
+}
 
 // Plain values only in here: GCC 12 rejects QStringLiteral inside this coroutine.
 QCoro::Task<> startListening(QCoreApplication *app, ObsClient *obs, CommandDispatcher *dispatcher, ActivityLog *log,
-                             std::unique_ptr<ChatListener> *listener, QUrl chatUrl, QUrl obsUrl, QJsonObject identify)
+    std::unique_ptr<ChatListener> *listener, QUrl chatUrl, QUrl obsUrl, QJsonObject identify)
 {
     std::optional<QString> failure;
     try {
@@ -432,9 +457,9 @@ int runEndToEnd(QCoreApplication &app, const QStringList &args)
             if (line.startsWith(QLatin1String("PORTS "))) {
                 const QStringList p = line.split(u' ');
                 startListening(&app, &obs, &dispatcher, &log, &listener,
-                               QUrl(QStringLiteral("ws://127.0.0.1:") + p.value(1)),
-                               QUrl(QStringLiteral("ws://127.0.0.1:") + p.value(2)),
-                               QJsonObject{{QStringLiteral("rpcVersion"), 1}});
+                    QUrl(QStringLiteral("ws://127.0.0.1:") + p.value(1)),
+                    QUrl(QStringLiteral("ws://127.0.0.1:") + p.value(2)),
+                    QJsonObject{{QStringLiteral("rpcVersion"), 1}});
             } else if (line.startsWith(QLatin1String("PHASE_START"))) {
                 cpuStart = cpuSeconds();
                 wall.start();
@@ -442,7 +467,9 @@ int runEndToEnd(QCoreApplication &app, const QStringList &args)
                 const double cpu = cpuSeconds() - cpuStart;
                 const double seconds = double(wall.nsecsElapsed()) / 1e9;
                 out(QStringLiteral("RESULT listener process CPU over the phase: %1 s CPU in %2 s = %3% of one core")
-                        .arg(cpu, 0, 'f', 2).arg(seconds, 0, 'f', 2).arg(100.0 * cpu / seconds, 0, 'f', 1));
+                        .arg(cpu, 0, 'f', 2)
+                        .arg(seconds, 0, 'f', 2)
+                        .arg(100.0 * cpu / seconds, 0, 'f', 1));
             } else if (line.startsWith(QLatin1String("SAMPLE "))) {
                 const QStringList p = line.split(u' ');
                 samples.push_back({p.value(1).toLongLong(), p.value(2).toLongLong()});
@@ -456,11 +483,15 @@ int runEndToEnd(QCoreApplication &app, const QStringList &args)
                     }
                     auto stats = [](std::vector<qint64> v) {
                         std::sort(v.begin(), v.end());
-                        auto at = [&](double p) { return double(v[std::min(v.size() - 1, size_t(p * double(v.size())))]) / 1e6; };
+                        auto at = [&](double p) {
+                            return double(v[std::min(v.size() - 1, size_t(p * double(v.size())))]) / 1e6;
+                        };
                         return QStringLiteral("p50 %1 ms, p99 %2 ms").arg(at(0.5), 0, 'f', 3).arg(at(0.99), 0, 'f', 3);
                     };
-                    out(QStringLiteral("RESULT breakdown: frame sent -> command handed to the dispatcher: %1").arg(stats(in)));
-                    out(QStringLiteral("RESULT breakdown: handed to the dispatcher -> OBS request received: %1").arg(stats(outLeg)));
+                    out(QStringLiteral("RESULT breakdown: frame sent -> command handed to the dispatcher: %1")
+                            .arg(stats(in)));
+                    out(QStringLiteral("RESULT breakdown: handed to the dispatcher -> OBS request received: %1")
+                            .arg(stats(outLeg)));
                 }
             } else {
                 out(line);
@@ -470,7 +501,8 @@ int runEndToEnd(QCoreApplication &app, const QStringList &args)
     QObject::connect(&child, &QProcess::finished, &app, [&] { app.exit(exitCode); });
     child.start(QCoreApplication::applicationFilePath(), childArgs);
     const int rc = app.exec();
-    out(QStringLiteral("listener log, last entry: %1").arg(log.entries().isEmpty() ? QString() : log.entries().last().text));
+    out(QStringLiteral("listener log, last entry: %1")
+            .arg(log.entries().isEmpty() ? QString() : log.entries().last().text));
     return rc;
 }
 

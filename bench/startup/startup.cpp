@@ -63,19 +63,19 @@ int main(int argc, char **argv)
 {
     PageFactory page = [](HostServices &services) {
         loadFrontEnd(services);
-        QObject::connect(services.engine, &QQmlApplicationEngine::objectCreated, services.engine,
-                         [](QObject *object, const QUrl &) {
-                             auto *window = qobject_cast<QQuickWindow *>(object);
-                             if (!window)
-                                 return;
-                             auto connection = std::make_shared<QMetaObject::Connection>();
-                             *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [connection] {
-                                 std::printf("first-frame-realtime-ns %lld\n", realtimeNs());
-                                 std::printf("first-frame-since-start-ms %.0f\n", msSinceProcessStart());
-                                 std::fflush(stdout);
-                                 QObject::disconnect(*connection);
-                             });
-                         });
+        QObject::connect(
+            services.engine, &QQmlApplicationEngine::objectCreated, services.engine, [](QObject *object, const QUrl &) {
+                auto *window = qobject_cast<QQuickWindow *>(object);
+                if (!window)
+                    return;
+                auto connection = std::make_shared<QMetaObject::Connection>();
+                *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [connection] {
+                    std::printf("first-frame-realtime-ns %lld\n", realtimeNs());
+                    std::printf("first-frame-since-start-ms %.0f\n", msSinceProcessStart());
+                    std::fflush(stdout);
+                    QObject::disconnect(*connection);
+                });
+            });
         const int untilFiveSeconds = qMax(0, int(5000 - msSinceProcessStart()));
         QTimer::singleShot(untilFiveSeconds, [] {
             std::printf("rss-kib %ld\n", vmRssKiB());

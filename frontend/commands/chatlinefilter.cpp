@@ -107,8 +107,7 @@ std::optional<QString> ChatLineFilter::accept(QStringView line)
         return std::nullopt;
     const qsizetype channelStart = userEnd + 10;
     const qsizetype channelEnd = firstBlank(line, channelStart);
-    if (channelEnd == channelStart || channelEnd + 2 >= n || line[channelEnd] != u' '
-        || line[channelEnd + 1] != u':')
+    if (channelEnd == channelStart || channelEnd + 2 >= n || line[channelEnd] != u' ' || line[channelEnd + 1] != u':')
         return std::nullopt;
     const QStringView channel = line.sliced(channelStart, channelEnd - channelStart);
     if (channel.toString().toLower() != m_channel)
@@ -116,8 +115,8 @@ std::optional<QString> ChatLineFilter::accept(QStringView line)
 
     if (hasTags) {
         const Tags tags = parseTags(tagBlock);
-        if (tags.roomId && tags.sourceRoomId && !tags.roomId->isEmpty()
-            && !tags.sourceRoomId->isEmpty() && *tags.roomId != *tags.sourceRoomId)
+        if (tags.roomId && tags.sourceRoomId && !tags.roomId->isEmpty() && !tags.sourceRoomId->isEmpty()
+            && *tags.roomId != *tags.sourceRoomId)
             return std::nullopt; // written in another room of a shared chat
         if (tags.id && !tags.id->isEmpty() && !remember(*tags.id))
             return std::nullopt;

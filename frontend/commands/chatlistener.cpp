@@ -12,15 +12,15 @@
 namespace {
 // A replaced connection gets this long to finish its closing handshake before it is cut.
 constexpr int RetiredCloseGraceMs = 5000;
-}
+} // namespace
 
-ChatListener::ChatListener(QUrl endpoint, CommandDispatcher *dispatcher, ActivityLog *log,
-                           std::function<QString()> platform, QObject *parent)
-    : QObject(parent),
-      m_endpoint(std::move(endpoint)),
-      m_dispatcher(dispatcher),
-      m_log(log),
-      m_platform(std::move(platform))
+ChatListener::ChatListener(
+    QUrl endpoint, CommandDispatcher *dispatcher, ActivityLog *log, std::function<QString()> platform, QObject *parent)
+    : QObject(parent)
+    , m_endpoint(std::move(endpoint))
+    , m_dispatcher(dispatcher)
+    , m_log(log)
+    , m_platform(std::move(platform))
 {
 }
 
@@ -69,11 +69,12 @@ void ChatListener::listenToChat(QString channel)
             socket->deleteLater();
         }
     });
-    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, socket](QAbstractSocket::SocketError) {
-        qCWarning(lcCommands) << "chat connection error:" << socket->errorString();
-        if (m_log)
-            m_log->addLogEntry(QStringLiteral("Command channel connection error"), QStringLiteral("error"));
-    });
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+        [this, socket](QAbstractSocket::SocketError) {
+            qCWarning(lcCommands) << "chat connection error:" << socket->errorString();
+            if (m_log)
+                m_log->addLogEntry(QStringLiteral("Command channel connection error"), QStringLiteral("error"));
+        });
 
     socket->open(m_endpoint);
 }
@@ -110,13 +111,13 @@ void ChatListener::onConnected(QWebSocket *socket, const QString &channel)
         return; // replaced while it was opening; it is already being closed
 
     socket->sendTextMessage(CapabilityLine.toString());
-    socket->sendTextMessage(QStringLiteral("NICK justinfan")
-                            + QString::number(QRandomGenerator::global()->bounded(100000)));
+    socket->sendTextMessage(
+        QStringLiteral("NICK justinfan") + QString::number(QRandomGenerator::global()->bounded(100000)));
     socket->sendTextMessage(QStringLiteral("JOIN #") + channel);
     // Written once the lines are out, without waiting for Twitch to confirm the join.
     if (m_log)
-        m_log->addLogEntry(QStringLiteral("Listening to #") + channel + QStringLiteral(" commands"),
-                           QStringLiteral("success"));
+        m_log->addLogEntry(
+            QStringLiteral("Listening to #") + channel + QStringLiteral(" commands"), QStringLiteral("success"));
 }
 
 std::optional<QString> ChatListener::nextCommand(QWebSocket *socket, QStringView frame, qsizetype &pos)
@@ -152,8 +153,7 @@ void ChatListener::onFrame(QWebSocket *socket, const QString &frame)
     runFrame(socket, frame, pos, std::move(*command));
 }
 
-QCoro::Task<> ChatListener::runFrame(QPointer<QWebSocket> socket, QString frame, qsizetype pos,
-                                     QString command)
+QCoro::Task<> ChatListener::runFrame(QPointer<QWebSocket> socket, QString frame, qsizetype pos, QString command)
 {
     QPointer<ChatListener> self(this);
     std::optional<QString> next = std::move(command);

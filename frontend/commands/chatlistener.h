@@ -30,8 +30,8 @@ public:
     static constexpr QStringView PongLine = u"PONG :tmi.twitch.tv";
     static constexpr QStringView CapabilityLine = u"CAP REQ :twitch.tv/tags twitch.tv/commands";
 
-    ChatListener(QUrl endpoint, CommandDispatcher *dispatcher, ActivityLog *log,
-                 std::function<QString()> platform, QObject *parent = nullptr);
+    ChatListener(QUrl endpoint, CommandDispatcher *dispatcher, ActivityLog *log, std::function<QString()> platform,
+        QObject *parent = nullptr);
     ~ChatListener() override;
 
     // Starts listening to the channel (replacing any connection in the slot), unless the

@@ -31,14 +31,21 @@ QString messageOf(const std::exception &e)
 // OBS answered GetSceneList without a list to search.
 struct NoSceneList : std::runtime_error
 {
-    NoSceneList() : std::runtime_error("GetSceneList answered without scenes") {}
+    NoSceneList()
+        : std::runtime_error("GetSceneList answered without scenes")
+    {
+    }
 };
 
 } // namespace
 
-CommandDispatcher::CommandDispatcher(ObsClient *obs, CommandChannel *channel, ActivityLog *log,
-                                     RelayRefreshTick *relayRefreshTick, QObject *parent)
-    : QObject(parent), m_obs(obs), m_channel(channel), m_log(log), m_tick(relayRefreshTick)
+CommandDispatcher::CommandDispatcher(
+    ObsClient *obs, CommandChannel *channel, ActivityLog *log, RelayRefreshTick *relayRefreshTick, QObject *parent)
+    : QObject(parent)
+    , m_obs(obs)
+    , m_channel(channel)
+    , m_log(log)
+    , m_tick(relayRefreshTick)
 {
 }
 
@@ -69,10 +76,10 @@ QCoro::Task<> CommandDispatcher::dispatchCommand(QJsonValue value)
         scheduleShutdown();
     } else if (text == StartStream) {
         co_await runStreamRequest(QStringLiteral("StartStream"), QStringLiteral("Start stream requested"),
-                                  QStringLiteral("Stream started"), QStringLiteral("OBS Error starting stream"));
+            QStringLiteral("Stream started"), QStringLiteral("OBS Error starting stream"));
     } else if (text == StopStream) {
         co_await runStreamRequest(QStringLiteral("StopStream"), QStringLiteral("Stop stream requested"),
-                                  QStringLiteral("Stream stopped"), QStringLiteral("OBS Error stopping stream"));
+            QStringLiteral("Stream stopped"), QStringLiteral("OBS Error stopping stream"));
     }
 }
 
@@ -85,8 +92,8 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name)
     auto setScene = [obs](QString sceneName) -> QCoro::Task<QJsonValue> {
         if (!obs)
             throw ObsError(std::nullopt, QStringLiteral("Not connected"));
-        return obs->call(QStringLiteral("SetCurrentProgramScene"),
-                         QJsonObject{{QStringLiteral("sceneName"), sceneName}});
+        return obs->call(
+            QStringLiteral("SetCurrentProgramScene"), QJsonObject{{QStringLiteral("sceneName"), sceneName}});
     };
 
     QString firstError;
@@ -149,8 +156,8 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name)
             Error);
 }
 
-QCoro::Task<> CommandDispatcher::runStreamRequest(QString requestType, QString incomingText,
-                                                  QString successText, QString errorText)
+QCoro::Task<> CommandDispatcher::runStreamRequest(
+    QString requestType, QString incomingText, QString successText, QString errorText)
 {
     QPointer<CommandDispatcher> self(this);
     log(incomingText, Incoming);
@@ -197,7 +204,6 @@ void CommandDispatcher::scheduleShutdown()
             return;
         const CommandReply reply = channel->invoke(QStringLiteral("shutdown_pc"));
         if (!reply.ok && activityLog)
-            activityLog->addLogEntry(QStringLiteral("Error shutting down: ") + reply.error,
-                                     QStringLiteral("error"));
+            activityLog->addLogEntry(QStringLiteral("Error shutting down: ") + reply.error, QStringLiteral("error"));
     });
 }

@@ -27,8 +27,8 @@ public:
     static constexpr QStringView StartStream = u"#KestrapLink_Cmd: StartStream";
     static constexpr QStringView StopStream = u"#KestrapLink_Cmd: StopStream";
 
-    CommandDispatcher(ObsClient *obs, CommandChannel *channel, ActivityLog *log,
-                      RelayRefreshTick *relayRefreshTick, QObject *parent = nullptr);
+    CommandDispatcher(ObsClient *obs, CommandChannel *channel, ActivityLog *log, RelayRefreshTick *relayRefreshTick,
+        QObject *parent = nullptr);
 
     // Completes when the command's work is done (a shutdown: once it is scheduled). Given text it
     // never fails; any other JSON value fails at once with std::invalid_argument and logs nothing,
@@ -41,8 +41,7 @@ public:
 
 private:
     QCoro::Task<> switchScene(QString name);
-    QCoro::Task<> runStreamRequest(QString requestType, QString incomingText, QString successText,
-                                   QString errorText);
+    QCoro::Task<> runStreamRequest(QString requestType, QString incomingText, QString successText, QString errorText);
     void openObs();
     void scheduleShutdown();
     void log(const QString &text, const QString &type);

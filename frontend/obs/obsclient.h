@@ -24,7 +24,11 @@ class ObsError : public std::exception
 public:
     ObsError() = default;
     ObsError(std::optional<int> code, QString message)
-        : m_code(code), m_message(std::move(message)), m_what(m_message.toUtf8()) {}
+        : m_code(code)
+        , m_message(std::move(message))
+        , m_what(m_message.toUtf8())
+    {
+    }
 
     std::optional<int> code() const { return m_code; }
     const QString &message() const { return m_message; }
@@ -59,9 +63,8 @@ public:
     ~ObsClient() override;
 
     // Completes with Hello's data merged with Identified's; fails with ObsError.
-    QCoro::Task<QJsonObject> connect(QUrl url = QUrl(QStringLiteral("ws://127.0.0.1:4455")),
-                                     QString password = {},
-                                     QJsonObject identification = {});
+    QCoro::Task<QJsonObject> connect(
+        QUrl url = QUrl(QStringLiteral("ws://127.0.0.1:4455")), QString password = {}, QJsonObject identification = {});
     // Completes once the close has been handled; at once when there is no open socket.
     QCoro::Task<> disconnect();
     // Completes with responseData (undefined when the response carries none); fails with ObsError.

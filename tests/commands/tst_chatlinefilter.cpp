@@ -7,16 +7,19 @@ namespace {
 const QString Cmd = QStringLiteral("#KestrapLink_Cmd: StartStream");
 
 QString botLine(const QString &tags, const QString &nick = QStringLiteral("kestrap"),
-                const QString &channel = QStringLiteral("mychannel"), const QString &text = Cmd)
+    const QString &channel = QStringLiteral("mychannel"), const QString &text = Cmd)
 {
     QString line;
     if (!tags.isNull())
         line = QLatin1Char('@') + tags + QLatin1Char(' ');
-    return line + QLatin1Char(':') + nick + QLatin1Char('!') + nick.toLower() + QLatin1Char('@')
-           + nick.toLower() + QStringLiteral(".tmi.twitch.tv PRIVMSG #") + channel + QStringLiteral(" :") + text;
+    return line + QLatin1Char(':') + nick + QLatin1Char('!') + nick.toLower() + QLatin1Char('@') + nick.toLower()
+        + QStringLiteral(".tmi.twitch.tv PRIVMSG #") + channel + QStringLiteral(" :") + text;
 }
 
-QString valueOr(const std::optional<QStringView> &v) { return v ? v->toString() : QStringLiteral("<none>"); }
+QString valueOr(const std::optional<QStringView> &v)
+{
+    return v ? v->toString() : QStringLiteral("<none>");
+}
 
 } // namespace
 
@@ -30,14 +33,38 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("roomId");
         QTest::addColumn<QString>("sourceRoomId");
-        QTest::newRow("plain") << "id=a1;room-id=7;source-room-id=8" << "a1" << "7" << "8";
-        QTest::newRow("later duplicate wins") << "id=a;room-id=1;id=b" << "b" << "1" << "<none>";
-        QTest::newRow("later item without = leaves no value") << "id=a;id" << "<none>" << "<none>" << "<none>";
-        QTest::newRow("value ends at a further =") << "id=a=b=c;room-id==9" << "a" << "" << "<none>";
-        QTest::newRow("no unescaping") << "id=a\\sb\\:c;room-id=1" << "a\\sb\\:c" << "1" << "<none>";
-        QTest::newRow("empty values") << "id=;room-id=;source-room-id=" << "" << "" << "";
-        QTest::newRow("keys are exact") << "ID=x;room-id-x=1;xid=2;source-room-id=3" << "<none>" << "<none>" << "3";
-        QTest::newRow("empty items") << ";;id=z;;" << "z" << "<none>" << "<none>";
+        QTest::newRow("plain") << "id=a1;room-id=7;source-room-id=8"
+                               << "a1"
+                               << "7"
+                               << "8";
+        QTest::newRow("later duplicate wins") << "id=a;room-id=1;id=b"
+                                              << "b"
+                                              << "1"
+                                              << "<none>";
+        QTest::newRow("later item without = leaves no value") << "id=a;id"
+                                                              << "<none>"
+                                                              << "<none>"
+                                                              << "<none>";
+        QTest::newRow("value ends at a further =") << "id=a=b=c;room-id==9"
+                                                   << "a"
+                                                   << ""
+                                                   << "<none>";
+        QTest::newRow("no unescaping") << "id=a\\sb\\:c;room-id=1"
+                                       << "a\\sb\\:c"
+                                       << "1"
+                                       << "<none>";
+        QTest::newRow("empty values") << "id=;room-id=;source-room-id="
+                                      << ""
+                                      << ""
+                                      << "";
+        QTest::newRow("keys are exact") << "ID=x;room-id-x=1;xid=2;source-room-id=3"
+                                        << "<none>"
+                                        << "<none>"
+                                        << "3";
+        QTest::newRow("empty items") << ";;id=z;;"
+                                     << "z"
+                                     << "<none>"
+                                     << "<none>";
     }
 
     void tags()

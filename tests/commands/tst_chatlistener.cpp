@@ -22,17 +22,20 @@ namespace {
 
 const QString Pong = QStringLiteral("PONG :tmi.twitch.tv");
 
-QString cmd(const QString &word) { return QStringLiteral("#KestrapLink_Cmd: ") + word; }
+QString cmd(const QString &word)
+{
+    return QStringLiteral("#KestrapLink_Cmd: ") + word;
+}
 
 // A PRIVMSG as Twitch writes it. tags: null for none.
 QString privmsg(const QString &text, const QString &tags = QString(), const QString &nick = QStringLiteral("kestrap"),
-                const QString &channel = QStringLiteral("mychannel"))
+    const QString &channel = QStringLiteral("mychannel"))
 {
     QString line;
     if (!tags.isNull())
         line = QLatin1Char('@') + tags + QLatin1Char(' ');
     return line + QLatin1Char(':') + nick + QLatin1Char('!') + nick.toLower() + QLatin1Char('@') + nick.toLower()
-           + QStringLiteral(".tmi.twitch.tv PRIVMSG #") + channel + QStringLiteral(" :") + text;
+        + QStringLiteral(".tmi.twitch.tv PRIVMSG #") + channel + QStringLiteral(" :") + text;
 }
 
 // A realistic viewer line, to have the bot's lines among others.
@@ -42,7 +45,7 @@ QString viewerLine(int n)
                           "id=v-%1;mod=0;room-id=1;subscriber=0;tmi-sent-ts=1700000000000;turbo=0;user-id=%1;"
                           "user-type= :viewer%1!viewer%1@viewer%1.tmi.twitch.tv PRIVMSG #mychannel :")
                .arg(n)
-           + cmd(QStringLiteral("StartStream"));
+        + cmd(QStringLiteral("StartStream"));
 }
 
 int countOf(const QList<LogEntry> &entries, const QString &text)
@@ -59,7 +62,9 @@ int countOf(const QList<LogEntry> &entries, const QString &text)
 struct Rig
 {
     Rig(const QString &dataDir, FakeChatServer::Mode mode = FakeChatServer::Mode::Plain)
-        : chat(mode), store(QStringLiteral("com.kestrap.link.test"), dataDir), channel(&store, &os)
+        : chat(mode)
+        , store(QStringLiteral("com.kestrap.link.test"), dataDir)
+        , channel(&store, &os)
     {
         QObject::connect(&log, &ActivityLog::entryAdded, &log, [this](const LogEntry &e) { entries.append(e); });
     }
@@ -88,7 +93,8 @@ struct Rig
     {
         const int before = int(chat.lines(connection).count(QStringLiteral("PONG :tmi.twitch.tv")));
         chat.sendLines(connection, {QStringLiteral("PING :tmi.twitch.tv")});
-        return QTest::qWaitFor([&] { return chat.lines(connection).count(QStringLiteral("PONG :tmi.twitch.tv")) > before; }, 5000);
+        return QTest::qWaitFor(
+            [&] { return chat.lines(connection).count(QStringLiteral("PONG :tmi.twitch.tv")) > before; }, 5000);
     }
 
     QStringList requestTypes() const
@@ -125,8 +131,8 @@ class TestChatListener : public QObject
         if (!rig->chat.listen())
             qWarning() << rig->chat.errorString();
         Rig *r = rig.get();
-        rig->listener = std::make_unique<ChatListener>(rig->chat.url(), &rig->dispatcher, &rig->log,
-                                                       [r] { return r->platform; });
+        rig->listener =
+            std::make_unique<ChatListener>(rig->chat.url(), &rig->dispatcher, &rig->log, [r] { return r->platform; });
         if (trust)
             rig->listener->setSslConfiguration(rig->chat.clientSslConfiguration());
         return rig;
@@ -143,10 +149,11 @@ private slots:
         QCOMPARE(frames.size(), 3); // one line per frame, no line ending
         QCOMPARE(frames[0], QStringLiteral("CAP REQ :twitch.tv/tags twitch.tv/commands"));
         QVERIFY2(QRegularExpression(QStringLiteral("^NICK justinfan(0|[1-9][0-9]{0,4})$")).match(frames[1]).hasMatch(),
-                 qPrintable(frames[1]));
+            qPrintable(frames[1]));
         QCOMPARE(frames[2], QStringLiteral("JOIN #mychannel"));
-        QCOMPARE(rig->entries, (QList<LogEntry>{{"Connecting to your command channel...", "info"},
-                                                {"Listening to #mychannel commands", "success"}}));
+        QCOMPARE(rig->entries,
+            (QList<LogEntry>{
+                {"Connecting to your command channel...", "info"}, {"Listening to #mychannel commands", "success"}}));
         QVERIFY(rig->listener->hasConnection());
 
         // The answer names Twitch's server, whatever the PING carried.
@@ -161,24 +168,36 @@ private slots:
         QTest::addColumn<bool>("accepted");
         const QString text = cmd(QStringLiteral("RelayChanged")) + QStringLiteral("  "); // arrives trimmed
         QTest::newRow("bot, no tags") << privmsg(text) << true;
-        QTest::newRow("bot nick in capitals") << privmsg(text, QStringLiteral("id=1"), QStringLiteral("KESTRAP")) << true;
-        QTest::newRow("bot nick mixed case") << privmsg(text, QStringLiteral("id=1"), QStringLiteral("KeStRaP")) << true;
+        QTest::newRow("bot nick in capitals")
+            << privmsg(text, QStringLiteral("id=1"), QStringLiteral("KESTRAP")) << true;
+        QTest::newRow("bot nick mixed case")
+            << privmsg(text, QStringLiteral("id=1"), QStringLiteral("KeStRaP")) << true;
         QTest::newRow("other nick") << privmsg(text, QStringLiteral("id=1"), QStringLiteral("viewer")) << false;
-        QTest::newRow("nick that starts like the bot") << privmsg(text, QStringLiteral("id=1"), QStringLiteral("kestrap_fan")) << false;
-        QTest::newRow("linked channel in capitals") << privmsg(text, QStringLiteral("id=1"), QStringLiteral("kestrap"), QStringLiteral("MYCHANNEL")) << true;
-        QTest::newRow("other channel") << privmsg(text, QStringLiteral("id=1"), QStringLiteral("kestrap"), QStringLiteral("otherchannel")) << false;
+        QTest::newRow("nick that starts like the bot")
+            << privmsg(text, QStringLiteral("id=1"), QStringLiteral("kestrap_fan")) << false;
+        QTest::newRow("linked channel in capitals")
+            << privmsg(text, QStringLiteral("id=1"), QStringLiteral("kestrap"), QStringLiteral("MYCHANNEL")) << true;
+        QTest::newRow("other channel") << privmsg(
+            text, QStringLiteral("id=1"), QStringLiteral("kestrap"), QStringLiteral("otherchannel"))
+                                       << false;
         // Shared chat: only two non-empty room ids that differ mark a message from another room.
         QTest::newRow("rooms differ") << privmsg(text, QStringLiteral("id=1;room-id=100;source-room-id=200")) << false;
         QTest::newRow("rooms equal") << privmsg(text, QStringLiteral("id=1;room-id=100;source-room-id=100")) << true;
         QTest::newRow("room-id only") << privmsg(text, QStringLiteral("id=1;room-id=100")) << true;
         QTest::newRow("source-room-id only") << privmsg(text, QStringLiteral("id=1;source-room-id=200")) << true;
         QTest::newRow("room-id empty") << privmsg(text, QStringLiteral("id=1;room-id=;source-room-id=200")) << true;
-        QTest::newRow("source-room-id empty") << privmsg(text, QStringLiteral("id=1;room-id=100;source-room-id=")) << true;
-        QTest::newRow("source-room-id without =") << privmsg(text, QStringLiteral("id=1;room-id=100;source-room-id")) << true;
-        QTest::newRow("later duplicate makes them equal") << privmsg(text, QStringLiteral("source-room-id=200;room-id=100;source-room-id=100")) << true;
-        QTest::newRow("later duplicate makes them differ") << privmsg(text, QStringLiteral("source-room-id=100;room-id=100;source-room-id=200")) << false;
-        QTest::newRow("escaped values compared as written") << privmsg(text, QStringLiteral("room-id=1\\s;source-room-id=1 ")) << false;
-        QTest::newRow("not a PRIVMSG") << QStringLiteral(":kestrap!kestrap@kestrap.tmi.twitch.tv NOTICE #mychannel :") + text << false;
+        QTest::newRow("source-room-id empty")
+            << privmsg(text, QStringLiteral("id=1;room-id=100;source-room-id=")) << true;
+        QTest::newRow("source-room-id without =")
+            << privmsg(text, QStringLiteral("id=1;room-id=100;source-room-id")) << true;
+        QTest::newRow("later duplicate makes them equal")
+            << privmsg(text, QStringLiteral("source-room-id=200;room-id=100;source-room-id=100")) << true;
+        QTest::newRow("later duplicate makes them differ")
+            << privmsg(text, QStringLiteral("source-room-id=100;room-id=100;source-room-id=200")) << false;
+        QTest::newRow("escaped values compared as written")
+            << privmsg(text, QStringLiteral("room-id=1\\s;source-room-id=1 ")) << false;
+        QTest::newRow("not a PRIVMSG") << QStringLiteral(":kestrap!kestrap@kestrap.tmi.twitch.tv NOTICE #mychannel :")
+                + text << false;
     }
 
     void acceptsOnlyTheBotInTheLinkedRoom()
@@ -227,7 +246,7 @@ private slots:
         QCOMPARE(rig->tick.value(), 1001u);
 
         rig->chat.sendLines(0, {privmsg(relay, QStringLiteral("id=msg-1000"))}); // still known
-        rig->chat.sendLines(0, {privmsg(relay, QStringLiteral("id=msg-0"))});    // forgotten
+        rig->chat.sendLines(0, {privmsg(relay, QStringLiteral("id=msg-0"))}); // forgotten
         QVERIFY(rig->settle(0));
         QCOMPARE(rig->tick.value(), 1002u);
     }
@@ -241,11 +260,15 @@ private slots:
         QVERIFY(rig->listen());
         rig->obs.holdResponses(true);
 
-        rig->chat.sendLines(0, {QStringLiteral("PING :tmi.twitch.tv"), privmsg(cmd(QStringLiteral("StartStream")), QStringLiteral("id=1"))});
+        rig->chat.sendLines(0,
+            {QStringLiteral("PING :tmi.twitch.tv"),
+                privmsg(cmd(QStringLiteral("StartStream")), QStringLiteral("id=1"))});
         QTRY_VERIFY(rig->requestTypes().contains(QStringLiteral("StartStream")));
         QTRY_COMPARE(rig->chat.lines(0).mid(3), QStringList{Pong});
 
-        rig->chat.sendLines(0, {privmsg(cmd(QStringLiteral("StopStream")), QStringLiteral("id=2")), QStringLiteral("PING :tmi.twitch.tv")});
+        rig->chat.sendLines(0,
+            {privmsg(cmd(QStringLiteral("StopStream")), QStringLiteral("id=2")),
+                QStringLiteral("PING :tmi.twitch.tv")});
         QTRY_VERIFY(rig->requestTypes().contains(QStringLiteral("StopStream")));
         QTest::qWait(150);
         QCOMPARE(rig->chat.lines(0).mid(3), QStringList{Pong}); // the second PING waits for StopStream
@@ -263,8 +286,9 @@ private slots:
         rig->obs.holdResponses(true);
         rig->obs.clearRequests();
 
-        rig->chat.sendLines(0, {privmsg(cmd(QStringLiteral("StartStream")), QStringLiteral("id=1")),
-                                privmsg(cmd(QStringLiteral("SceneSwitch: Scene")), QStringLiteral("id=2"))});
+        rig->chat.sendLines(0,
+            {privmsg(cmd(QStringLiteral("StartStream")), QStringLiteral("id=1")),
+                privmsg(cmd(QStringLiteral("SceneSwitch: Scene")), QStringLiteral("id=2"))});
         QTRY_COMPARE(rig->requestTypes(), QStringList{QStringLiteral("StartStream")});
         // A later frame is handled meanwhile; the second line of the first frame is not.
         QVERIFY(rig->settle(0));
@@ -273,12 +297,14 @@ private slots:
 
         rig->obs.holdResponses(false);
         rig->obs.releaseHeld();
-        QTRY_COMPARE(rig->requestTypes(), (QStringList{QStringLiteral("StartStream"), QStringLiteral("SetCurrentProgramScene")}));
+        QTRY_COMPARE(rig->requestTypes(),
+            (QStringList{QStringLiteral("StartStream"), QStringLiteral("SetCurrentProgramScene")}));
         QTRY_COMPARE(countOf(rig->entries, QStringLiteral("Scene changed to Scene")), 1);
         QStringList texts;
         for (const auto &e : rig->entries)
             texts.append(e.text);
-        QVERIFY(texts.indexOf(QStringLiteral("Stream started")) < texts.indexOf(QStringLiteral("Scene switch requested: Scene")));
+        QVERIFY(texts.indexOf(QStringLiteral("Stream started"))
+            < texts.indexOf(QStringLiteral("Scene switch requested: Scene")));
     }
 
     void replacingALiveConnection()
@@ -286,7 +312,9 @@ private slots:
         auto rig = makeRig();
         QVERIFY(rig->listen());
         // Still in flight on the old connection when it is replaced: ignored, and no PONG.
-        rig->chat.sendLines(0, {QStringLiteral("PING :tmi.twitch.tv"), privmsg(cmd(QStringLiteral("RelayChanged")), QStringLiteral("id=old"))});
+        rig->chat.sendLines(0,
+            {QStringLiteral("PING :tmi.twitch.tv"),
+                privmsg(cmd(QStringLiteral("RelayChanged")), QStringLiteral("id=old"))});
         rig->listener->listenToChat(QStringLiteral("mychannel"));
         QTRY_VERIFY(rig->chat.connectionCount() == 2 && rig->chat.lines(1).size() >= 3);
         QTRY_VERIFY(!rig->chat.isOpen(0));
@@ -365,7 +393,7 @@ private slots:
         const quint16 port = closed.serverPort();
         closed.close(); // nothing listens there now
         ChatListener listener(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)), &rig->dispatcher, &rig->log,
-                              [] { return QStringLiteral("twitch"); });
+            [] { return QStringLiteral("twitch"); });
         listener.listenToChat(QStringLiteral("mychannel"));
         QTRY_COMPARE(countOf(rig->entries, QStringLiteral("Command channel connection error")), 1);
         QCOMPARE(rig->entries.first().text, QStringLiteral("Connecting to your command channel..."));

@@ -29,11 +29,23 @@ char *toString(const LogEntry &e)
 
 namespace {
 
-LogEntry incoming(const QString &t) { return {t, QStringLiteral("incoming")}; }
-LogEntry success(const QString &t) { return {t, QStringLiteral("success")}; }
-LogEntry error(const QString &t) { return {t, QStringLiteral("error")}; }
+LogEntry incoming(const QString &t)
+{
+    return {t, QStringLiteral("incoming")};
+}
+LogEntry success(const QString &t)
+{
+    return {t, QStringLiteral("success")};
+}
+LogEntry error(const QString &t)
+{
+    return {t, QStringLiteral("error")};
+}
 
-QString cmd(const QString &word) { return QStringLiteral("#KestrapLink_Cmd: ") + word; }
+QString cmd(const QString &word)
+{
+    return QStringLiteral("#KestrapLink_Cmd: ") + word;
+}
 
 // Stand-ins for the tools the host starts, so no test launches OBS or powers the machine off.
 // Each records its name and arguments in record.txt next to it, using shell built-ins only.
@@ -82,7 +94,9 @@ std::exception_ptr finish(QCoro::Task<> task)
 // One dispatcher wired to a fake OBS, the real host command channel and a recorded log.
 struct Rig
 {
-    explicit Rig(const QString &dataDir) : store(QStringLiteral("com.kestrap.link.test"), dataDir), channel(&store, &os)
+    explicit Rig(const QString &dataDir)
+        : store(QStringLiteral("com.kestrap.link.test"), dataDir)
+        , channel(&store, &os)
     {
         QObject::connect(&log, &ActivityLog::entryAdded, &log, [this](const LogEntry &e) { entries.append(e); });
     }
@@ -192,17 +206,16 @@ private slots:
         QTest::newRow("not found lists OBS's order")
             << QStringList{"Intro", "Live", "BRB"} << cmd("SceneSwitch: Outro")
             << Entries{incoming("Scene switch requested: Outro"),
-                       error("Scene \"Outro\" was not found. Available: BRB, Live, Intro, Scene")}
+                   error("Scene \"Outro\" was not found. Available: BRB, Live, Intro, Scene")}
             << QStringList{"Outro"};
-        QTest::newRow("empty name")
-            << QStringList{"Live"} << cmd("SceneSwitch:    ")
-            << Entries{incoming("Scene switch requested: "),
-                       error("Scene \"\" was not found. Available: Live, Scene")}
-            << QStringList{""};
+        QTest::newRow("empty name") << QStringList{"Live"} << cmd("SceneSwitch:    ")
+                                    << Entries{incoming("Scene switch requested: "),
+                                           error("Scene \"\" was not found. Available: Live, Scene")}
+                                    << QStringList{""};
         QTest::newRow("non-ASCII case, same letters")
             << QStringList{QString::fromUtf8("ÄRGER")} << cmd(QString::fromUtf8("SceneSwitch: ärger"))
             << Entries{incoming(QString::fromUtf8("Scene switch requested: ärger")),
-                       success(QString::fromUtf8("Scene changed to ÄRGER"))}
+                   success(QString::fromUtf8("Scene changed to ÄRGER"))}
             << QStringList{QString::fromUtf8("ärger"), QString::fromUtf8("ÄRGER")};
     }
 
@@ -242,8 +255,9 @@ private slots:
         QTest::addColumn<std::optional<QString>>("firstComment");
         QTest::addColumn<bool>("listFails");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("scene list fails") << std::optional<QString>(QStringLiteral("No source was found by the name of `x`."))
-                                          << true << "OBS Error switching to x: No source was found by the name of `x`.";
+        QTest::newRow("scene list fails")
+            << std::optional<QString>(QStringLiteral("No source was found by the name of `x`.")) << true
+            << "OBS Error switching to x: No source was found by the name of `x`.";
         QTest::newRow("empty first message") << std::optional<QString>() << true << "OBS Error switching to x: Error";
         QTest::newRow("second switch fails, first error shown")
             << std::optional<QString>(QStringLiteral("first")) << false << "OBS Error switching to x: first";
@@ -274,11 +288,11 @@ private slots:
         rig.dispatch(cmd(QStringLiteral("StartStream")));
         rig.dispatch(cmd(QStringLiteral("StopStream")));
         rig.dispatch(cmd(QStringLiteral("RelayChanged")));
-        QCOMPARE(rig.entries, (Entries{incoming("Scene switch requested: Live"),
-                                       error("OBS Error switching to Live: Not connected"),
-                                       incoming("Start stream requested"), error("OBS Error starting stream"),
-                                       incoming("Stop stream requested"), error("OBS Error stopping stream"),
-                                       incoming("Your relay's address changed")}));
+        QCOMPARE(rig.entries,
+            (Entries{incoming("Scene switch requested: Live"), error("OBS Error switching to Live: Not connected"),
+                incoming("Start stream requested"), error("OBS Error starting stream"),
+                incoming("Stop stream requested"), error("OBS Error stopping stream"),
+                incoming("Your relay's address changed")}));
         QCOMPARE(rig.tick.value(), 1u);
     }
 
@@ -287,10 +301,14 @@ private slots:
         QTest::addColumn<QString>("word");
         QTest::addColumn<bool>("fail");
         QTest::addColumn<Entries>("expected");
-        QTest::newRow("start") << "StartStream" << false << Entries{incoming("Start stream requested"), success("Stream started")};
-        QTest::newRow("start fails") << "StartStream" << true << Entries{incoming("Start stream requested"), error("OBS Error starting stream")};
-        QTest::newRow("stop") << "StopStream" << false << Entries{incoming("Stop stream requested"), success("Stream stopped")};
-        QTest::newRow("stop fails") << "StopStream" << true << Entries{incoming("Stop stream requested"), error("OBS Error stopping stream")};
+        QTest::newRow("start") << "StartStream" << false
+                               << Entries{incoming("Start stream requested"), success("Stream started")};
+        QTest::newRow("start fails") << "StartStream" << true
+                                     << Entries{incoming("Start stream requested"), error("OBS Error starting stream")};
+        QTest::newRow("stop") << "StopStream" << false
+                              << Entries{incoming("Stop stream requested"), success("Stream stopped")};
+        QTest::newRow("stop fails") << "StopStream" << true
+                                    << Entries{incoming("Stop stream requested"), error("OBS Error stopping stream")};
     }
 
     void streamControls()
@@ -317,7 +335,8 @@ private slots:
         rig.dispatch(cmd(QStringLiteral("RelayChanged")));
         QCOMPARE(rig.tick.value(), 2u);
         QCOMPARE(changed.size(), 2);
-        QCOMPARE(rig.entries, (Entries{incoming("Your relay's address changed"), incoming("Your relay's address changed")}));
+        QCOMPARE(
+            rig.entries, (Entries{incoming("Your relay's address changed"), incoming("Your relay's address changed")}));
     }
 
     void openObs()
@@ -327,7 +346,7 @@ private slots:
         QCOMPARE(rig.entries, (Entries{incoming("Launch OBS requested"), success("OBS launch started")}));
         const auto launch = OsActions::launchObsInvocation();
         QTRY_COMPARE(readRecord(m_tools.path()).trimmed(),
-                     (QStringList{launch.program} + launch.arguments).join(QLatin1Char(' ')));
+            (QStringList{launch.program} + launch.arguments).join(QLatin1Char(' ')));
     }
 
     void openObsToolMissing()
@@ -339,8 +358,9 @@ private slots:
         QCOMPARE(rig.entries[0], incoming("Launch OBS requested"));
         QCOMPARE(rig.entries[1].type, QStringLiteral("error"));
         QVERIFY2(QRegularExpression(QStringLiteral("^Error launching OBS: \\S.* \\(os error \\d+\\)$"))
-                     .match(rig.entries[1].text).hasMatch(),
-                 qPrintable(rig.entries[1].text));
+                     .match(rig.entries[1].text)
+                     .hasMatch(),
+            qPrintable(rig.entries[1].text));
     }
 
     // The request is logged at once, the dispatch completes at once, and the host is asked one
@@ -367,8 +387,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(readRecord(m_tools.path()).trimmed(), expected, 3000);
         QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
         // Success adds nothing to the log.
-        QCOMPARE(rig.entries, (Entries{error("Shutdown requested from your stream controls"),
-                                       incoming("Start stream requested"), success("Stream started")}));
+        QCOMPARE(rig.entries,
+            (Entries{error("Shutdown requested from your stream controls"), incoming("Start stream requested"),
+                success("Stream started")}));
     }
 
     // Once asked for, nothing on the front end calls the shutdown off, not even the end of the
@@ -398,8 +419,9 @@ private slots:
         QCOMPARE(rig.entries[0], error("Shutdown requested from your stream controls"));
         QCOMPARE(rig.entries[1].type, QStringLiteral("error"));
         QVERIFY2(QRegularExpression(QStringLiteral("^Error shutting down: \\S.* \\(os error \\d+\\)$"))
-                     .match(rig.entries[1].text).hasMatch(),
-                 qPrintable(rig.entries[1].text));
+                     .match(rig.entries[1].text)
+                     .hasMatch(),
+            qPrintable(rig.entries[1].text));
     }
 
     void textsThatMatchNothing_data()

@@ -48,10 +48,12 @@ private slots:
         const QString bin = m_tmp->filePath(QStringLiteral("bin"));
         m_records = m_tmp->filePath(QStringLiteral("records"));
         QVERIFY(QDir().mkpath(bin) && QDir().mkpath(m_records));
-        for (const QString &tool : {QStringLiteral("obs"), QStringLiteral("systemctl"), QStringLiteral("open"), QStringLiteral("osascript")}) {
+        for (const QString &tool :
+            {QStringLiteral("obs"), QStringLiteral("systemctl"), QStringLiteral("open"), QStringLiteral("osascript")}) {
             QFile script(bin + QLatin1Char('/') + tool);
             QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + QFile::encodeName(m_records) + "/" + tool.toUtf8() + "\"\n");
+            script.write(
+                "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + QFile::encodeName(m_records) + "/" + tool.toUtf8() + "\"\n");
             script.close();
             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
@@ -63,7 +65,7 @@ private slots:
     void answersTheFiveNames()
     {
         QCOMPARE(CommandChannel::commandNames(),
-                 (QStringList{"load_session", "save_session", "clear_session", "launch_obs", "shutdown_pc"}));
+            (QStringList{"load_session", "save_session", "clear_session", "launch_obs", "shutdown_pc"}));
 
         CommandReply reply = m_channel->invoke(QStringLiteral("load_session"));
         QVERIFY(reply.ok);
@@ -118,18 +120,18 @@ private slots:
         QJsonObject session = kLinked;
         session.insert(QStringLiteral("theme"), QStringLiteral("dark"));
         session.insert(QStringLiteral("nested"), parseObject(R"({"a":[1,2]})"));
-        const CommandReply reply = m_channel->invoke(QStringLiteral("save_session"),
-                                                     {{QStringLiteral("session"), session}, {QStringLiteral("extra"), 1}});
+        const CommandReply reply = m_channel->invoke(
+            QStringLiteral("save_session"), {{QStringLiteral("session"), session}, {QStringLiteral("extra"), 1}});
         QVERIFY2(reply.ok, qPrintable(reply.error));
         QCOMPARE(readBytes(m_dataDir + QStringLiteral("/session.json")),
-                 QByteArray("{\n"
-                            "  \"obs_password\": \"pw\",\n"
-                            "  \"pairing_code\": \"AB12CD\",\n"
-                            "  \"twitch_channel\": \"streamer\",\n"
-                            "  \"server_id\": \"srv_1\",\n"
-                            "  \"link_token\": \"tok_1\",\n"
-                            "  \"platform\": \"kick\"\n"
-                            "}"));
+            QByteArray("{\n"
+                       "  \"obs_password\": \"pw\",\n"
+                       "  \"pairing_code\": \"AB12CD\",\n"
+                       "  \"twitch_channel\": \"streamer\",\n"
+                       "  \"server_id\": \"srv_1\",\n"
+                       "  \"link_token\": \"tok_1\",\n"
+                       "  \"platform\": \"kick\"\n"
+                       "}"));
     }
 
     void refusesAndTouchesNothing_data()
@@ -151,24 +153,28 @@ private slots:
         QTest::newRow("unknown name") << "delete_session" << QJsonObject() << "unknown command \"delete_session\"";
         QTest::newRow("name in another case") << "Load_Session" << QJsonObject() << "unknown command \"Load_Session\"";
         QTest::newRow("empty name") << "" << QJsonObject() << "unknown command \"\"";
-        QTest::newRow("save without session") << "save_session" << QJsonObject{{"obs_password", "pw"}}
-                                              << "save_session needs a \"session\" argument";
+        QTest::newRow("save without session")
+            << "save_session" << QJsonObject{{"obs_password", "pw"}} << "save_session needs a \"session\" argument";
         QTest::newRow("session is null") << "save_session" << withSession(QJsonValue::Null)
                                          << "invalid \"session\" argument: expected a JSON object, found null";
         QTest::newRow("session is a text") << "save_session" << withSession(QStringLiteral("{}"))
                                            << "invalid \"session\" argument: expected a JSON object, found a text";
         QTest::newRow("session is an array") << "save_session" << withSession(QJsonArray{kLinked})
                                              << "invalid \"session\" argument: expected a JSON object, found an array";
-        QTest::newRow("null twitch_channel") << "save_session" << linkedWith("twitch_channel", QJsonValue::Null)
-                                             << "invalid \"session\" argument: `twitch_channel` must be a text, found null";
+        QTest::newRow("null twitch_channel")
+            << "save_session" << linkedWith("twitch_channel", QJsonValue::Null)
+            << "invalid \"session\" argument: `twitch_channel` must be a text, found null";
         QTest::newRow("missing obs_password") << "save_session" << linkedWith("obs_password", QJsonValue::Undefined)
                                               << "invalid \"session\" argument: missing key `obs_password`";
-        QTest::newRow("number pairing_code") << "save_session" << linkedWith("pairing_code", 123456)
-                                             << "invalid \"session\" argument: `pairing_code` must be a text, found a number";
-        QTest::newRow("boolean platform") << "save_session" << linkedWith("platform", true)
-                                          << "invalid \"session\" argument: `platform` must be a text or null, found a boolean";
-        QTest::newRow("object link_token") << "save_session" << linkedWith("link_token", QJsonObject())
-                                           << "invalid \"session\" argument: `link_token` must be a text or null, found an object";
+        QTest::newRow("number pairing_code")
+            << "save_session" << linkedWith("pairing_code", 123456)
+            << "invalid \"session\" argument: `pairing_code` must be a text, found a number";
+        QTest::newRow("boolean platform")
+            << "save_session" << linkedWith("platform", true)
+            << "invalid \"session\" argument: `platform` must be a text or null, found a boolean";
+        QTest::newRow("object link_token")
+            << "save_session" << linkedWith("link_token", QJsonObject())
+            << "invalid \"session\" argument: `link_token` must be a text or null, found an object";
         QTest::newRow("lone surrogate") << "save_session" << linkedWith("obs_password", QString(QChar(0xD800)))
                                         << "invalid \"session\" argument: `obs_password` is not valid Unicode text";
     }

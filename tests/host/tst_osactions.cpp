@@ -59,19 +59,22 @@ private slots:
 
         const QString appleScript = QStringLiteral("tell app \"System Events\" to shut down");
         QCOMPARE(appleScript.size(), 37);
-        QTest::newRow("macOS launch") << std::function<QString()>([] { return OsActions::spawnDetached(OsActions::macLaunchObsInvocation()); })
-                                      << "open" << QStringList{"-a", "OBS"};
-        QTest::newRow("macOS shutdown") << std::function<QString()>([] { return OsActions::spawnDetached(OsActions::macShutdownInvocation()); })
-                                        << "osascript" << QStringList{"-e", appleScript};
+        QTest::newRow("macOS launch") << std::function<QString()>([] {
+            return OsActions::spawnDetached(OsActions::macLaunchObsInvocation());
+        }) << "open" << QStringList{"-a", "OBS"};
+        QTest::newRow("macOS shutdown") << std::function<QString()>([] {
+            return OsActions::spawnDetached(OsActions::macShutdownInvocation());
+        }) << "osascript" << QStringList{"-e", appleScript};
 #ifdef Q_OS_MACOS
         QTest::newRow("launch_obs here") << std::function<QString()>([] { return OsActions().launchObs(); }) << "open"
                                          << QStringList{"-a", "OBS"};
-        QTest::newRow("shutdown_pc here") << std::function<QString()>([] { return OsActions().shutdownPc(); }) << "osascript"
-                                          << QStringList{"-e", appleScript};
+        QTest::newRow("shutdown_pc here") << std::function<QString()>([] { return OsActions().shutdownPc(); })
+                                          << "osascript" << QStringList{"-e", appleScript};
 #else
-        QTest::newRow("launch_obs here") << std::function<QString()>([] { return OsActions().launchObs(); }) << "obs" << QStringList{};
-        QTest::newRow("shutdown_pc here") << std::function<QString()>([] { return OsActions().shutdownPc(); }) << "systemctl"
-                                          << QStringList{"poweroff"};
+        QTest::newRow("launch_obs here") << std::function<QString()>([] { return OsActions().launchObs(); }) << "obs"
+                                         << QStringList{};
+        QTest::newRow("shutdown_pc here") << std::function<QString()>([] { return OsActions().shutdownPc(); })
+                                          << "systemctl" << QStringList{"poweroff"};
 #endif
     }
 
@@ -83,9 +86,10 @@ private slots:
 
         // The stand-in writes each argument NUL-terminated, then its folder and an inherited
         // variable, then a marker that it is done.
-        writeStandIn(program, "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$KESTRAP_RECORDS/args\"\n"
-                              "printf '%s\\0' \"$PWD\" \"$KESTRAP_PROBE\" > \"$KESTRAP_RECORDS/env\"\n"
-                              ": > \"$KESTRAP_RECORDS/done\"\n");
+        writeStandIn(program,
+            "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$KESTRAP_RECORDS/args\"\n"
+            "printf '%s\\0' \"$PWD\" \"$KESTRAP_PROBE\" > \"$KESTRAP_RECORDS/env\"\n"
+            ": > \"$KESTRAP_RECORDS/done\"\n");
         const QString cwd = QDir::currentPath();
         QVERIFY(QDir::setCurrent(m_tmp->path()));
         qputenv("KESTRAP_PROBE", "inherited value");
@@ -99,7 +103,8 @@ private slots:
         for (qsizetype i = 0; i + 1 < parts.size(); ++i)
             recorded << QString::fromUtf8(parts[i]);
         QCOMPARE(recorded, arguments);
-        QCOMPARE(readBytes(m_records + QStringLiteral("/env")), QFile::encodeName(m_tmp->path()) + QByteArray("\0inherited value\0", 17));
+        QCOMPARE(readBytes(m_records + QStringLiteral("/env")),
+            QFile::encodeName(m_tmp->path()) + QByteArray("\0inherited value\0", 17));
     }
 
     void startFailureIsTheSystemMessage_data()
@@ -108,7 +113,8 @@ private slots:
         QTest::addColumn<bool>("presentButNotExecutable");
         QTest::addColumn<QString>("error");
         QTest::newRow("launch_obs, tool missing") << "launch_obs" << false << "No such file or directory (os error 2)";
-        QTest::newRow("shutdown_pc, tool missing") << "shutdown_pc" << false << "No such file or directory (os error 2)";
+        QTest::newRow("shutdown_pc, tool missing")
+            << "shutdown_pc" << false << "No such file or directory (os error 2)";
         QTest::newRow("launch_obs, not executable") << "launch_obs" << true << "Permission denied (os error 13)";
     }
 
@@ -123,7 +129,7 @@ private slots:
         if (presentButNotExecutable) {
             writeStandIn(OsActions::launchObsInvocation().program, ": > \"$KESTRAP_RECORDS/done\"\n");
             QVERIFY(QFile::setPermissions(m_bin + QLatin1Char('/') + OsActions::launchObsInvocation().program,
-                                          QFile::ReadOwner | QFile::WriteOwner));
+                QFile::ReadOwner | QFile::WriteOwner));
         }
         SessionStore store(QStringLiteral("com.kestrap.link"), m_tmp->filePath(QStringLiteral("data")));
         OsActions os;
@@ -136,9 +142,9 @@ private slots:
     void doesNotWaitForTheChild()
     {
         writeStandIn(OsActions::launchObsInvocation().program,
-                     "exec 3> \"$KESTRAP_RECORDS/pid\"; printf '%s' $$ >&3; exec 3>&-\n"
-                     "exec </dev/null >/dev/null 2>&1\n"
-                     "exec sleep 5\n");
+            "exec 3> \"$KESTRAP_RECORDS/pid\"; printf '%s' $$ >&3; exec 3>&-\n"
+            "exec </dev/null >/dev/null 2>&1\n"
+            "exec sleep 5\n");
         QElapsedTimer timer;
         timer.start();
         const QString result = OsActions().launchObs();
@@ -157,7 +163,7 @@ private slots:
     void finishedChildIsReaped()
     {
         writeStandIn(OsActions::launchObsInvocation().program,
-                     "exec 3> \"$KESTRAP_RECORDS/pid\"; printf '%s' $$ >&3; exec 3>&-\n");
+            "exec 3> \"$KESTRAP_RECORDS/pid\"; printf '%s' $$ >&3; exec 3>&-\n");
         QVERIFY(OsActions().launchObs().isNull());
         QTRY_VERIFY(!readBytes(m_records + QStringLiteral("/pid")).isEmpty());
         const QByteArray pid = readBytes(m_records + QStringLiteral("/pid"));

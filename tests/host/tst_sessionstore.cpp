@@ -37,8 +37,8 @@ QStringList entries(const QString &dir)
 
 Session linked()
 {
-    return {QStringLiteral("obs-secret"), QStringLiteral("AB12CD"), QStringLiteral("streamer"),
-            QStringLiteral("srv_1"), QStringLiteral("tok_1"), QStringLiteral("twitch")};
+    return {QStringLiteral("obs-secret"), QStringLiteral("AB12CD"), QStringLiteral("streamer"), QStringLiteral("srv_1"),
+        QStringLiteral("tok_1"), QStringLiteral("twitch")};
 }
 
 // A well-formed file body with one member line replaced, for the rejection table.
@@ -136,26 +136,26 @@ private slots:
                           "}");
         QTest::newRow("non-ASCII written raw")
             << Session{QStringLiteral("p\u00e4ssw\u00f6rd \U0001F511"), QString(),
-                       QStringLiteral("\u30b9\u30c8\u30ea\u30fc\u30de\u30fc"), std::nullopt, std::nullopt, std::nullopt}
+                   QStringLiteral("\u30b9\u30c8\u30ea\u30fc\u30de\u30fc"), std::nullopt, std::nullopt, std::nullopt}
             << QByteArray("{\n"
                           "  \"obs_password\": \"p\xc3\xa4ssw\xc3\xb6rd \xf0\x9f\x94\x91\",\n"
                           "  \"pairing_code\": \"\",\n"
-                          "  \"twitch_channel\": \"\xe3\x82\xb9\xe3\x83\x88\xe3\x83\xaa\xe3\x83\xbc\xe3\x83\x9e\xe3\x83\xbc\",\n"
+                          "  \"twitch_channel\": "
+                          "\"\xe3\x82\xb9\xe3\x83\x88\xe3\x83\xaa\xe3\x83\xbc\xe3\x83\x9e\xe3\x83\xbc\",\n"
                           "  \"server_id\": null,\n"
                           "  \"link_token\": null,\n"
                           "  \"platform\": null\n"
                           "}");
-        QTest::newRow("escapes")
-            << Session{QStringLiteral("q\"b\\s/e"), QStringLiteral("\b\f\n\r\t"),
-                       QString::fromLatin1("\x01\x1f\x7f", 3), QString(QChar(0)), std::nullopt, std::nullopt}
-            << QByteArray("{\n"
-                          "  \"obs_password\": \"q\\\"b\\\\s/e\",\n"
-                          "  \"pairing_code\": \"\\b\\f\\n\\r\\t\",\n"
-                          "  \"twitch_channel\": \"\\u0001\\u001f\x7f\",\n"
-                          "  \"server_id\": \"\\u0000\",\n"
-                          "  \"link_token\": null,\n"
-                          "  \"platform\": null\n"
-                          "}");
+        QTest::newRow("escapes") << Session{QStringLiteral("q\"b\\s/e"), QStringLiteral("\b\f\n\r\t"),
+            QString::fromLatin1("\x01\x1f\x7f", 3), QString(QChar(0)), std::nullopt, std::nullopt}
+                                 << QByteArray("{\n"
+                                               "  \"obs_password\": \"q\\\"b\\\\s/e\",\n"
+                                               "  \"pairing_code\": \"\\b\\f\\n\\r\\t\",\n"
+                                               "  \"twitch_channel\": \"\\u0001\\u001f\x7f\",\n"
+                                               "  \"server_id\": \"\\u0000\",\n"
+                                               "  \"link_token\": null,\n"
+                                               "  \"platform\": null\n"
+                                               "}");
     }
 
     void savedFileHasExactBytesAndRoundTrips()
@@ -177,18 +177,21 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<Session>("expected");
 
-        const Session bare{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), std::nullopt, std::nullopt, std::nullopt};
+        const Session bare{
+            QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), std::nullopt, std::nullopt, std::nullopt};
         QTest::newRow("optional keys missing")
             << QByteArray(R"({"obs_password":"a","pairing_code":"b","twitch_channel":"c"})") << bare;
-        QTest::newRow("extra keys of any shape ignored")
-            << QByteArray(R"({"version":2,"obs_password":"a","x":{"y":[1,-2.5e3,true,{"z":null}]},"pairing_code":"b","twitch_channel":"c","w":[]})")
-            << bare;
+        QTest::newRow("extra keys of any shape ignored") << QByteArray(
+            R"({"version":2,"obs_password":"a","x":{"y":[1,-2.5e3,true,{"z":null}]},"pairing_code":"b","twitch_channel":"c","w":[]})")
+                                                         << bare;
         QTest::newRow("whitespace around the object")
-            << QByteArray(" \r\n\t{ \"obs_password\" : \"a\" ,\n\"pairing_code\":\"b\",\"twitch_channel\":\"c\"}\n\n  ") << bare;
-        QTest::newRow("escaped key and escaped values")
-            << QByteArray(R"({"obs\u005fpassword":"\u00e4\ud83d\ude00\/","pairing_code":"b","twitch_channel":"c","platform":"kick"})")
-            << Session{QStringLiteral("\u00e4\U0001F600/"), QStringLiteral("b"), QStringLiteral("c"), std::nullopt,
-                       std::nullopt, QStringLiteral("kick")};
+            << QByteArray(" \r\n\t{ \"obs_password\" : \"a\" ,\n\"pairing_code\":\"b\",\"twitch_channel\":\"c\"}\n\n  ")
+            << bare;
+        QTest::newRow("escaped key and escaped values") << QByteArray(
+            R"({"obs\u005fpassword":"\u00e4\ud83d\ude00\/","pairing_code":"b","twitch_channel":"c","platform":"kick"})")
+                                                        << Session{QStringLiteral("\u00e4\U0001F600/"),
+                                                               QStringLiteral("b"), QStringLiteral("c"), std::nullopt,
+                                                               std::nullopt, QStringLiteral("kick")};
     }
 
     void loadAccepts()
@@ -210,8 +213,10 @@ private slots:
         QTest::addColumn<QString>("error");
 
         QTest::newRow("empty object") << QByteArray("{}") << "missing key `obs_password` at line 1 column 2";
-        QTest::newRow("empty file") << QByteArray() << "unexpected end of input, expected a JSON object at line 1 column 1";
-        QTest::newRow("whitespace only") << QByteArray("\n  ") << "unexpected end of input, expected a JSON object at line 2 column 3";
+        QTest::newRow("empty file") << QByteArray()
+                                    << "unexpected end of input, expected a JSON object at line 1 column 1";
+        QTest::newRow("whitespace only") << QByteArray("\n  ")
+                                         << "unexpected end of input, expected a JSON object at line 2 column 3";
         QTest::newRow("not JSON") << QByteArray("obs_password=hunter2") << "expected a JSON object at line 1 column 1";
         QTest::newRow("array") << QByteArray("[]") << "expected a JSON object at line 1 column 1";
         QTest::newRow("trailing garbage") << SessionStore::encode(linked()) + "x"
@@ -220,34 +225,41 @@ private slots:
                                        << "unexpected text after the JSON object at line 9 column 1";
         QTest::newRow("truncated") << SessionStore::encode(linked()).left(55)
                                    << "unexpected end of input inside a text at line 3 column 22";
-        QTest::newRow("missing twitch_channel")
-            << fileWith("  \"twitch_channel\": \"streamer\",\n", "") << "missing key `twitch_channel` at line 7 column 1";
+        QTest::newRow("missing twitch_channel") << fileWith("  \"twitch_channel\": \"streamer\",\n", "")
+                                                << "missing key `twitch_channel` at line 7 column 1";
         QTest::newRow("null twitch_channel")
             << fileWith("\"streamer\"", "null") << "`twitch_channel` must be a text, found null at line 4 column 21";
-        QTest::newRow("number password")
-            << fileWith("\"obs-secret\"", "4455") << "`obs_password` must be a text, found a number at line 2 column 19";
+        QTest::newRow("number password") << fileWith("\"obs-secret\"", "4455")
+                                         << "`obs_password` must be a text, found a number at line 2 column 19";
         QTest::newRow("object server_id")
             << fileWith("\"srv_1\"", "{}") << "`server_id` must be a text or null, found an object at line 5 column 16";
-        QTest::newRow("duplicate key")
-            << fileWith("  \"pairing_code\"", "  \"obs_password\": \"other\",\n  \"pairing_code\"")
-            << "duplicate key `obs_password` at line 3 column 3";
-        QTest::newRow("duplicate ignored key") << QByteArray(R"({"x":1,"x":2,"obs_password":"","pairing_code":"","twitch_channel":""})")
-                                               << "duplicate key `x` at line 1 column 8";
-        QTest::newRow("column counts characters")
-            << QByteArray("{\"obs_password\": \"\xc3\xa4\xc3\xb6\" x") << "expected `,` or `}` after a member at line 1 column 23";
+        QTest::newRow("duplicate key") << fileWith(
+            "  \"pairing_code\"", "  \"obs_password\": \"other\",\n  \"pairing_code\"")
+                                       << "duplicate key `obs_password` at line 3 column 3";
+        QTest::newRow("duplicate ignored key")
+            << QByteArray(R"({"x":1,"x":2,"obs_password":"","pairing_code":"","twitch_channel":""})")
+            << "duplicate key `x` at line 1 column 8";
+        QTest::newRow("column counts characters") << QByteArray("{\"obs_password\": \"\xc3\xa4\xc3\xb6\" x")
+                                                  << "expected `,` or `}` after a member at line 1 column 23";
         QTest::newRow("trailing comma") << QByteArray(R"({"obs_password":"","pairing_code":"","twitch_channel":"",})")
                                         << "expected a key in double quotation marks at line 1 column 58";
         QTest::newRow("raw newline in a text") << QByteArray("{\"obs_password\":\"a\nb\"}")
                                                << "control character in a text must be escaped at line 1 column 19";
-        QTest::newRow("lone surrogate escape") << QByteArray(R"({"obs_password":"\ud800"})")
-                                               << "lone surrogate in a \\u escape at line 1 column 18";
-        QTest::newRow("invalid escape") << QByteArray(R"({"obs_password":"\x41"})") << "invalid escape at line 1 column 18";
-        QTest::newRow("leading zero") << QByteArray(R"({"n":01})") << "expected `,` or `}` after a member at line 1 column 7";
+        QTest::newRow("lone surrogate escape")
+            << QByteArray(R"({"obs_password":"\ud800"})") << "lone surrogate in a \\u escape at line 1 column 18";
+        QTest::newRow("invalid escape") << QByteArray(R"({"obs_password":"\x41"})")
+                                        << "invalid escape at line 1 column 18";
+        QTest::newRow("leading zero") << QByteArray(R"({"n":01})")
+                                      << "expected `,` or `}` after a member at line 1 column 7";
         QTest::newRow("bare word") << QByteArray(R"({"n":nul})") << "expected a value at line 1 column 6";
-        QTest::newRow("deep nesting") << "{\"x\":" + QByteArray(100000, '[') << "values nested too deeply at line 1 column 133";
-        QTest::newRow("invalid UTF-8") << fileWith("obs-secret", "obs-\xff-secret") << "the text is not valid UTF-8 (byte 25)";
-        QTest::newRow("overlong UTF-8") << fileWith("obs-secret", "\xc0\xaf") << "the text is not valid UTF-8 (byte 21)";
-        QTest::newRow("UTF-8 surrogate") << fileWith("obs-secret", "\xed\xa0\x80") << "the text is not valid UTF-8 (byte 21)";
+        QTest::newRow("deep nesting") << "{\"x\":" + QByteArray(100000, '[')
+                                      << "values nested too deeply at line 1 column 133";
+        QTest::newRow("invalid UTF-8") << fileWith("obs-secret", "obs-\xff-secret")
+                                       << "the text is not valid UTF-8 (byte 25)";
+        QTest::newRow("overlong UTF-8") << fileWith("obs-secret", "\xc0\xaf")
+                                        << "the text is not valid UTF-8 (byte 21)";
+        QTest::newRow("UTF-8 surrogate") << fileWith("obs-secret", "\xed\xa0\x80")
+                                         << "the text is not valid UTF-8 (byte 21)";
     }
 
     void loadRejectsAndLeavesFileAlone()
@@ -296,9 +308,12 @@ private slots:
     {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("error");
-        QTest::newRow("disk fills while writing") << "file size limit" << "File too large (os error 27)";
-        QTest::newRow("folder is a file") << "folder is a file" << "File exists (os error 17)";
-        QTest::newRow("parent is a file") << "parent is a file" << "Not a directory (os error 20)";
+        QTest::newRow("disk fills while writing") << "file size limit"
+                                                  << "File too large (os error 27)";
+        QTest::newRow("folder is a file") << "folder is a file"
+                                          << "File exists (os error 17)";
+        QTest::newRow("parent is a file") << "parent is a file"
+                                          << "Not a directory (os error 20)";
     }
 
     void failedSaveKeepsTheOldFile()
@@ -336,7 +351,8 @@ private slots:
         // The data folder cannot be made: whatever stands in its way is left as it was.
         const QString blocker = m_tmp->filePath(QStringLiteral("blocker"));
         writeBytes(blocker, "keep me");
-        const QString dataDir = failure == QLatin1String("folder is a file") ? blocker : blocker + QStringLiteral("/data");
+        const QString dataDir =
+            failure == QLatin1String("folder is a file") ? blocker : blocker + QStringLiteral("/data");
         QCOMPARE(SessionStore(kIdentifier, dataDir).save(linked()), error);
         QCOMPARE(readBytes(blocker), QByteArray("keep me"));
     }

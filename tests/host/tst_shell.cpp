@@ -32,7 +32,7 @@ private slots:
         QCOMPARE(m_shell->request(QStringLiteral("app:version")).value.toString(), QStringLiteral("0.5.0"));
         QCOMPARE(m_shell->request(QStringLiteral("app:name")).value.toString(), QStringLiteral("kestrap-link"));
         QCOMPARE(m_shell->request(QStringLiteral("app:identifier"), {}, QStringLiteral("main")).value.toString(),
-                 QStringLiteral("com.kestrap.link"));
+            QStringLiteral("com.kestrap.link"));
     }
 
     void refusesOperationsOutsideTheGrant_data()
@@ -101,7 +101,10 @@ private slots:
         QCOMPARE(reply.error, QStringLiteral("window:hide is not allowed from the window \"settings\""));
         QCOMPARE(refused.size(), 1);
         QVERIFY(m_window->isVisible());
-        QVERIFY(!m_shell->request(QStringLiteral("opener:open-url"), {{"url", "https://kestrap.app"}}, QStringLiteral("other")).ok);
+        QVERIFY(
+            !m_shell
+                 ->request(QStringLiteral("opener:open-url"), {{"url", "https://kestrap.app"}}, QStringLiteral("other"))
+                 .ok);
         QVERIFY(m_opened.isEmpty());
 
         // A page in a window the grant does not name may call nothing, typed calls included.
@@ -148,7 +151,8 @@ private slots:
         QFETCH(bool, accepted);
         QSignalSpy refused(m_shell.get(), &Shell::operationRefused);
 
-        const ShellReply reply = m_shell->request(QStringLiteral("opener:open-url"), {{"url", url}}, QStringLiteral("main"));
+        const ShellReply reply =
+            m_shell->request(QStringLiteral("opener:open-url"), {{"url", url}}, QStringLiteral("main"));
         QCOMPARE(reply.ok, accepted);
         QCOMPARE(m_shell->openUrl(url), accepted);
         if (accepted) {
@@ -159,7 +163,8 @@ private slots:
             QVERIFY(m_opened.isEmpty());
             QCOMPARE(refused.size(), 2);
             QCOMPARE(refused.at(0).at(0).toString(), QStringLiteral("opener:open-url"));
-            QVERIFY(reply.error.startsWith(QStringLiteral("the URL opener accepts only mailto, tel, http and https URLs")));
+            QVERIFY(
+                reply.error.startsWith(QStringLiteral("the URL opener accepts only mailto, tel, http and https URLs")));
         }
     }
 

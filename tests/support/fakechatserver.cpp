@@ -9,7 +9,9 @@
 #include <QWebSocketServer>
 
 FakeChatServer::FakeChatServer(Mode mode, QObject *parent)
-    : QObject(parent), m_mode(mode), m_clientSsl(QSslConfiguration::defaultConfiguration())
+    : QObject(parent)
+    , m_mode(mode)
+    , m_clientSsl(QSslConfiguration::defaultConfiguration())
 {
 }
 
@@ -32,15 +34,12 @@ bool FakeChatServer::makeCertificate(const QString &dir, QString *certPath, QStr
     QProcess openssl;
     openssl.setProcessChannelMode(QProcess::MergedChannels);
     openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
-                   QStringLiteral("-keyout"), *keyPath, QStringLiteral("-out"), *certPath});
-    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit
-        || openssl.exitCode() != 0) {
-        *error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAll())
-                 + openssl.errorString();
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+            QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+            QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+            QStringLiteral("-keyout"), *keyPath, QStringLiteral("-out"), *certPath});
+    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
+        *error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAll()) + openssl.errorString();
         return false;
     }
     return true;
@@ -119,14 +118,12 @@ QUrl FakeChatServer::url() const
 
 QStringList FakeChatServer::lines(int connection) const
 {
-    return connection >= 0 && connection < m_connections.size() ? m_connections[connection].lines
-                                                                 : QStringList();
+    return connection >= 0 && connection < m_connections.size() ? m_connections[connection].lines : QStringList();
 }
 
 QStringList FakeChatServer::frames(int connection) const
 {
-    return connection >= 0 && connection < m_connections.size() ? m_connections[connection].frames
-                                                                 : QStringList();
+    return connection >= 0 && connection < m_connections.size() ? m_connections[connection].frames : QStringList();
 }
 
 bool FakeChatServer::isOpen(int connection) const
@@ -136,8 +133,7 @@ bool FakeChatServer::isOpen(int connection) const
 
 QWebSocket *FakeChatServer::socket(int connection) const
 {
-    return connection >= 0 && connection < m_connections.size() ? m_connections[connection].socket
-                                                                 : nullptr;
+    return connection >= 0 && connection < m_connections.size() ? m_connections[connection].socket : nullptr;
 }
 
 void FakeChatServer::sendLines(int connection, const QStringList &lines)

@@ -138,10 +138,7 @@ private slots:
         QVERIFY(window());
     }
 
-    void cleanup()
-    {
-        m_host.reset();
-    }
+    void cleanup() { m_host.reset(); }
 
     void windowHasItsParameters()
     {
