@@ -1,0 +1,147 @@
+// Idle benchmark: the front end restored onto the "connected" screen with OBS identified, the
+// cloud answering heartbeats every 30 s and a long-poll that stays open, for a given time.
+// Prints, once a minute, the CPU share of one core over that minute and the resident memory.
+//
+//   kestrap-bench-idle [seconds]          default 600
+//   kestrap-bench-idle --peers            (internal) serves the fakes and prints their URLs
+
+#include "commandchannel.h"
+#include "config.h"
+#include "fakechatserver.h"
+#include "fakecloudserver.h"
+#include "fakeobsserver.h"
+#include "frontend.h"
+#include "linkcontroller.h"
+#include "obsclient.h"
+#include "osactions.h"
+#include "sessionstore.h"
+#include "shell.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+int runPeers()
+{
+    FakeObsServer obs;
+    obs.setPassword(QStringLiteral("bench"));
+    FakeCloudServer cloud;
+    FakeChatServer chat;
+    if (!obs.listen() || !cloud.listen() || !chat.listen())
+        return 2;
+    std::printf("%s %s %s\n", qPrintable(obs.url().toString()), qPrintable(cloud.baseUrl().toString()),
+        qPrintable(chat.url().toString()));
+    std::fflush(stdout);
+    // Runs until the parent kills it.
+    return QCoreApplication::exec();
+}
+
+qint64 rssKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.contains(QStringLiteral("--peers")))
+        return runPeers();
+    const int seconds = args.size() > 1 ? args.at(1).toInt() : 600;
+
+    QProcess peers;
+    peers.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peers.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peers")});
+    if (!peers.waitForReadyRead(10000)) {
+        std::fprintf(stderr, "peers did not start\n");
+        return 1;
+    }
+    const QStringList urls = QString::fromUtf8(peers.readLine()).trimmed().split(QLatin1Char(' '));
+
+    QTemporaryDir dir;
+    AppConfig config;
+    config.obsUrl = QUrl(urls.value(0));
+    config.cloudApiBaseUrl = QUrl(urls.value(1));
+    config.chatEndpoint = QUrl(urls.value(2));
+    config.dashboardBaseUrl = QUrl(QStringLiteral("https://dashboard.invalid"));
+    config.dataDirOverride = dir.path();
+    SessionStore store(config.identifier, dir.path());
+    store.save(Session{QStringLiteral("bench"), QStringLiteral("123456"), QStringLiteral("benchchannel"),
+        QStringLiteral("srv-bench"), QStringLiteral("tok-bench"), QStringLiteral("twitch")});
+    OsActions os;
+    CommandChannel channel(&store, &os);
+    Shell shell(ConfigTables{config, defaultPermissionGrant(config.windowLabel)});
+
+    FrontEnd frontEnd(config, &channel, &shell); // the shipped timings
+    frontEnd.start();
+    LinkController *c = frontEnd.controller.get();
+
+    QElapsedTimer clock;
+    clock.start();
+    while (!(c->screen() == QLatin1String("connected") && c->obsConnected())) {
+        if (clock.elapsed() > 10000) {
+            std::fprintf(stderr, "front end did not reach the connected screen\n");
+            return 1;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    std::printf("connected after %lld ms; measuring %d s\n", clock.elapsed(), seconds);
+    std::printf("minute  cpu%%_of_one_core  rss_kib\n");
+    std::fflush(stdout);
+
+    double lastCpu = cpuSeconds();
+    qint64 lastWall = clock.elapsed();
+    int minute = 0;
+    const int samples = (seconds + 59) / 60;
+    QTimer sampler;
+    const int periodMs = seconds < 60 ? seconds * 1000 : 60000;
+    sampler.setInterval(periodMs);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        const double cpu = cpuSeconds();
+        const qint64 wall = clock.elapsed();
+        ++minute;
+        std::printf(
+            "%6d  %17.4f  %7lld\n", minute, 100.0 * (cpu - lastCpu) / (double(wall - lastWall) / 1000.0), rssKiB());
+        std::fflush(stdout);
+        lastCpu = cpu;
+        lastWall = wall;
+        if (minute >= samples)
+            QCoreApplication::quit();
+    });
+    sampler.start();
+    const int rc = QCoreApplication::exec();
+    std::printf("still connected: %s, OBS identified: %s, log entries: %d\n",
+        c->screen() == QLatin1String("connected") ? "yes" : "no", c->obsConnected() ? "yes" : "no",
+        c->activityLog()->count());
+    peers.closeWriteChannel();
+    peers.kill();
+    peers.waitForFinished(3000);
+    return rc;
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+Q_DECLARE_LOGGING_CATEGORY(lcCloud)
+
+// A cloud call that got no HTTP answer at all (refused, reset, aborted), or whose answer could
+// not be used. The message may be empty; callers pick their own fallback text then.
+class CloudError : public std::exception
+{
+public:
+    explicit CloudError(QString message = {})
+        : m_message(std::move(message))
+        , m_what(m_message.toUtf8())
+    {
+    }
+    const QString &message() const { return m_message; }
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_what;
+};
+
+// The request was cancelled through its CloudCancel handle.
+class CloudCancelled : public CloudError
+{
+public:
+    CloudCancelled()
+        : CloudError(QStringLiteral("Request cancelled"))
+    {
+    }
+};
+
+// Any HTTP answer, whatever its status.
+struct CloudReply
+{
+    int status = 0;
+    QByteArray body;
+
+    bool ok() const { return status >= 200 && status <= 299; }
+    // The body as a JSON object; nullopt when it is not one.
+    std::optional<QJsonObject> json() const;
+    // The body as a JSON object, or an empty one when it cannot be read.
+    QJsonObject jsonOrEmpty() const { return json().value_or(QJsonObject{}); }
+};
+
+// Cancels one request in flight (aborting it) and every later request made with the same handle.
+class CloudCancelHandle
+{
+public:
+    void cancel();
+    bool cancelled() const { return m_cancelled; }
+
+private:
+    friend class CloudApi;
+    QPointer<QNetworkReply> m_reply;
+    bool m_cancelled = false;
+};
+using CloudCancel = std::shared_ptr<CloudCancelHandle>;
+
+// A JSON object written with its keys in the given order: the service reads credentials as
+// serverId, linkToken (then eventId), and QJsonDocument would sort them.
+QByteArray orderedJsonObject(const std::vector<std::pair<QString, QJsonValue>> &fields);
+
+// The calls to the Kestrap cloud service. No call sets a time-out, sends an authorization
+// header or keeps cookies; credentials travel only in the JSON body.
+class CloudApi : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CloudApi(QUrl baseUrl, QObject *parent = nullptr);
+    ~CloudApi() override;
+
+    QUrl baseUrl() const { return m_baseUrl; }
+    // Base URL followed by the path, as text (the base may or may not end in "/").
+    QString endpoint(const QString &path) const;
+
+    // POST; with a body it goes out as JSON with "Content-Type" "application/json", without one
+    // the request carries neither header nor body. Throws CloudError when nothing answered.
+    QCoro::Task<CloudReply> post(QString path, std::optional<QByteArray> jsonBody, CloudCancel cancel = {});
+    // GET of a URL given as text, taken as typed wherever HTTP allows it.
+    QCoro::Task<CloudReply> get(QString url, CloudCancel cancel = {});
+
+    void setSslConfiguration(const QSslConfiguration &config) { m_ssl = config; }
+
+private:
+    QCoro::Task<CloudReply> send(QByteArray verb, QUrl url, std::optional<QByteArray> jsonBody, CloudCancel cancel);
+
+    QUrl m_baseUrl;
+    QNetworkAccessManager *m_nam;
+    std::optional<QSslConfiguration> m_ssl;
+    QSet<QNetworkReply *> m_live;
+};

@@ -1,0 +1,156 @@
+#pragma once
+
+// A whole front end wired to a fake OBS, a fake cloud service and a fake chat server, with a real
+// session file in a temporary folder. Periods are shrunk and the wall clock is the test's.
+
+#include "activitylog.h"
+#include "chatlistener.h"
+#include "commandchannel.h"
+#include "config.h"
+#include "fakechatserver.h"
+#include "fakecloudserver.h"
+#include "fakeobsserver.h"
+#include "frontend.h"
+#include "linkcontroller.h"
+#include "obsclient.h"
+#include "osactions.h"
+#include "sessionstore.h"
+#include "shell.h"
+
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+struct LinkRig
+{
+    static constexpr qint64 Epoch = 1'765'000'000'000; // the test clock's start
+
+    QTemporaryDir dir;
+    FakeObsServer obs;
+    FakeCloudServer cloud;
+    FakeChatServer chat;
+    AppConfig config;
+    std::unique_ptr<SessionStore> store;
+    OsActions os;
+    std::unique_ptr<CommandChannel> channel;
+    std::unique_ptr<Shell> shell;
+    QStringList opened; // URLs the shell was asked to open
+    qint64 clock = Epoch;
+    LinkTimings timings;
+    std::unique_ptr<FrontEnd> frontEnd;
+    LinkController *c = nullptr;
+
+    LinkRig()
+    {
+        obs.setPassword(QStringLiteral("obs-secret"));
+        const bool listening = obs.listen() && cloud.listen() && chat.listen();
+        Q_ASSERT(listening);
+        config.obsUrl = obs.url();
+        config.cloudApiBaseUrl = cloud.baseUrl();
+        config.dashboardBaseUrl = QUrl(QStringLiteral("https://dashboard.invalid"));
+        config.chatEndpoint = chat.url();
+        config.dataDirOverride = dir.path();
+        store = std::make_unique<SessionStore>(config.identifier, dir.path());
+        channel = std::make_unique<CommandChannel>(store.get(), &os);
+        shell = std::make_unique<Shell>(ConfigTables{config, defaultPermissionGrant(config.windowLabel)});
+        shell->setUrlOpener([this](const QUrl &url) {
+            opened << url.toString();
+            return true;
+        });
+        timings.reconnectTickMs = 10;
+        timings.suppressionMs = 100;
+        timings.pollRetryMs = 150;
+        timings.signInIntervalFloorMs = 20;
+        timings.signInIntervalDefaultMs = 40;
+        timings.now = [this] { return clock; };
+    }
+
+    ~LinkRig()
+    {
+        frontEnd.reset();
+        // Let aborted sockets and deferred deletes settle before the servers go.
+        QTest::qWait(5);
+    }
+
+    // Points OBS at a port where nothing listens.
+    void obsDown()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        config.obsUrl = QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(probe.serverPort()));
+    }
+
+    void storeSession(const Session &session) { QVERIFY(store->save(session).isNull()); }
+
+    static Session linkedSession(const QString &platform = QStringLiteral("twitch"))
+    {
+        return Session{QStringLiteral("obs-secret"), QStringLiteral("123456"), QStringLiteral("mychannel"),
+            QStringLiteral("srv-1"), QStringLiteral("tok-1"), platform};
+    }
+
+    std::optional<Session> storedSession() const { return store->load().value.value_or(std::nullopt); }
+    bool sessionFileExists() const { return QFile::exists(store->sessionPath()); }
+
+    // Builds the front end (not started).
+    void make()
+    {
+        frontEnd = std::make_unique<FrontEnd>(config, channel.get(), shell.get(), timings);
+        c = frontEnd->controller.get();
+        c->chatListener()->setSslConfiguration(chat.clientSslConfiguration());
+    }
+
+    void start()
+    {
+        if (!frontEnd)
+            make();
+        frontEnd->start();
+    }
+
+    QStringList logTexts() const
+    {
+        QStringList texts;
+        for (const LogEntry &e : c->activityLog()->entries())
+            texts << e.text;
+        return texts;
+    }
+
+    bool logHas(const QString &text, const QString &type = {}) const
+    {
+        for (const LogEntry &e : c->activityLog()->entries())
+            if (e.text == text && (type.isEmpty() || e.type == type))
+                return true;
+        return false;
+    }
+
+    static QByteArray credentialsBody(
+        const QString &serverId = QStringLiteral("srv-1"), const QString &linkToken = QStringLiteral("tok-1"))
+    {
+        return QStringLiteral(R"({"serverId":"%1","linkToken":"%2"})").arg(serverId, linkToken).toUtf8();
+    }
+
+    // Restores a stored link with OBS running and waits for the ready "connected" screen.
+    bool restoreConnected(const QString &platform = QStringLiteral("twitch"))
+    {
+        storeSession(linkedSession(platform));
+        start();
+        const bool ok =
+            QTest::qWaitFor([this] { return c->screen() == QLatin1String("connected") && c->obsConnected(); }, 5000);
+        if (!ok)
+            qWarning() << "not connected:" << c->screen() << c->obsConnected() << logTexts();
+        return ok;
+    }
+
+    // OBS connected through the form with nothing linked: the "pairing" screen.
+    bool pairingWithObs()
+    {
+        start();
+        if (!QTest::qWaitFor([this] { return c->screen() == QLatin1String("obs"); }, 5000))
+            return false;
+        c->setObsPassword(QStringLiteral("obs-secret"));
+        c->connectObs();
+        return QTest::qWaitFor([this] { return c->screen() == QLatin1String("pairing") && c->obsConnected(); }, 5000);
+    }
+};

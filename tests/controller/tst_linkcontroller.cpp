@@ -1,0 +1,645 @@
+// The controller's flows as the user and the peers see them: screens, texts, log entries, the
+// session file, and what goes over the wire to OBS, the cloud service and the chat server.
+
+#include "linkrig.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+using Cloud = FakeCloudServer;
+
+class TestLinkController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void restoreWithObsRunning();
+    void restoreWithoutObs();
+    void restoreRefusedByService();
+    void restoreWithoutLink_data();
+    void restoreWithoutLink();
+    void connectFormFailures_data();
+    void connectFormFailures();
+    void connectFormWithoutLinkGoesToPairing();
+    void connectFormResumesHeldLink();
+    void connectFormSaveFailureIsNotAnObsFailure();
+    void countdownAndRetryNow();
+    void reconnectAfterObsQuits();
+    void kickSendsHeartbeatPerReconnect();
+    void twitchReconnectKeepsChatSlot();
+    void actions_data();
+    void actions();
+    void crashAlertOncePerConnection();
+    void crashAlertWindow_data();
+    void crashAlertWindow();
+    void crashAlertOffConnected();
+    void crashAlertSuppressedDuringAction();
+    void crashAlertSuppressedAfterAction();
+    void logKeepsNewestTen();
+    void versionAndShellActions();
+};
+
+void TestLinkController::restoreWithObsRunning()
+{
+    LinkRig rig;
+    QVERIFY(rig.restoreConnected());
+    QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 2));
+
+    QStringList expected{QStringLiteral("Restoring previous session..."), QStringLiteral("Connected to OBS Studio")};
+    const QStringList log = rig.logTexts();
+    QCOMPARE(log.mid(0, 2), expected);
+    QVERIFY(log.contains(QStringLiteral("Restored link to #mychannel")));
+    QVERIFY(rig.logHas(QStringLiteral("Connecting to your command channel...")));
+    QCOMPARE(rig.c->reconnectCountdown(), -1);
+    QCOMPARE(rig.c->obsPassword(), QStringLiteral("obs-secret"));
+    QCOMPARE(rig.c->setupCode(), QStringLiteral("123456"));
+    QCOMPARE(rig.c->channel(), QStringLiteral("mychannel"));
+    QCOMPARE(rig.c->platformLabel(), QStringLiteral("Twitch"));
+    QVERIFY(rig.c->linked());
+
+    // The gating heartbeat and the one on entering "connected"; both carry only the ordered
+    // credentials as JSON.
+    QTest::qWait(50);
+    const auto beats = rig.cloud.requests(Cloud::Heartbeat);
+    QCOMPARE(beats.size(), 2);
+    for (const auto &beat : beats) {
+        QCOMPARE(beat.method, QByteArray("POST"));
+        QCOMPARE(beat.body, LinkRig::credentialsBody());
+        QCOMPARE(beat.header("Content-Type"), QByteArray("application/json"));
+        QVERIFY(!beat.hasHeader("Authorization"));
+        QVERIFY(!beat.hasHeader("Cookie"));
+    }
+    // The chat listener joined the channel; the identify asked for rpcVersion 1 with the password.
+    QTRY_VERIFY(rig.chat.connectionCount() == 1);
+    QCOMPARE(rig.obs.identifyMessages().last().value("rpcVersion").toInt(), 1);
+    QVERIFY(rig.obs.identifyMessages().last().contains("authentication"));
+    // The restore writes no Session.
+    QCOMPARE(rig.storedSession(), std::optional(LinkRig::linkedSession()));
+    // The command queue is polled while "connected".
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
+}
+
+void TestLinkController::restoreWithoutObs()
+{
+    LinkRig rig;
+    rig.obsDown();
+    rig.storeSession(LinkRig::linkedSession());
+    QList<int> countdown;
+    rig.make();
+    QObject::connect(
+        rig.c, &LinkController::reconnectCountdownChanged, [&] { countdown << rig.c->reconnectCountdown(); });
+    rig.start();
+    QTRY_COMPARE(rig.c->screen(), QStringLiteral("connected"));
+    QCOMPARE(rig.c->obsConnected(), false);
+    QCOMPARE(countdown.value(0), 30);
+    const QStringList log = rig.logTexts();
+    QCOMPARE(log.value(0), QStringLiteral("Restoring previous session..."));
+    QCOMPARE(log.value(1), QStringLiteral("Waiting for OBS — open it and I'll connect automatically."));
+    QVERIFY(!log.contains(QStringLiteral("Restored link to #mychannel")));
+    QTRY_COMPARE(rig.chat.connectionCount(), 1);
+    QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 2));
+    QTest::qWait(30);
+    QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 2);
+}
+
+void TestLinkController::restoreRefusedByService()
+{
+    LinkRig rig;
+    rig.cloud.setAnswer(Cloud::Heartbeat, CloudAnswer::withStatus(403));
+    rig.storeSession(LinkRig::linkedSession());
+    rig.start();
+    QTRY_COMPARE(rig.c->screen(), QStringLiteral("pairing"));
+    QTest::qWait(50);
+    QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 1);
+    QCOMPARE(rig.cloud.count(Cloud::Commands), 0);
+    QVERIFY(!rig.logTexts().contains(QStringLiteral("Restored link to #mychannel")));
+    QVERIFY(rig.logHas(
+        QStringLiteral("This Link session is no longer active. Enter a new setup code."), QStringLiteral("error")));
+    QCOMPARE(rig.c->noticeText(),
+        QStringLiteral(
+            "This app is connected to OBS, but the chat/profile link has expired or was replaced. Enter a new "
+            "setup code to choose the right stream profile."));
+    QVERIFY(!rig.c->linked());
+    QCOMPARE(rig.c->channel(), QString());
+    QCOMPARE(rig.c->setupCode(), QString());
+    // The unlinked Session keeps only the OBS password.
+    QCOMPARE(rig.storedSession(),
+        std::optional(
+            Session{QStringLiteral("obs-secret"), QString(), QString(), std::nullopt, std::nullopt, std::nullopt}));
+    // The chat connection was closed and removed without a disconnect entry.
+    QTRY_VERIFY(rig.chat.connectionCount() == 0 || !rig.chat.isOpen(0));
+    QVERIFY(!rig.c->chatListener()->hasConnection());
+    QVERIFY(!rig.logTexts().contains(QStringLiteral("Command channel disconnected")));
+}
+
+void TestLinkController::restoreWithoutLink_data()
+{
+    QTest::addColumn<std::optional<Session>>("session");
+    QTest::addColumn<bool>("loadFails");
+    Session unlinked{QStringLiteral("stored-pw"), QString(), QString(), std::nullopt, std::nullopt, std::nullopt};
+    Session noChannel = LinkRig::linkedSession();
+    noChannel.twitch_channel.clear();
+    Session emptyToken = LinkRig::linkedSession();
+    emptyToken.link_token = QString();
+    QTest::newRow("no session") << std::optional<Session>() << false;
+    QTest::newRow("unlinked session") << std::optional(unlinked) << false;
+    QTest::newRow("no channel") << std::optional(noChannel) << false;
+    QTest::newRow("empty token") << std::optional(emptyToken) << false;
+    QTest::newRow("unreadable file") << std::optional<Session>() << true;
+}
+
+void TestLinkController::restoreWithoutLink()
+{
+    QFETCH(std::optional<Session>, session);
+    QFETCH(bool, loadFails);
+    LinkRig rig;
+    if (session)
+        rig.storeSession(*session);
+    if (loadFails) {
+        QDir().mkpath(QFileInfo(rig.store->sessionPath()).path());
+        QFile file(rig.store->sessionPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{not json");
+    }
+    rig.start();
+    QTRY_COMPARE(rig.c->screen(), QStringLiteral("obs"));
+    QTest::qWait(30);
+    QCOMPARE(rig.c->obsPassword(), QString());
+    QCOMPARE(rig.logTexts(), QStringList());
+    QCOMPARE(rig.obs.identifyMessages().size(), 0);
+    QCOMPARE(rig.cloud.requests().size(), 0);
+}
+
+void TestLinkController::connectFormFailures_data()
+{
+    QTest::addColumn<bool>("obsRunning");
+    QTest::addColumn<QString>("errorText");
+    QTest::newRow("wrong password") << true << QStringLiteral("OBS Error: Authentication failed.");
+    QTest::newRow("OBS not running") << false << QStringLiteral("OBS Error: Could not connect on port 4455");
+}
+
+void TestLinkController::connectFormFailures()
+{
+    QFETCH(bool, obsRunning);
+    QFETCH(QString, errorText);
+    LinkRig rig;
+    if (!obsRunning)
+        rig.obsDown();
+    rig.start();
+    QTRY_COMPARE(rig.c->screen(), QStringLiteral("obs"));
+    rig.c->setObsPassword(QStringLiteral("wrong"));
+    rig.c->connectObs();
+    QTRY_COMPARE(rig.c->errorText(), errorText);
+    QCOMPARE(rig.logTexts(),
+        (QStringList{
+            QStringLiteral("Connecting to OBS Studio on this computer..."), QStringLiteral("OBS Connection failed")}));
+    QCOMPARE(rig.c->activityLog()->entries().last().type, QStringLiteral("error"));
+    QCOMPARE(rig.c->screen(), QStringLiteral("obs"));
+    QCOMPARE(rig.c->obsPassword(), QStringLiteral("wrong"));
+    QVERIFY(!rig.sessionFileExists());
+
+    // The next submit clears the error before it tries again.
+    rig.c->setObsPassword(QStringLiteral("obs-secret"));
+    if (!obsRunning)
+        return;
+    rig.c->connectObs();
+    QCOMPARE(rig.c->errorText(), QString());
+    QTRY_COMPARE(rig.c->screen(), QStringLiteral("pairing"));
+}
+
+void TestLinkController::connectFormWithoutLinkGoesToPairing()
+{
+    LinkRig rig;
+    rig.obs.setStreamActive(true);
+    QVERIFY(rig.pairingWithObs());
+    QVERIFY(rig.c->streaming());
+    QCOMPARE(rig.logTexts(),
+        (QStringList{QStringLiteral("Connecting to OBS Studio on this computer..."),
+            QStringLiteral("Connected to OBS Studio")}));
+    QCOMPARE(rig.storedSession(),
+        std::optional(
+            Session{QStringLiteral("obs-secret"), QString(), QString(), std::nullopt, std::nullopt, std::nullopt}));
+    QTest::qWait(30);
+    QCOMPARE(rig.cloud.requests().size(), 0);
+}
+
+void TestLinkController::connectFormResumesHeldLink()
+{
+    // The form resumes a link held on the "obs" screen: a setup-code attempt that finds OBS gone
+    // moves there and keeps the link it established earlier.
+    LinkRig rig;
+    QVERIFY(rig.pairingWithObs());
+    rig.cloud.queueAnswer(
+        Cloud::Init, CloudAnswer::json({{"serverId", "srv-9"}, {"linkToken", "tok-9"}, {"channel", "other"}}));
+    rig.c->setSetupCode(QStringLiteral("654321"));
+    rig.c->submitSetupCode();
+    QTRY_COMPARE(rig.c->screen(), QStringLiteral("connected"));
+    rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
+    QTRY_VERIFY(!rig.c->obsConnected());
+    rig.c->setScreen(QStringLiteral("pairing"));
+    rig.c->submitSetupCode(); // OBS not identified: back to "obs", link still held
+    QTRY_COMPARE(rig.c->screen(), QStringLiteral("obs"));
+    QCOMPARE(
+        rig.c->errorText(), QStringLiteral("OBS is not connected. Connect OBS first, then enter your setup code."));
+    QVERIFY(rig.c->linked());
+
+    const int beatsBefore = rig.cloud.count(Cloud::Heartbeat);
+    rig.c->setNoticeText(QStringLiteral("old notice"));
+    rig.c->connectObs();
+    QTRY_COMPARE(rig.c->screen(), QStringLiteral("connected"));
+    QVERIFY(rig.logHas(QStringLiteral("Resumed link to #other"), QStringLiteral("success")));
+    QCOMPARE(rig.c->noticeText(), QString());
+    QCOMPARE(rig.c->errorText(), QString());
+    QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, beatsBefore + 2));
+    QCOMPARE(rig.storedSession(),
+        std::optional(Session{QStringLiteral("obs-secret"), QStringLiteral("654321"), QStringLiteral("other"),
+            QStringLiteral("srv-9"), QStringLiteral("tok-9"), QStringLiteral("twitch")}));
+}
+
+void TestLinkController::connectFormSaveFailureIsNotAnObsFailure()
+{
+    LinkRig rig;
+    rig.start();
+    QTRY_COMPARE(rig.c->screen(), QStringLiteral("obs"));
+    // A file where the data folder should be makes every save fail.
+    rig.store = std::make_unique<SessionStore>(rig.config.identifier, rig.dir.filePath("blocked/data"));
+    {
+        QFile blocker(rig.dir.filePath("blocked"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    CommandChannel failing(rig.store.get(), &rig.os);
+    QVERIFY(!failing.invoke("save_session", {{"session", Session{}.toJson()}}).ok);
+    // Rebuild the front end on the failing store.
+    rig.frontEnd.reset();
+    rig.channel = std::make_unique<CommandChannel>(rig.store.get(), &rig.os);
+    rig.make();
+    rig.frontEnd->start();
+    QTRY_COMPARE(rig.c->screen(), QStringLiteral("obs"));
+    rig.c->setObsPassword(QStringLiteral("obs-secret"));
+    rig.c->connectObs();
+    QTRY_COMPARE(rig.c->screen(), QStringLiteral("pairing"));
+    QTRY_VERIFY(rig.c->errorText().startsWith(QStringLiteral("Could not save this setup: ")));
+    QVERIFY(!rig.c->errorText().contains(QStringLiteral("OBS Error")));
+    QVERIFY(!rig.logTexts().contains(QStringLiteral("OBS Connection failed")));
+    QVERIFY(rig.c->obsConnected());
+}
+
+void TestLinkController::countdownAndRetryNow()
+{
+    LinkRig rig;
+    rig.timings.reconnectTickMs = 15;
+    rig.storeSession(LinkRig::linkedSession());
+    rig.obs.setPassword(QStringLiteral("changed")); // OBS answers, but refuses: each attempt is one Identify
+    rig.make();
+    QList<int> seen;
+    bool retried = false;
+    int identifiesAtRetry = -1;
+    QObject::connect(rig.c, &LinkController::reconnectCountdownChanged, [&] {
+        const int value = rig.c->reconnectCountdown();
+        seen << value;
+        if (value == 12 && !retried) {
+            retried = true;
+            identifiesAtRetry = int(rig.obs.identifyMessages().size());
+            rig.c->retryObsNow();
+        }
+    });
+    rig.start();
+    QTRY_COMPARE(rig.c->screen(), QStringLiteral("connected"));
+    QCOMPARE(rig.obs.identifyMessages().size(), 1); // the restore's own attempt
+
+    // Until the first automatic attempt: 30, 29, ... 1 and back to 30.
+    QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= 31, 5000);
+    QList<int> expected;
+    for (int i = 30; i >= 1; --i)
+        expected << i;
+    expected << 30;
+    QCOMPARE(seen.mid(0, 31), expected);
+    // "Retry now" at 12 tried at once and left the countdown alone.
+    QCOMPARE(identifiesAtRetry, 1);
+    QTRY_COMPARE(rig.obs.identifyMessages().size(), 3); // restore, retry now, the attempt at 0
+    QVERIFY(!rig.c->reconnecting());
+    QCOMPARE(rig.c->screen(), QStringLiteral("connected"));
+    QCOMPARE(rig.c->errorText(), QString());
+
+    // OBS accepts the password again: the next attempt identifies and the countdown stops.
+    rig.obs.setPassword(QStringLiteral("obs-secret"));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.c->obsConnected(), 5000);
+    QCOMPARE(rig.c->reconnectCountdown(), -1);
+    QVERIFY(rig.logHas(QStringLiteral("Connected to OBS Studio"), QStringLiteral("success")));
+}
+
+void TestLinkController::reconnectAfterObsQuits()
+{
+    LinkRig rig;
+    rig.timings.reconnectTicks = 3;
+    QVERIFY(rig.restoreConnected());
+    const int identifies = int(rig.obs.identifyMessages().size());
+    rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
+    QTRY_VERIFY(!rig.c->obsConnected());
+    QVERIFY(rig.c->reconnectCountdown() > 0);
+    QTRY_VERIFY(rig.c->obsConnected());
+    QCOMPARE(rig.obs.identifyMessages().size(), identifies + 1);
+    QCOMPARE(rig.c->reconnectCountdown(), -1);
+}
+
+void TestLinkController::kickSendsHeartbeatPerReconnect()
+{
+    LinkRig rig;
+    rig.timings.reconnectTicks = 2;
+    QVERIFY(rig.restoreConnected(QStringLiteral("kick")));
+    QCOMPARE(rig.c->platformLabel(), QStringLiteral("Kick"));
+    QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 2));
+    QTest::qWait(30);
+    QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 2);
+    QCOMPARE(rig.chat.connectionCount(), 0);
+    for (int round = 1; round <= 2; ++round) {
+        rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
+        QTRY_VERIFY(!rig.c->obsConnected());
+        QTRY_VERIFY(rig.c->obsConnected());
+        QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 2 + round));
+        QTest::qWait(30);
+        QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 2 + round);
+    }
+    QCOMPARE(rig.chat.connectionCount(), 0);
+}
+
+void TestLinkController::twitchReconnectKeepsChatSlot()
+{
+    LinkRig rig;
+    rig.timings.reconnectTicks = 2;
+    QVERIFY(rig.restoreConnected());
+    QTRY_COMPARE(rig.chat.connectionCount(), 1);
+    // The chat connection closes on its own: it stays in the slot, so a reconnect does not
+    // restart it and sends no heartbeat.
+    rig.chat.closeConnection(0);
+    QTRY_VERIFY(rig.logHas(QStringLiteral("Command channel disconnected")));
+    QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 2));
+    rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
+    QTRY_VERIFY(!rig.c->obsConnected());
+    QTRY_VERIFY(rig.c->obsConnected());
+    QTest::qWait(50);
+    QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 2);
+    QCOMPARE(rig.chat.connectionCount(), 1);
+}
+
+enum class Action { SwitchProfile, DisconnectAll, ForgetSetup };
+Q_DECLARE_METATYPE(Action)
+
+void TestLinkController::actions_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::newRow("Switch chat/profile") << Action::SwitchProfile;
+    QTest::newRow("Disconnect OBS + chat") << Action::DisconnectAll;
+    QTest::newRow("Forget setup") << Action::ForgetSetup;
+}
+
+void TestLinkController::actions()
+{
+    QFETCH(Action, action);
+    LinkRig rig;
+    QVERIFY(rig.restoreConnected());
+    QTRY_COMPARE(rig.chat.connectionCount(), 1);
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
+    const QStringList logBefore = rig.logTexts();
+
+    switch (action) {
+    case Action::SwitchProfile:
+        QCoro::waitFor(rig.c->switchProfileTask());
+        break;
+    case Action::DisconnectAll:
+        QCoro::waitFor(rig.c->disconnectAllTask());
+        break;
+    case Action::ForgetSetup:
+        QCoro::waitFor(rig.c->forgetSetupTask());
+        break;
+    }
+
+    // Every action tells the service first, with the credentials, and ends the link here.
+    const auto disconnects = rig.cloud.requests(Cloud::Disconnect);
+    QCOMPARE(disconnects.size(), 1);
+    QCOMPARE(disconnects.first().body, LinkRig::credentialsBody());
+    QVERIFY(!rig.c->linked());
+    QCOMPARE(rig.c->channel(), QString());
+    QCOMPARE(rig.c->setupCode(), QString());
+    QTRY_VERIFY(!rig.chat.isOpen(0));
+    // Leaving "connected" ended the long poll.
+    QTRY_COMPARE(rig.cloud.heldCount(Cloud::Commands), 0);
+    const int polls = rig.cloud.count(Cloud::Commands);
+
+    const Session unlinked{
+        QStringLiteral("obs-secret"), QString(), QString(), std::nullopt, std::nullopt, std::nullopt};
+    switch (action) {
+    case Action::SwitchProfile:
+        QCOMPARE(rig.c->screen(), QStringLiteral("pairing"));
+        QCOMPARE(
+            rig.logTexts(), logBefore + QStringList{QStringLiteral("Ready to pair with a different chat/profile.")});
+        QCOMPARE(rig.c->noticeText(),
+            QStringLiteral("OBS is still connected. Enter the setup code from the dashboard profile "
+                           "you want this app to control."));
+        QCOMPARE(rig.c->obsPassword(), QStringLiteral("obs-secret"));
+        QCOMPARE(rig.storedSession(), std::optional(unlinked));
+        QTest::qWait(50);
+        QVERIFY(rig.c->obsConnected());
+        QVERIFY(rig.obs.connectionCount() == 1);
+        QVERIFY(!rig.c->chatListener()->hasConnection());
+        QVERIFY(!rig.logTexts().contains(QStringLiteral("Command channel disconnected")));
+        break;
+    case Action::DisconnectAll:
+    case Action::ForgetSetup:
+        QCOMPARE(rig.c->screen(), QStringLiteral("obs"));
+        QCOMPARE(rig.c->obsPassword(), QString());
+        QCOMPARE(rig.c->noticeText(), QString());
+        QTRY_VERIFY(!rig.c->obsConnected());
+        QTRY_COMPARE(rig.obs.connectionCount(), 0);
+        // The chat close is reported while the disconnect call runs, before the log is emptied.
+        QTest::qWait(30);
+        QCOMPARE(rig.logTexts(), QStringList());
+        if (action == Action::DisconnectAll)
+            QCOMPARE(rig.storedSession(), std::optional(LinkRig::linkedSession()));
+        else
+            QVERIFY(!rig.sessionFileExists());
+        break;
+    }
+    // No crash alert from our own disconnect, and no further polling.
+    QTest::qWait(50);
+    QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 0);
+    QCOMPARE(rig.cloud.count(Cloud::Commands), polls);
+    QVERIFY(!rig.c->userDisconnectSuppressed()
+        || QTest::qWaitFor([&] { return !rig.c->userDisconnectSuppressed(); }, 1000));
+}
+
+void TestLinkController::crashAlertOncePerConnection()
+{
+    LinkRig rig;
+    rig.timings.reconnectTicks = 2;
+    rig.obs.setStreamActive(true);
+    QVERIFY(rig.restoreConnected());
+    QVERIFY(rig.c->streaming());
+
+    // The socket goes without a close frame: both ConnectionError and ConnectionClosed.
+    int errors = 0, closes = 0;
+    const auto onError =
+        rig.frontEnd->obs->on(QStringLiteral("ConnectionError"), [&](const ObsPayload &) { ++errors; });
+    const auto onClose =
+        rig.frontEnd->obs->on(QStringLiteral("ConnectionClosed"), [&](const ObsPayload &) { ++closes; });
+    rig.obs.setPassword(QStringLiteral("refuse-for-now"));
+    rig.obs.dropAll();
+    QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 1));
+    QTRY_VERIFY(errors >= 1 && closes >= 1);
+    rig.frontEnd->obs->off(onError);
+    rig.frontEnd->obs->off(onClose);
+    // Failed reconnection attempts raise nothing more.
+    const int identifies = int(rig.obs.identifyMessages().size());
+    QTRY_VERIFY(rig.obs.identifyMessages().size() >= identifies + 2);
+    QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 1);
+    QCOMPARE(
+        rig.c->activityLog()->entries().count(LogEntry{
+            QStringLiteral("OBS Connection lost unexpectedly! (Was streaming recently)"), QStringLiteral("error")}),
+        1);
+
+    const QRegularExpression body(QStringLiteral(
+        R"re(^\{"serverId":"srv-1","linkToken":"tok-1","eventId":"([0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12})"\}$)re"));
+    const auto first = body.match(QString::fromUtf8(rig.cloud.requests(Cloud::CrashAlert).first().body));
+    QVERIFY2(first.hasMatch(), rig.cloud.requests(Cloud::CrashAlert).first().body.constData());
+    QCOMPARE(rig.cloud.requests(Cloud::CrashAlert).first().header("Content-Type"), QByteArray("application/json"));
+
+    // Identified again re-arms it: the next loss while live raises a second alert, fresh id.
+    rig.obs.setPassword(QStringLiteral("obs-secret"));
+    QTRY_VERIFY(rig.c->obsConnected());
+    rig.obs.closeAll(1006, QString());
+    QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 2));
+    const auto second = body.match(QString::fromUtf8(rig.cloud.requests(Cloud::CrashAlert).at(1).body));
+    QVERIFY(second.hasMatch());
+    QVERIFY(second.captured(1) != first.captured(1));
+}
+
+void TestLinkController::crashAlertWindow_data()
+{
+    QTest::addColumn<bool>("sawStream");
+    QTest::addColumn<qint64>("sinceChangeMs");
+    QTest::addColumn<bool>("alert");
+    QTest::newRow("stopped 299 s ago") << true << qint64(299000) << true;
+    QTest::newRow("stopped 300 s ago") << true << qint64(300000) << false;
+    QTest::newRow("no stream seen since start") << false << qint64(0) << false;
+}
+
+void TestLinkController::crashAlertWindow()
+{
+    QFETCH(bool, sawStream);
+    QFETCH(qint64, sinceChangeMs);
+    QFETCH(bool, alert);
+    LinkRig rig;
+    QVERIFY(rig.restoreConnected());
+    QVERIFY(!rig.c->streaming());
+    if (sawStream) {
+        rig.obs.emitEvent(QStringLiteral("StreamStateChanged"),
+            QJsonObject{{"outputActive", false}, {"outputState", "OBS_WEBSOCKET_OUTPUT_STOPPED"}});
+        QTRY_COMPARE(rig.c->lastStreamStateTime(), rig.clock);
+    }
+    rig.clock += sinceChangeMs;
+    rig.obs.closeAll(1006, QString());
+    QTRY_VERIFY(!rig.c->obsConnected());
+    QTest::qWait(50);
+    QCOMPARE(rig.cloud.count(Cloud::CrashAlert), alert ? 1 : 0);
+}
+
+void TestLinkController::crashAlertOffConnected()
+{
+    LinkRig rig;
+    rig.obs.setStreamActive(true);
+    QVERIFY(rig.pairingWithObs());
+    QVERIFY(rig.c->streaming());
+    rig.obs.dropAll();
+    QTRY_VERIFY(!rig.c->obsConnected());
+    QTest::qWait(50);
+    QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 0);
+    QCOMPARE(rig.c->reconnectCountdown(), -1); // no reconnect off "connected"
+}
+
+void TestLinkController::crashAlertSuppressedDuringAction()
+{
+    LinkRig rig;
+    rig.obs.setStreamActive(true);
+    QVERIFY(rig.restoreConnected());
+    // The disconnect call hangs; meanwhile OBS goes away on its own while still "connected".
+    rig.cloud.setAnswer(Cloud::Disconnect, CloudAnswer::hold());
+    rig.c->switchProfile();
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Disconnect, 1));
+    QVERIFY(rig.c->userDisconnectSuppressed());
+    QCOMPARE(rig.c->screen(), QStringLiteral("connected"));
+    rig.obs.dropAll();
+    QTRY_VERIFY(!rig.c->obsConnected());
+    rig.cloud.releaseHeld(Cloud::Disconnect, CloudAnswer::json({}));
+    QTRY_COMPARE(rig.c->screen(), QStringLiteral("pairing"));
+    QTest::qWait(30);
+    QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 0);
+    // The suppression ends on its own after the action.
+    QTRY_VERIFY(!rig.c->userDisconnectSuppressed());
+}
+
+void TestLinkController::crashAlertSuppressedAfterAction()
+{
+    LinkRig rig;
+    rig.timings.suppressionMs = 1500;
+    rig.timings.reconnectTicks = 2;
+    rig.obs.setStreamActive(true);
+    QVERIFY(rig.restoreConnected());
+    // Switch profile and pair again at once: back on "connected" while the suppression lasts.
+    QCoro::waitFor(rig.c->switchProfileTask());
+    QElapsedTimer sinceAction;
+    sinceAction.start();
+    rig.cloud.setAnswer(
+        Cloud::Init, CloudAnswer::json({{"serverId", "srv-2"}, {"linkToken", "tok-2"}, {"channel", "next"}}));
+    rig.c->setSetupCode(QStringLiteral("222222"));
+    rig.c->submitSetupCode();
+    QTRY_COMPARE(rig.c->screen(), QStringLiteral("connected"));
+    QVERIFY(rig.c->userDisconnectSuppressed());
+    rig.obs.dropAll();
+    QTRY_VERIFY(!rig.c->obsConnected());
+    QVERIFY(sinceAction.elapsed() < 1500);
+    QTest::qWait(30);
+    QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 0);
+
+    // Once it has ended, the same loss raises the alert.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.c->obsConnected(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.c->userDisconnectSuppressed(), 5000);
+    rig.obs.dropAll();
+    QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 1));
+    QVERIFY(rig.cloud.requests(Cloud::CrashAlert)
+                .first()
+                .body.startsWith("{\"serverId\":\"srv-2\",\"linkToken\":\"tok-2\",\"eventId\":\""));
+}
+
+void TestLinkController::logKeepsNewestTen()
+{
+    LinkRig rig;
+    rig.make();
+    for (int i = 1; i <= 11; ++i)
+        rig.c->addLogEntry(QStringLiteral("entry %1").arg(i), i == 11 ? QStringLiteral("success") : QString());
+    const auto entries = rig.c->activityLog()->entries();
+    QCOMPARE(entries.size(), 10);
+    QCOMPARE(entries.first(), (LogEntry{QStringLiteral("entry 2"), QStringLiteral("info")}));
+    QCOMPARE(entries.last(), (LogEntry{QStringLiteral("entry 11"), QStringLiteral("success")}));
+}
+
+void TestLinkController::versionAndShellActions()
+{
+    LinkRig rig;
+    rig.config.version = QStringLiteral("9.8.7");
+    rig.shell = std::make_unique<Shell>(ConfigTables{rig.config, defaultPermissionGrant(rig.config.windowLabel)});
+    rig.shell->setUrlOpener([&](const QUrl &url) {
+        rig.opened << url.toString();
+        return true;
+    });
+    rig.make();
+    QCOMPARE(rig.c->appVersion(), QString());
+    QCOMPARE(rig.c->screen(), QStringLiteral("loading"));
+    rig.frontEnd->start();
+    QCOMPARE(rig.c->appVersion(), QStringLiteral("9.8.7"));
+    rig.c->openChatSettings();
+    QCOMPARE(rig.opened, QStringList{QStringLiteral("https://dashboard.invalid/dashboard/config")});
+}
+
+QTEST_MAIN(TestLinkController)
+#include "tst_linkcontroller.moc"
