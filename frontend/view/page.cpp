@@ -1,13 +1,37 @@
 #include "page.h"
 
+#include "frontend.h"
 #include "host.h"
 
-#include <QFontDatabase>
 #include <QDirIterator>
+#include <QFontDatabase>
+#include <QQmlApplicationEngine>
+
+#include <memory>
 
 namespace {
+
 Page *s_page = nullptr;
-}
+
+// Ties the front end's lifetime to the engine: it goes when the page goes, before the host's
+// shell and command channel that it uses.
+class FrontEndHolder : public QObject
+{
+public:
+    FrontEndHolder(std::unique_ptr<FrontEnd> frontEnd, QObject *parent)
+        : QObject(parent)
+        , m_frontEnd(std::move(frontEnd))
+    {
+    }
+    ~FrontEndHolder() override { Page::install(Page::instance()->shell(), nullptr); }
+
+    FrontEnd *frontEnd() const { return m_frontEnd.get(); }
+
+private:
+    std::unique_ptr<FrontEnd> m_frontEnd;
+};
+
+} // namespace
 
 Page::Page(QObject *parent)
     : QObject(parent)
@@ -29,15 +53,19 @@ Page *Page::create(QQmlEngine *, QJSEngine *)
     return page;
 }
 
-void Page::install(Shell *shell, QObject *controller)
+void Page::install(Shell *shell, LinkController *controller)
 {
     Page *page = instance();
     page->m_shell = shell;
     page->m_controller = controller;
 }
 
-static void loadEmbeddedFonts()
+void loadViewFonts()
 {
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
     QDirIterator it(QStringLiteral(":/fonts"), {QStringLiteral("*.ttf")});
     while (it.hasNext())
         QFontDatabase::addApplicationFont(it.next());
@@ -45,6 +73,9 @@ static void loadEmbeddedFonts()
 
 void loadFrontEnd(HostServices &services)
 {
-    loadEmbeddedFonts();
-    Page::install(services.shell, nullptr);
+    loadViewFonts();
+    auto *holder = new FrontEndHolder(
+        std::make_unique<FrontEnd>(services.tables->config, services.channel, services.shell), services.engine);
+    Page::install(services.shell, holder->frontEnd()->controller.get());
+    holder->frontEnd()->start();
 }

@@ -1,0 +1,249 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// "connected": linked; serving stream controls, or waiting for OBS.
+ColumnLayout {
+    id: screen
+    objectName: "screen-connected"
+    property QtObject controller
+    property QtObject view
+    property QtObject updater: null
+    property bool narrow: false
+
+    readonly property bool obsConnected: controller ? controller.obsConnected : false
+    readonly property bool reconnecting: controller ? controller.reconnecting : false
+    readonly property int countdown: controller ? controller.reconnectCountdown : -1
+    readonly property string channel: controller ? controller.channel : ""
+    readonly property string platformLabel: controller ? controller.platformLabel : ""
+    spacing: 0
+
+    PanelHeader {
+        Layout.fillWidth: true
+        Layout.bottomMargin: 18
+        title: screen.obsConnected ? "Ready for your stream" : "Waiting for OBS"
+        titleColor: screen.obsConnected ? Theme.signalGreen : Theme.colorTextPrimary
+        description: screen.obsConnected
+            ? "Kestrap Link is connected to OBS and listening for approved stream controls. You can minimize this window."
+            : "Your chat profile is linked. Open OBS Studio and Kestrap Link will connect automatically — no setup needed."
+    }
+
+    GridLayout {
+        objectName: "status-grid"
+        Layout.fillWidth: true
+        Layout.bottomMargin: 20
+        columns: screen.narrow ? 1 : 2
+        columnSpacing: 12
+        rowSpacing: 12
+
+        StatusCard {
+            objectName: "status-card-obs"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            title: "OBS Studio"
+            live: screen.obsConnected
+            line: screen.obsConnected ? "Authenticated" : "Not connected"
+        }
+        StatusCard {
+            objectName: "status-card-chat"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            title: "Chat profile"
+            live: true
+            line: screen.platformLabel + " · #" + (screen.channel !== "" ? screen.channel : "connected")
+        }
+    }
+
+    Rectangle {
+        id: waitBox
+        objectName: "obs-wait-box"
+        visible: !screen.obsConnected
+        Layout.fillWidth: true
+        Layout.bottomMargin: 14
+        implicitHeight: Math.max(waitText.implicitHeight, retry.implicitHeight) + 22
+        radius: 14
+        color: Theme.colorBgSubtle
+        border.width: 1
+        border.color: Theme.colorBorder
+
+        KText {
+            id: waitText
+            objectName: "obs-wait-text"
+            x: 14
+            anchors.verticalCenter: parent.verticalCenter
+            width: waitBox.width - 28 - 12 - retry.width
+            color: Theme.colorTextSecondary
+            font.pixelSize: 0.8 * Theme.rem
+            text: screen.reconnecting ? "Looking for OBS…"
+                  : screen.countdown >= 0 ? "Retrying automatically in " + screen.countdown + "s"
+                  : "Open OBS to connect."
+            Accessible.role: Accessible.StaticText
+        }
+        PillButton {
+            id: retry
+            objectName: "obs-retry"
+            anchors.right: parent.right
+            anchors.rightMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            compact: true
+            text: screen.reconnecting ? "Connecting…" : "Retry now"
+            enabled: !screen.reconnecting
+            onClicked: screen.controller.retryObsNow()
+        }
+    }
+
+    // The relay card's place: it draws nothing while OBS is not connected, and the relay
+    // source issue fills it.
+    Item {
+        objectName: "relay-card-slot"
+        Layout.fillWidth: true
+        implicitHeight: 0
+    }
+
+    Rectangle {
+        id: profile
+        objectName: "profile-box"
+        Layout.fillWidth: true
+        Layout.bottomMargin: 14
+        implicitHeight: profileTexts.implicitHeight + 26
+        radius: 14
+        color: Theme.colorBgSubtle
+        border.width: 1
+        border.color: Theme.colorBorder
+        Column {
+            id: profileTexts
+            x: 14
+            y: 13
+            width: profile.width - 28
+            spacing: 0
+            KText {
+                objectName: "profile-title"
+                width: parent.width
+                text: "Controlling #" + screen.channel + " on " + screen.platformLabel
+                font.pixelSize: 0.86 * Theme.rem
+                font.weight: Theme.weightHeavy
+            }
+            KText {
+                objectName: "profile-sub"
+                width: parent.width
+                text: "Streaming from another " + screen.platformLabel + " profile? Switch chat/profile and enter that profile's setup code."
+                color: Theme.colorTextSecondary
+                font.pixelSize: 0.78 * Theme.rem
+                lineHeightEm: 1.45
+            }
+        }
+    }
+
+    RowLayout {
+        objectName: "action-row"
+        Layout.fillWidth: true
+        Layout.bottomMargin: 16
+        spacing: 8
+        // Side by side they keep one height, even when one label wraps.
+        readonly property real rowHeight: Math.max(switchButton.implicitHeight, forgetButton.implicitHeight)
+        PillButton {
+            id: switchButton
+            objectName: "btn-secondary"
+            Layout.fillWidth: true
+            Layout.preferredHeight: parent.rowHeight
+            Layout.preferredWidth: 1
+            text: "Switch chat/profile"
+            onClicked: screen.controller.switchProfile()
+        }
+        PillButton {
+            id: forgetButton
+            objectName: "btn-secondary"
+            Layout.fillWidth: true
+            Layout.preferredHeight: parent.rowHeight
+            Layout.preferredWidth: 1
+            text: "Forget setup"
+            onClicked: screen.controller.forgetSetup()
+        }
+    }
+
+    PillButton {
+        objectName: "btn-danger"
+        Layout.fillWidth: true
+        kind: "danger"
+        text: "Disconnect OBS + chat"
+        onClicked: screen.controller.disconnectAll()
+    }
+
+    // "Check for updates": only while an update service is there to answer it.
+    PillButton {
+        objectName: "update-check-link"
+        Layout.fillWidth: true
+        Layout.topMargin: 12
+        kind: "link"
+        visible: screen.updater !== null
+        readonly property bool checking: screen.updater ? !!screen.updater.checking : false
+        readonly property bool installing: screen.updater ? !!screen.updater.installing : false
+        text: checking ? "Checking for updates..." : "Check for updates"
+        enabled: !checking && !installing
+        onClicked: screen.updater.checkForUpdate()
+    }
+
+    RowLayout {
+        objectName: "logs-header"
+        Layout.fillWidth: true
+        Layout.topMargin: 20
+        Layout.bottomMargin: 8
+        KText {
+            objectName: "logs-label"
+            Layout.fillWidth: true
+            text: "Activity log"
+            color: Theme.colorTextSecondary
+            font.pixelSize: 0.72 * Theme.rem
+            font.weight: Theme.weightSemiBold
+            font.letterSpacing: 0.02 * 0.72 * Theme.rem
+        }
+        Button {
+            id: toggle
+            objectName: "autoscroll-toggle"
+            readonly property bool on: screen.view.autoScroll
+            readonly property string toolTipText: "Automatically scroll to the newest log entry"
+            text: "Auto-scroll: " + (on ? "On" : "Off")
+            onClicked: screen.view.autoScroll = !screen.view.autoScroll
+            focusPolicy: Qt.StrongFocus
+            hoverEnabled: true
+            leftPadding: 10
+            rightPadding: 10
+            topPadding: 3
+            bottomPadding: 3
+            font.family: Theme.fontFamily
+            font.pixelSize: 0.68 * Theme.rem
+            font.weight: Theme.weightSemiBold
+            checkable: false
+            Accessible.role: Accessible.CheckBox
+            Accessible.checkable: true
+            Accessible.checked: on
+            Accessible.name: text
+            Accessible.description: toolTipText
+            ToolTip.text: toolTipText
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+            contentItem: Text {
+                text: toggle.text
+                font: toggle.font
+                textFormat: Text.PlainText
+                color: toggle.on ? Theme.colorAccent : toggle.hovered ? Theme.colorTextPrimary : Theme.colorTextSecondary
+            }
+            background: Rectangle {
+                radius: height / 2
+                color: toggle.on ? Theme.colorAccentSubtle : "transparent"
+                border.width: 1
+                border.color: toggle.visualFocus ? Theme.colorAccent : toggle.on ? Theme.toggleOnBorder : Theme.colorBorder
+            }
+        }
+    }
+
+    LogBox {
+        Layout.fillWidth: true
+        Layout.preferredHeight: 116
+        entries: screen.controller && screen.controller.activityLog ? screen.controller.activityLog.entries : []
+        autoScroll: screen.view.autoScroll
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// A labelled text field (input-group, input-label, input). The field's text is bound to a
+// controller value by the user of this component: bind `value`, write back in `edited`.
+ColumnLayout {
+    id: group
+    objectName: "input-group"
+    property alias label: labelText.text
+    property alias placeholder: input.placeholderText
+    property alias echoMode: input.echoMode
+    property alias maximumLength: input.maximumLength
+    property alias input: input
+    property string value: ""
+    property string inputName: "input"
+    signal edited(string text)
+    signal accepted()
+
+    spacing: 8
+
+    KText {
+        id: labelText
+        objectName: "input-label"
+        Layout.fillWidth: true
+        color: Theme.colorTextSecondary
+        font.pixelSize: 0.82 * Theme.rem
+        font.weight: Theme.weightSemiBold
+        Accessible.ignored: true
+    }
+
+    TextField {
+        id: input
+        objectName: group.inputName
+        Layout.fillWidth: true
+        text: group.value
+        onTextEdited: group.edited(text)
+        onAccepted: group.accepted()
+        activeFocusOnTab: true
+        selectByMouse: true
+        color: Theme.colorTextPrimary
+        placeholderTextColor: Theme.colorTextMuted
+        selectionColor: Theme.colorAccentHover
+        selectedTextColor: Theme.colorTextPrimary
+        font.family: Theme.fontFamily
+        font.pixelSize: 0.98 * Theme.rem
+        leftPadding: 14
+        rightPadding: 14
+        topPadding: 12
+        bottomPadding: 12
+        Accessible.name: labelText.text
+        Accessible.role: Accessible.EditableText
+
+        background: Item {
+            implicitHeight: 20
+            // The 4-pixel focus ring drawn outside the border, as the page's box-shadow did.
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: -4
+                radius: 16
+                color: "transparent"
+                border.width: 4
+                border.color: Theme.focusRing
+                visible: input.activeFocus
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 12
+                color: Theme.colorSurface
+                border.width: 1
+                border.color: input.activeFocus ? Theme.colorAccent : Theme.colorBorder
+                Behavior on border.color { ColorAnimation { duration: Theme.transitionFast; easing.type: Easing.InOutQuad } }
+            }
+        }
+    }
+}

@@ -1,0 +1,16 @@
+import QtQuick
+import QtQuick.Layouts
+
+// "loading": the start-up restore runs.
+ColumnLayout {
+    objectName: "screen-loading"
+    spacing: 0
+    PanelHeader {
+        Layout.fillWidth: true
+        Layout.topMargin: 32
+        Layout.bottomMargin: 32
+        alignment: Text.AlignHCenter
+        title: "Restoring session..."
+        description: "Reconnecting to OBS and your command channel."
+    }
+}

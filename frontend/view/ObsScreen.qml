@@ -1,0 +1,162 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// "obs": the OBS connect form, with the optional setup steps.
+ColumnLayout {
+    id: screen
+    objectName: "screen-obs"
+    property QtObject controller
+    property QtObject view
+    spacing: 0
+
+    // One numbered guide step; `chip` adds a code chip after the text.
+    component Step: Item {
+        id: step
+        property int number
+        property alias text: stepText.text
+        property string chip: ""
+        objectName: "guide-step"
+        width: parent.width
+        implicitHeight: Math.max(stepText.implicitHeight, chipBox.visible ? chipBox.height : 0)
+        Accessible.role: Accessible.ListItem
+        Accessible.name: stepText.text.replace(/<[^>]*>/g, "").replace(/&gt;/g, ">") + chip
+        KText {
+            // The list marker, right-aligned in the list's 20-pixel indent.
+            width: 20
+            x: -20
+            text: step.number + ". "
+            horizontalAlignment: Text.AlignRight
+            color: Theme.colorTextSecondary
+            font.pixelSize: 0.84 * Theme.rem
+            lineHeightEm: 1.55
+            wrapMode: Text.NoWrap
+            Accessible.ignored: true
+        }
+        KText {
+            id: stepText
+            width: step.chip === "" ? step.width : Math.min(implicitWidth, step.width - chipBox.width)
+            textFormat: Text.StyledText
+            color: Theme.colorTextSecondary
+            font.pixelSize: 0.84 * Theme.rem
+            lineHeightEm: 1.55
+            Accessible.ignored: true
+        }
+        Rectangle {
+            id: chipBox
+            objectName: "guide-code"
+            visible: step.chip !== ""
+            x: stepText.width
+            anchors.verticalCenter: stepText.verticalCenter
+            width: chipText.implicitWidth + 12
+            height: chipText.implicitHeight + 4
+            radius: 6
+            color: Theme.colorBgSubtle
+            KText {
+                id: chipText
+                x: 6
+                y: 2
+                text: step.chip
+                color: Theme.colorAccent
+                font.family: "monospace"
+                font.pixelSize: 0.8 * Theme.rem
+                font.weight: Theme.weightHeavy
+                wrapMode: Text.NoWrap
+                Accessible.ignored: true
+            }
+        }
+    }
+
+    PanelHeader {
+        Layout.fillWidth: true
+        Layout.bottomMargin: 18
+        title: "Connect OBS Studio"
+        description: "Let Kestrap Link switch scenes and recover your stream from this computer."
+    }
+
+    Button {
+        id: guideToggle
+        objectName: "guide-toggle"
+        Layout.fillWidth: true
+        Layout.bottomMargin: 14
+        text: screen.view.setupStepsShown ? "Hide setup steps" : "Show setup steps"
+        onClicked: screen.view.setupStepsShown = !screen.view.setupStepsShown
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
+        leftPadding: 13
+        rightPadding: 13
+        topPadding: 11
+        bottomPadding: 11
+        font.family: Theme.fontFamily
+        font.pixelSize: 0.86 * Theme.rem
+        font.weight: Theme.weightSemiBold
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        contentItem: Text {
+            text: guideToggle.text
+            font: guideToggle.font
+            textFormat: Text.PlainText
+            color: Theme.colorTextPrimary
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: 12
+            color: guideToggle.hovered ? Theme.colorAccentSubtle : Theme.colorBgSubtle
+            border.width: 1
+            border.color: guideToggle.visualFocus ? Theme.colorAccent
+                          : guideToggle.hovered ? Theme.guideHoverBorder : Theme.colorBorder
+            Behavior on color { ColorAnimation { duration: Theme.transitionFast; easing.type: Easing.InOutQuad } }
+            Behavior on border.color { ColorAnimation { duration: Theme.transitionFast; easing.type: Easing.InOutQuad } }
+        }
+    }
+
+    Rectangle {
+        id: guide
+        objectName: "guide-content"
+        visible: screen.view.setupStepsShown
+        Layout.fillWidth: true
+        Layout.bottomMargin: 16
+        implicitHeight: steps.implicitHeight + 32
+        radius: 14
+        color: Theme.colorSurface
+        border.width: 1
+        border.color: Theme.colorBorder
+        Accessible.role: Accessible.List
+        Accessible.name: "Setup steps"
+
+        Column {
+            id: steps
+            x: 16 + 20
+            y: 16
+            width: guide.width - 32 - 20
+            spacing: 8
+            Step { number: 1; text: "Open OBS Studio on this PC" }
+            Step { number: 2; text: "Click <b>Tools</b> &gt; <b>WebSocket Server Settings</b>" }
+            Step { number: 3; text: "Check <b>\"Enable WebSocket server\"</b>" }
+            Step { number: 4; text: "Ensure the Server Port is "; chip: "4455" }
+            Step { number: 5; text: "If <b>\"Enable Authentication\"</b> is checked, paste the password below." }
+        }
+    }
+
+    Field {
+        id: password
+        Layout.fillWidth: true
+        Layout.bottomMargin: 16
+        label: "OBS password"
+        inputName: "obs-password"
+        placeholder: "Leave blank if none"
+        echoMode: TextInput.Password
+        value: screen.controller ? screen.controller.obsPassword : ""
+        onEdited: (text) => screen.controller.obsPassword = text
+        onAccepted: screen.controller.connectObs()
+    }
+
+    PillButton {
+        objectName: "btn-primary"
+        Layout.fillWidth: true
+        kind: "primary"
+        text: "Connect OBS"
+        onClicked: screen.controller.connectObs()
+    }
+}

@@ -1,0 +1,115 @@
+import QtQuick
+import QtQuick.Layouts
+
+// "pairing": link this computer to an account, by browser sign-in or by setup code.
+ColumnLayout {
+    id: screen
+    objectName: "screen-pairing"
+    property QtObject controller
+    property QtObject view
+    readonly property bool signingIn: controller ? controller.signInActive : false
+    readonly property string userCode: controller ? controller.shownUserCode : ""
+    spacing: 0
+
+    // Markup-escapes a text from outside before it goes into one of our own styled texts.
+    function escaped(text) {
+        return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+                           .replace(/"/g, "&quot;").replace(/'/g, "&#39;")
+    }
+
+    PanelHeader {
+        Layout.fillWidth: true
+        Layout.bottomMargin: 18
+        title: "Connect your account"
+        description: "Sign in with your Kestrap account to let this computer respond to your stream controls. Your browser opens for approval."
+    }
+
+    MessageBox {
+        objectName: "notice-box"
+        Layout.fillWidth: true
+        Layout.bottomMargin: 16
+        visible: text !== ""
+        text: screen.controller ? screen.controller.noticeText : ""
+    }
+
+    MessageBox {
+        id: waiting
+        objectName: "signin-wait-box"
+        Layout.fillWidth: true
+        Layout.bottomMargin: 16
+        visible: screen.signingIn
+        textFormat: Text.StyledText
+        text: screen.userCode === ""
+              ? "Waiting for approval in your browser."
+              : "Waiting for approval in your browser — confirm the code <b>" + screen.escaped(screen.userCode) + "</b> matches."
+        Accessible.name: screen.userCode === ""
+              ? "Waiting for approval in your browser."
+              : "Waiting for approval in your browser — confirm the code " + screen.userCode + " matches."
+    }
+
+    PillButton {
+        objectName: "btn-secondary"
+        Layout.fillWidth: true
+        visible: screen.signingIn
+        text: "Cancel"
+        onClicked: screen.controller.cancelSignIn()
+    }
+
+    PillButton {
+        objectName: "btn-primary"
+        Layout.fillWidth: true
+        visible: !screen.signingIn
+        kind: "primary"
+        text: "Sign in with Kestrap"
+        onClicked: screen.controller.startSignIn()
+    }
+
+    PillButton {
+        objectName: "setup-code-toggle"
+        Layout.fillWidth: true
+        Layout.topMargin: 12
+        visible: !screen.signingIn
+        kind: "link"
+        text: screen.view.setupCodeFormShown ? "Hide setup code option" : "Use a setup code instead"
+        onClicked: screen.view.setupCodeFormShown = !screen.view.setupCodeFormShown
+    }
+
+    ColumnLayout {
+        id: codeForm
+        objectName: "setup-code-form"
+        Layout.fillWidth: true
+        Layout.topMargin: 12
+        visible: !screen.signingIn && screen.view.setupCodeFormShown
+        spacing: 0
+
+        function submit() {
+            // The field must not be empty to submit, as a required form field.
+            if (code.value === "") {
+                code.input.forceActiveFocus()
+                return
+            }
+            screen.controller.submitSetupCode()
+        }
+
+        Field {
+            id: code
+            Layout.fillWidth: true
+            Layout.bottomMargin: 16
+            label: "Setup code"
+            inputName: "setup-code"
+            placeholder: "e.g. 192847"
+            maximumLength: 6
+            value: screen.controller ? screen.controller.setupCode : ""
+            onEdited: (text) => screen.controller.setupCode = text
+            onAccepted: codeForm.submit()
+        }
+
+        PillButton {
+            objectName: "btn-secondary"
+            Layout.fillWidth: true
+            text: "Finish setup"
+            enabled: code.value !== ""
+            onClicked: codeForm.submit()
+        }
+    }
+}

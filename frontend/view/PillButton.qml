@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// The page's buttons. kind: "primary", "secondary", "danger" or "link" (the link-style button);
+// compact: the natural-width small variant (wait box, update banner).
+Button {
+    id: control
+    property string kind: "secondary"
+    property bool compact: false
+    property real fontSize: compact ? 0.78 * Theme.rem : (kind === "link" ? 0.78 * Theme.rem : 0.94 * Theme.rem)
+    property int fontWeight: kind === "link" ? Theme.weightSemiBold : Theme.weightHeavy
+    property int textAlignment: Text.AlignHCenter
+
+    readonly property bool pointed: hovered && enabled
+
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    font.family: Theme.fontFamily
+    font.pixelSize: fontSize
+    font.weight: fontWeight
+    leftPadding: kind === "link" ? 0 : (compact ? 14 : 16)
+    rightPadding: leftPadding
+    topPadding: kind === "link" ? 0 : (compact ? 6 : 12)
+    bottomPadding: topPadding
+    opacity: enabled ? 1 : (kind === "link" ? 0.6 : 0.5)
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+
+    // Lifted one pixel under the pointer (primary only).
+    transform: Translate { y: control.kind === "primary" && control.pointed ? -1 : 0 }
+
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
+
+    contentItem: Text {
+        text: control.text
+        font: control.font
+        textFormat: Text.PlainText
+        horizontalAlignment: control.textAlignment
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.Wrap
+        color: {
+            switch (control.kind) {
+            case "primary": return "white"
+            case "danger": return Theme.colorError
+            case "link": return control.pointed ? Theme.colorAccent : Theme.colorTextMuted
+            default: return Theme.colorTextPrimary
+            }
+        }
+        Behavior on color { ColorAnimation { duration: Theme.transitionBase; easing.type: Easing.InOutQuad } }
+    }
+
+    background: Item {
+        implicitHeight: control.kind === "link" ? 0 : 20
+        SoftShadow {
+            visible: control.kind === "primary"
+            width: parent.width
+            height: parent.height
+            radius: height / 2
+            offsetY: 10
+            blur: 24
+            color: Theme.primaryShadow
+        }
+        Rectangle {
+            id: face
+            anchors.fill: parent
+            radius: height / 2
+            visible: control.kind !== "link"
+            border.width: control.kind === "primary" ? 0 : 1
+            border.color: {
+                switch (control.kind) {
+                case "danger": return Theme.dangerBorder
+                case "secondary": return control.pointed ? Theme.colorTextMuted : Theme.colorBorder
+                default: return "transparent"
+                }
+            }
+            color: {
+                switch (control.kind) {
+                case "primary": return control.pointed ? Theme.colorAccentHover : Theme.colorAccent
+                case "danger": return control.pointed ? Theme.dangerBackgroundHover : Theme.dangerBackground
+                default: return Theme.colorSurface
+                }
+            }
+            Behavior on color { ColorAnimation { duration: Theme.transitionBase; easing.type: Easing.InOutQuad } }
+            Behavior on border.color { ColorAnimation { duration: Theme.transitionBase; easing.type: Easing.InOutQuad } }
+        }
+        // Keyboard focus shows as an accent outline.
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: height / 2
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.colorAccent
+            visible: control.visualFocus
+        }
+    }
+}

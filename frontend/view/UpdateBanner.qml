@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Layouts
+
+// The update banner (update-banner and its parts). It shows only once an update service says an
+// update is known; until the self-update service exists there is none, and the banner stays
+// hidden. The names it reads from the service: available, version, installing, progress (a
+// percentage, or -1 while unknown) and installUpdate().
+Rectangle {
+    id: banner
+    objectName: "update-banner"
+    property QtObject updater: null
+    readonly property bool installing: updater ? !!updater.installing : false
+    readonly property int progress: updater && updater.progress !== undefined ? updater.progress : -1
+
+    visible: updater !== null && !!updater.available
+    implicitHeight: column.implicitHeight + 24
+    radius: 16
+    color: Theme.colorAccentSubtle
+    border.width: 1
+    border.color: Theme.accentBorder
+
+    ColumnLayout {
+        id: column
+        x: 14
+        y: 12
+        width: banner.width - 28
+        spacing: 10
+
+        RowLayout {
+            objectName: "update-banner-row"
+            Layout.fillWidth: true
+            spacing: 10
+            KText {
+                objectName: "update-icon"
+                text: "↑"
+                color: Theme.colorAccent
+                font.pixelSize: 1.05 * Theme.rem
+                font.weight: Theme.weightBold
+                Accessible.ignored: true
+            }
+            ColumnLayout {
+                objectName: "update-info"
+                Layout.fillWidth: true
+                spacing: 0
+                KText {
+                    objectName: "update-title"
+                    Layout.fillWidth: true
+                    text: "Update available: v" + (banner.updater ? banner.updater.version : "")
+                    font.pixelSize: 0.82 * Theme.rem
+                    font.weight: Theme.weightHeavy
+                }
+                Rectangle {
+                    objectName: "update-progress-bar"
+                    visible: banner.installing && banner.progress >= 0
+                    Layout.fillWidth: true
+                    Layout.topMargin: 6
+                    implicitHeight: 5
+                    radius: 2.5
+                    color: Theme.progressTrack
+                    Rectangle {
+                        objectName: "update-progress-fill"
+                        height: parent.height
+                        radius: parent.radius
+                        width: parent.width * Math.max(0, Math.min(100, banner.progress)) / 100
+                        color: Theme.colorAccent
+                        Behavior on width { NumberAnimation { duration: Theme.transitionFast; easing.type: Easing.InOutQuad } }
+                    }
+                }
+                KText {
+                    objectName: "update-sub"
+                    visible: !(banner.installing && banner.progress >= 0)
+                    Layout.fillWidth: true
+                    text: "A new version is ready to install"
+                    color: Theme.colorTextSecondary
+                    font.pixelSize: 0.74 * Theme.rem
+                }
+            }
+            PillButton {
+                objectName: "btn-update"
+                visible: !banner.installing
+                kind: "primary"
+                compact: true
+                topPadding: 8
+                bottomPadding: 8
+                text: "Update"
+                onClicked: banner.updater.installUpdate()
+            }
+        }
+        ColumnLayout {
+            objectName: "update-disclaimer"
+            visible: !banner.installing
+            Layout.fillWidth: true
+            spacing: 8
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.accentRule }
+            KText {
+                Layout.fillWidth: true
+                text: "Updating restarts Kestrap Link and briefly disconnects OBS and chat. It reconnects automatically — best to update while you're not live."
+                color: Theme.colorTextSecondary
+                font.pixelSize: 0.72 * Theme.rem
+            }
+        }
+    }
+}

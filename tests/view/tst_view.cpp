@@ -1,0 +1,648 @@
+// The main window as the user sees it: the real page on the real front end, driven through the
+// fake OBS and cloud servers. Items are found by the stylesheet class of their role (objectName);
+// the checks read texts, visibility and colours and click and type as a user would.
+
+#include "viewrig.h"
+#include "viewstub.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using Cloud = FakeCloudServer;
+
+namespace {
+
+enum class Route { Loading, Obs, Pairing, ConnectedReady, ConnectedWaiting };
+
+// Loads the page and brings the real controller to a screen the way a user gets there.
+bool reach(ViewRig &rig, Route route)
+{
+    if (route == Route::ConnectedWaiting)
+        rig.obsDown();
+    rig.load();
+    if (!rig.window)
+        return false;
+    switch (route) {
+    case Route::Loading:
+        return rig.c->screen() == QLatin1String("loading");
+    case Route::Obs:
+        rig.start();
+        return QTest::qWaitFor([&] { return rig.c->screen() == QLatin1String("obs"); }, 5000);
+    case Route::Pairing:
+        return rig.pairingWithObs();
+    case Route::ConnectedReady:
+        return rig.restoreConnected();
+    case Route::ConnectedWaiting:
+        rig.storeSession(LinkRig::linkedSession());
+        rig.start();
+        if (QTest::qWaitFor([&] { return rig.c->screen() == QLatin1String("connected"); }, 5000))
+            return true;
+        qWarning() << "stuck on" << rig.c->screen() << rig.logTexts();
+        return false;
+    }
+    return false;
+}
+
+const QColor themeColour(const char *hex)
+{
+    return QColor(QString::fromLatin1(hex));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Route)
+
+class TestView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void screens_data();
+    void screens();
+    void errorBoxOnEveryScreen_data();
+    void errorBoxOnEveryScreen();
+    void obsFormFailureAndEnter();
+    void setupStepsKeptAcrossScreens();
+    void setupCodeForm();
+    void chatSettingsButton();
+    void signInWaiting();
+    void connectedWaitingAndRetry();
+    void chatCard_data();
+    void chatCard();
+    void activityLog();
+    void autoScroll();
+    void narrowLayout_data();
+    void narrowLayout();
+    void hideShortcut();
+    void keyboardAndNames();
+    void waitBoxWithoutCountdown();
+};
+
+void TestView::initTestCase()
+{
+    Q_INIT_RESOURCE(icons);
+    loadViewFonts();
+}
+
+void TestView::screens_data()
+{
+    QTest::addColumn<Route>("route");
+    QTest::addColumn<QString>("dots");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("version");
+
+    QTest::newRow("loading") << Route::Loading << "000"
+                             << "Restoring session..."
+                             << "Reconnecting to OBS and your command channel." << QStringList{} << QString();
+    QTest::newRow("obs") << Route::Obs << "100"
+                         << "Connect OBS Studio"
+                         << "Let Kestrap Link switch scenes and recover your stream from this computer."
+                         << QStringList{"Connect OBS", "Show setup steps"} << "v0.5.0";
+    QTest::newRow("pairing") << Route::Pairing << "110"
+                             << "Connect your account"
+                             << "Sign in with your Kestrap account to let this computer respond to your stream "
+                                "controls. Your browser opens for approval."
+                             << QStringList{"Sign in with Kestrap", "Use a setup code instead"} << "v0.5.0";
+    QTest::newRow("connected ready")
+        << Route::ConnectedReady << "111"
+        << "Ready for your stream"
+        << "Kestrap Link is connected to OBS and listening for approved stream controls. You can minimize this window."
+        << QStringList{"Switch chat/profile", "Forget setup", "Disconnect OBS + chat", "Auto-scroll: On"} << "v0.5.0";
+    QTest::newRow("connected waiting")
+        << Route::ConnectedWaiting << "111"
+        << "Waiting for OBS"
+        << "Your chat profile is linked. Open OBS Studio and Kestrap Link will connect automatically — no setup needed."
+        << QStringList{"Switch chat/profile", "Forget setup", "Retry now", "Disconnect OBS + chat", "Auto-scroll: On"}
+        << "v0.5.0";
+}
+
+void TestView::screens()
+{
+    QFETCH(Route, route);
+    QFETCH(QString, dots);
+    QFETCH(QString, title);
+    QFETCH(QString, description);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, version);
+
+    ViewRig rig;
+    QVERIFY(reach(rig, route));
+
+    QCOMPARE(rig.texts("title"), QStringList{"Kestrap Link"});
+    QCOMPARE(rig.dots(), dots);
+    // The version label is left out while the version is unknown.
+    QCOMPARE(rig.texts("version-label"), version.isEmpty() ? QStringList{} : QStringList{version});
+    QCOMPARE(rig.texts("panel-title"), QStringList{title});
+    QCOMPARE(rig.texts("panel-desc"), QStringList{description});
+    QStringList shown = rig.buttonLabels();
+    shown.sort();
+    buttons.sort();
+    QCOMPARE(shown, buttons);
+    QVERIFY(!rig.shows("error-box"));
+    QVERIFY(!rig.shows("signin-help-btn"));
+    // No update service yet: neither the banner nor a "Check for updates" that would do nothing.
+    QVERIFY(!rig.shows("update-banner"));
+    QVERIFY(!rig.shows("update-check-link"));
+
+    // The screen's own parts.
+    const bool connected = route == Route::ConnectedReady || route == Route::ConnectedWaiting;
+    QCOMPARE(rig.shows("terminal-logs"), connected);
+    QCOMPARE(rig.shows("status-card-obs"), connected);
+    QCOMPARE(rig.shows("profile-box"), connected);
+    QCOMPARE(rig.shows("obs-wait-box"), route == Route::ConnectedWaiting);
+    QCOMPARE(rig.shows("obs-password"), route == Route::Obs);
+    QCOMPARE(rig.shows("guide-content"), false);
+    QCOMPARE(rig.shows("setup-code-form"), false);
+    QCOMPARE(rig.shows("notice-box"), false);
+    if (route == Route::Obs)
+        QCOMPARE(
+            rig.item("obs-password")->property("placeholderText").toString(), QStringLiteral("Leave blank if none"));
+    if (connected) {
+        QCOMPARE(rig.texts("status-title"), (QStringList{"OBS Studio", "Chat profile"}));
+        const bool ready = route == Route::ConnectedReady;
+        QCOMPARE(
+            rig.texts("status-sub"), (QStringList{ready ? "Authenticated" : "Not connected", "Twitch · #mychannel"}));
+        const auto statusDots = rig.all("status-dot");
+        QCOMPARE(statusDots.size(), 2);
+        QCOMPARE(statusDots[0]->property("live").toBool(), ready);
+        QCOMPARE(statusDots[1]->property("live").toBool(), true);
+        QCOMPARE(ViewRig::colour(rig.item("panel-title")), ready ? themeColour("#5CB88A") : themeColour("#F5F0E8"));
+        QCOMPARE(rig.texts("profile-title"), QStringList{"Controlling #mychannel on Twitch"});
+        QCOMPARE(rig.texts("profile-sub"),
+            QStringList{
+                "Streaming from another Twitch profile? Switch chat/profile and enter that profile's setup code."});
+        QCOMPARE(rig.texts("logs-label"), QStringList{"Activity log"});
+    }
+
+    // The panel stays and faded in once: after a screen change it is fully shown at once.
+    QQuickItem *panel = rig.item("panel");
+    QVERIFY(panel);
+    QTRY_COMPARE(panel->opacity(), 1.0);
+    if (route == Route::Obs) {
+        rig.c->setObsPassword(QStringLiteral("obs-secret"));
+        rig.c->connectObs();
+        QTRY_COMPARE(rig.screenName(), QStringLiteral("pairing"));
+        QCOMPARE(rig.item("panel"), panel);
+        QCOMPARE(panel->opacity(), 1.0);
+        QCOMPARE(rig.texts("panel-title"), QStringList{"Connect your account"});
+    }
+}
+
+void TestView::errorBoxOnEveryScreen_data()
+{
+    QTest::addColumn<Route>("route");
+    QTest::newRow("loading") << Route::Loading;
+    QTest::newRow("obs") << Route::Obs;
+    QTest::newRow("pairing") << Route::Pairing;
+    QTest::newRow("connected") << Route::ConnectedReady;
+}
+
+void TestView::errorBoxOnEveryScreen()
+{
+    QFETCH(Route, route);
+    ViewRig rig;
+    QVERIFY(reach(rig, route));
+    QVERIFY(!rig.shows("error-box"));
+
+    // A text from outside is shown as typed, never read as markup.
+    const QString error = QStringLiteral("<b>Service</b> said &amp; <i>no</i>");
+    rig.c->setErrorText(error);
+    QQuickItem *box = rig.item("error-box");
+    QVERIFY(box);
+    QQuickItem *label = rig.item("error-box-text");
+    QVERIFY(label);
+    QCOMPARE(ViewRig::text(label), error);
+    QCOMPARE(label->property("textFormat").toInt(), int(Qt::PlainText));
+    QCOMPARE(ViewRig::colour(label), themeColour("#E05252"));
+    QVERIFY(!rig.shows("signin-help-btn"));
+
+    rig.c->setErrorText(QString());
+    QVERIFY(!rig.shows("error-box"));
+}
+
+void TestView::obsFormFailureAndEnter()
+{
+    ViewRig rig;
+    QVERIFY(reach(rig, Route::Obs));
+    rig.activate();
+
+    // A wrong password, sent with Enter: OBS's close reason in the error box, screen unchanged.
+    QQuickItem *field = rig.item("obs-password");
+    QVERIFY(field);
+    QCOMPARE(field->property("echoMode").toInt(), 2); // TextInput.Password
+    field->forceActiveFocus();
+    rig.type(QStringLiteral("wrong"));
+    QCOMPARE(rig.c->obsPassword(), QStringLiteral("wrong"));
+    QTest::keyClick(rig.window, Qt::Key_Return);
+    QTRY_COMPARE(rig.texts("error-box-text"), QStringList{"OBS Error: Authentication failed."});
+    QCOMPARE(rig.screenName(), QStringLiteral("obs"));
+
+    // The right one, sent with the button, moves on and clears the error.
+    field->setProperty("text", QString());
+    field->forceActiveFocus();
+    rig.type(QStringLiteral("obs-secret"));
+    rig.click(rig.button(QStringLiteral("Connect OBS")));
+    QTRY_COMPARE(rig.screenName(), QStringLiteral("pairing"));
+    QVERIFY(!rig.shows("error-box"));
+    QCOMPARE(rig.dots(), QStringLiteral("110"));
+}
+
+void TestView::setupStepsKeptAcrossScreens()
+{
+    ViewRig rig;
+    QVERIFY(reach(rig, Route::Obs));
+    rig.click(rig.button(QStringLiteral("Show setup steps")));
+    QVERIFY(rig.shows("guide-content"));
+    QVERIFY(rig.button(QStringLiteral("Hide setup steps")));
+    QCOMPARE(rig.texts("guide-step"),
+        (QStringList{"Open OBS Studio on this PC", "Click <b>Tools</b> &gt; <b>WebSocket Server Settings</b>",
+            "Check <b>\"Enable WebSocket server\"</b>", "Ensure the Server Port is ",
+            "If <b>\"Enable Authentication\"</b> is checked, paste the password below."}));
+    QCOMPARE(rig.all("guide-code").size(), 1);
+    QCOMPARE(ViewRig::accessibleName(rig.all("guide-step").at(3)), QStringLiteral("Ensure the Server Port is 4455"));
+
+    // To "pairing" and back to "obs" (a sign-in that finds OBS gone): the steps are still open.
+    rig.c->setObsPassword(QStringLiteral("obs-secret"));
+    rig.c->connectObs();
+    QTRY_COMPARE(rig.screenName(), QStringLiteral("pairing"));
+    QVERIFY(!rig.shows("guide-content"));
+    rig.obs.closeAll(1001, QStringLiteral("OBS is shutting down"));
+    QTRY_VERIFY(!rig.c->obsConnected());
+    rig.click(rig.button(QStringLiteral("Sign in with Kestrap")));
+    QTRY_COMPARE(rig.screenName(), QStringLiteral("obs"));
+    QCOMPARE(rig.texts("error-box-text"), QStringList{"OBS is not connected. Connect OBS first, then sign in."});
+    QVERIFY(rig.shows("guide-content"));
+    rig.click(rig.button(QStringLiteral("Hide setup steps")));
+    QVERIFY(!rig.shows("guide-content"));
+    QVERIFY(rig.button(QStringLiteral("Show setup steps")));
+}
+
+void TestView::setupCodeForm()
+{
+    ViewRig rig;
+    QVERIFY(reach(rig, Route::Pairing));
+    rig.activate();
+    QVERIFY(!rig.shows("setup-code-form"));
+    rig.click(rig.button(QStringLiteral("Use a setup code instead")));
+    QVERIFY(rig.shows("setup-code-form"));
+    QVERIFY(rig.button(QStringLiteral("Hide setup code option")));
+    QCOMPARE(rig.texts("input-label"), QStringList{"Setup code"});
+
+    QQuickItem *field = rig.item("setup-code");
+    QVERIFY(field);
+    QCOMPARE(field->property("placeholderText").toString(), QStringLiteral("e.g. 192847"));
+    QCOMPARE(ViewRig::accessibleName(field), QStringLiteral("Setup code"));
+    QQuickItem *finish = rig.button(QStringLiteral("Finish setup"));
+    QVERIFY(finish);
+
+    // Empty: the form does not send (no request, no error text).
+    QVERIFY(!finish->isEnabled());
+    field->forceActiveFocus();
+    QTest::keyClick(rig.window, Qt::Key_Return);
+    rig.click(finish);
+    QTest::qWait(50);
+    QCOMPARE(rig.cloud.count(Cloud::Init), 0);
+    QCOMPARE(rig.c->errorText(), QString());
+
+    // At most six characters reach the field and the controller.
+    rig.type(QStringLiteral("12345678"));
+    QCOMPARE(ViewRig::text(field), QStringLiteral("123456"));
+    QCOMPARE(rig.c->setupCode(), QStringLiteral("123456"));
+    QVERIFY(finish->isEnabled());
+
+    rig.cloud.queueAnswer(
+        Cloud::Init, CloudAnswer::json({{"serverId", "srv-1"}, {"linkToken", "tok-1"}, {"channel", "mychannel"}}));
+    QTest::keyClick(rig.window, Qt::Key_Return);
+    QTRY_COMPARE(rig.screenName(), QStringLiteral("connected"));
+    QCOMPARE(rig.cloud.requests(Cloud::Init).first().query, QStringLiteral("code=123456"));
+    QCOMPARE(rig.dots(), QStringLiteral("111"));
+
+    // "Switch chat/profile" brings back "pairing" with its notice; the form is still open.
+    rig.click(rig.button(QStringLiteral("Switch chat/profile")));
+    QTRY_COMPARE(rig.screenName(), QStringLiteral("pairing"));
+    QCOMPARE(rig.texts("notice-box-text"),
+        QStringList{
+            "OBS is still connected. Enter the setup code from the dashboard profile you want this app to control."});
+    QVERIFY(rig.shows("setup-code-form"));
+    QCOMPARE(ViewRig::text(rig.item("setup-code")), QString());
+}
+
+void TestView::chatSettingsButton()
+{
+    ViewRig rig;
+    QVERIFY(reach(rig, Route::Pairing));
+    rig.activate();
+    rig.cloud.setAnswer(
+        Cloud::Init, CloudAnswer::withStatus(400, {{"error", "Save your chat settings first, then try again."}}));
+    rig.click(rig.button(QStringLiteral("Use a setup code instead")));
+    rig.item("setup-code")->forceActiveFocus();
+    rig.type(QStringLiteral("1"));
+    rig.click(rig.button(QStringLiteral("Finish setup")));
+    QTRY_COMPARE(rig.texts("error-box-text"), QStringList{"Save your chat settings first, then try again."});
+
+    QQuickItem *help = rig.item("signin-help-btn");
+    QVERIFY(help);
+    QCOMPARE(ViewRig::text(help), QStringLiteral("Open chat settings"));
+    rig.click(help);
+    QTRY_COMPARE(rig.opened, QStringList{"https://dashboard.invalid/dashboard/config"});
+
+    // Any other error: no such button.
+    rig.cloud.setAnswer(Cloud::Init, CloudAnswer::withStatus(400, {{"error", "Invalid code"}}));
+    rig.click(rig.button(QStringLiteral("Finish setup")));
+    QTRY_COMPARE(rig.texts("error-box-text"), QStringList{"Invalid code"});
+    QVERIFY(!rig.shows("signin-help-btn"));
+}
+
+void TestView::signInWaiting()
+{
+    ViewRig rig;
+    QVERIFY(reach(rig, Route::Pairing));
+    rig.cloud.setAnswer(Cloud::DeviceStart, CloudAnswer::hold());
+    rig.cloud.setAnswer(Cloud::DevicePoll, CloudAnswer::json({{"status", "pending"}}));
+    rig.click(rig.button(QStringLiteral("Sign in with Kestrap")));
+
+    // Under way, no user code yet.
+    QTRY_VERIFY(rig.shows("signin-wait-box"));
+    QCOMPARE(rig.texts("signin-wait-box-text"), QStringList{"Waiting for approval in your browser."});
+    QCOMPARE(rig.buttonLabels(), QStringList{"Cancel"});
+    QVERIFY(!rig.shows("setup-code-form"));
+
+    // The code comes from the service: bold, and escaped so it shows as typed.
+    QVERIFY(rig.cloud.waitForHeld(Cloud::DeviceStart, 1));
+    rig.cloud.releaseHeld(Cloud::DeviceStart,
+        CloudAnswer::json({{"deviceCode", "dev-1"}, {"userCode", "<i>AB&12</i>"},
+            {"verificationUrlComplete", "https://dashboard.invalid/device?code=AB12"}, {"intervalMs", 0},
+            {"expiresAt", double(LinkRig::Epoch + 600000)}}));
+    QTRY_COMPARE(rig.texts("signin-wait-box-text"),
+        QStringList{
+            "Waiting for approval in your browser — confirm the code <b>&lt;i&gt;AB&amp;12&lt;/i&gt;</b> matches."});
+    QCOMPARE(rig.item("signin-wait-box-text")->property("textFormat").toInt(), 4 /* Text.StyledText */);
+    QCOMPARE(ViewRig::accessibleName(rig.item("signin-wait-box")),
+        QStringLiteral("Waiting for approval in your browser — confirm the code <i>AB&12</i> matches."));
+
+    rig.click(rig.button(QStringLiteral("Cancel")));
+    QTRY_VERIFY(!rig.c->signInActive());
+    QVERIFY(rig.logHas(QStringLiteral("Sign-in cancelled."), QStringLiteral("error")));
+    QVERIFY(!rig.shows("signin-wait-box"));
+    QStringList labels = rig.buttonLabels();
+    labels.sort();
+    QCOMPARE(labels, (QStringList{"Sign in with Kestrap", "Use a setup code instead"}));
+}
+
+void TestView::connectedWaitingAndRetry()
+{
+    ViewRig rig;
+    rig.timings.reconnectTickMs = 60000; // the countdown holds still at 30 for the test
+    QVERIFY(reach(rig, Route::ConnectedWaiting));
+    QCOMPARE(rig.texts("obs-wait-text"), QStringList{"Retrying automatically in 30s"});
+    QQuickItem *retry = rig.item("obs-retry");
+    QVERIFY(retry);
+    QCOMPARE(ViewRig::text(retry), QStringLiteral("Retry now"));
+    QVERIFY(retry->isEnabled());
+
+    // Something now listens on the OBS port but never answers: the attempt hangs.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, quint16(rig.config.obsUrl.port())));
+    rig.click(retry);
+    QTRY_VERIFY(silent.hasPendingConnections());
+    QTRY_COMPARE(ViewRig::text(retry), QStringLiteral("Connecting…"));
+    QVERIFY(!retry->isEnabled());
+    QCOMPARE(rig.texts("obs-wait-text"), QStringList{"Looking for OBS…"});
+
+    // Disabled while it runs: a second click starts nothing.
+    rig.click(retry);
+    QTest::qWait(50);
+    QTcpSocket *first = silent.nextPendingConnection();
+    QVERIFY(first);
+    QVERIFY(!silent.hasPendingConnections());
+
+    // The attempt fails: the button comes back and the countdown shows again.
+    first->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    first->disconnectFromHost();
+    silent.close();
+    QTRY_COMPARE(ViewRig::text(retry), QStringLiteral("Retry now"));
+    QVERIFY(retry->isEnabled());
+    QCOMPARE(rig.texts("obs-wait-text"), QStringList{"Retrying automatically in 30s"});
+}
+
+void TestView::chatCard_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("emptyChannel");
+    QTest::addColumn<QString>("chatLine");
+    QTest::addColumn<QString>("profileTitle");
+    QTest::newRow("twitch") << "twitch" << false << "Twitch · #mychannel"
+                            << "Controlling #mychannel on Twitch";
+    QTest::newRow("empty channel") << "twitch" << true << "Twitch · #connected"
+                                   << "Controlling # on Twitch";
+    QTest::newRow("kick") << "kick" << false << "Kick · #mychannel"
+                          << "Controlling #mychannel on Kick";
+}
+
+void TestView::chatCard()
+{
+    QFETCH(QString, platform);
+    QFETCH(bool, emptyChannel);
+    QFETCH(QString, chatLine);
+    QFETCH(QString, profileTitle);
+
+    ViewRig rig;
+    rig.load();
+    QVERIFY(rig.restoreConnected(platform));
+    if (emptyChannel)
+        rig.c->setChannel(QString());
+    QCOMPARE(ViewRig::text(rig.item("status-card-chat")->findChildren<QQuickItem *>("status-sub").value(0)), chatLine);
+    QCOMPARE(rig.texts("profile-title"), QStringList{profileTitle});
+}
+
+void TestView::activityLog()
+{
+    ViewRig rig;
+    QVERIFY(reach(rig, Route::ConnectedReady));
+    // Entries of the restore show; after a clear, the one uncoloured placeholder line.
+    QVERIFY(rig.texts("log-entry").contains(QStringLiteral("> Restored link to #mychannel")));
+    rig.c->activityLog()->clear();
+    QCOMPARE(rig.texts("log-entry"), QStringList{});
+    QCOMPARE(rig.texts("log-placeholder"), QStringList{"Waiting for stream controls..."});
+    QCOMPARE(ViewRig::colour(rig.item("log-placeholder")), themeColour("#9B9890"));
+
+    rig.c->addLogEntry(QStringLiteral("plain info"));
+    rig.c->addLogEntry(QStringLiteral("all good"), QStringLiteral("success"));
+    rig.c->addLogEntry(QStringLiteral("<b>bad</b> &amp; <script>"), QStringLiteral("error"));
+    rig.c->addLogEntry(QStringLiteral("!scene Gameplay"), QStringLiteral("incoming"));
+    QVERIFY(!rig.shows("log-placeholder"));
+    const auto entries = rig.all("log-entry");
+    QCOMPARE(rig.texts("log-entry"),
+        (QStringList{"> plain info", "> all good", "> <b>bad</b> &amp; <script>", "> !scene Gameplay"}));
+    const QList<QColor> expected{
+        themeColour("#9B9890"), themeColour("#5CB88A"), themeColour("#E05252"), themeColour("#5CB88A")};
+    for (int i = 0; i < entries.size(); ++i) {
+        QCOMPARE(ViewRig::colour(entries[i]), expected[i]);
+        QCOMPARE(entries[i]->property("textFormat").toInt(), int(Qt::PlainText));
+    }
+}
+
+void TestView::autoScroll()
+{
+    ViewRig rig;
+    QVERIFY(reach(rig, Route::ConnectedReady));
+    QObject *flick = rig.item("terminal-logs")->property("flickable").value<QObject *>();
+    QVERIFY(flick);
+    auto contentY = [&] { return flick->property("contentY").toReal(); };
+    auto bottom = [&] { return flick->property("contentHeight").toReal() - flick->property("height").toReal(); };
+
+    for (int i = 0; i < 10; ++i)
+        rig.c->addLogEntry(QStringLiteral("entry %1").arg(i));
+    QTRY_VERIFY(bottom() > 0);
+    QTRY_COMPARE(contentY(), bottom());
+
+    QQuickItem *toggle = rig.item("autoscroll-toggle");
+    QCOMPARE(ViewRig::text(toggle), QStringLiteral("Auto-scroll: On"));
+    QCOMPARE(
+        toggle->property("toolTipText").toString(), QStringLiteral("Automatically scroll to the newest log entry"));
+    rig.click(toggle);
+    QCOMPARE(ViewRig::text(toggle), QStringLiteral("Auto-scroll: Off"));
+    // Turning it off leaves the box where it is.
+    QCOMPARE(contentY(), bottom());
+
+    // While off, new entries do not move the box.
+    flick->setProperty("contentY", 0);
+    rig.c->addLogEntry(QStringLiteral("newest, unseen"), QStringLiteral("incoming"));
+    QTest::qWait(50);
+    QCOMPARE(contentY(), 0.0);
+
+    // Turning it on again jumps to the newest entry.
+    rig.click(toggle);
+    QCOMPARE(ViewRig::text(toggle), QStringLiteral("Auto-scroll: On"));
+    QTRY_COMPARE(contentY(), bottom());
+    QVERIFY(contentY() > 0);
+
+    // The switch outlives the screen: off, away to "pairing" and back, still off.
+    rig.click(toggle);
+    rig.click(rig.button(QStringLiteral("Switch chat/profile")));
+    QTRY_COMPARE(rig.screenName(), QStringLiteral("pairing"));
+    rig.cloud.queueAnswer(
+        Cloud::Init, CloudAnswer::json({{"serverId", "srv-2"}, {"linkToken", "tok-2"}, {"channel", "other"}}));
+    rig.c->setSetupCode(QStringLiteral("654321"));
+    rig.c->submitSetupCode();
+    QTRY_COMPARE(rig.screenName(), QStringLiteral("connected"));
+    QCOMPARE(rig.texts("autoscroll-toggle"), QStringList{"Auto-scroll: Off"});
+}
+
+void TestView::narrowLayout_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("stacked");
+    QTest::addColumn<qreal>("panelX");
+    QTest::newRow("480 px") << 480 << true << 10.0 + 18.0;
+    QTest::newRow("481 px") << 481 << false << 10.5 + 24.0;
+}
+
+void TestView::narrowLayout()
+{
+    QFETCH(int, width);
+    QFETCH(bool, stacked);
+    QFETCH(qreal, panelX);
+
+    ViewRig rig;
+    QVERIFY(reach(rig, Route::ConnectedReady));
+    rig.window->resize(width, 1400);
+    QTRY_COMPARE(rig.window->width(), width);
+    QQuickItem *obsCard = rig.item("status-card-obs");
+    QQuickItem *chatCard = rig.item("status-card-chat");
+    QTRY_COMPARE(obsCard->mapToScene({}).x() + (stacked ? 0 : obsCard->width() + 12), chatCard->mapToScene({}).x());
+    const QPointF obsAt = obsCard->mapToScene({});
+    const QPointF chatAt = chatCard->mapToScene({});
+    if (stacked) {
+        QCOMPARE(chatAt.y(), obsAt.y() + obsCard->height() + 12);
+        QCOMPARE(obsCard->width(), chatCard->width());
+    } else {
+        QCOMPARE(chatAt.y(), obsAt.y());
+        QCOMPARE(obsCard->width(), chatCard->width());
+    }
+    QTRY_COMPARE(rig.item("panel")->mapToScene({}).x(), panelX);
+    QCOMPARE(rig.item("panel")->property("radius").toReal(), stacked ? 18.0 : 22.0);
+}
+
+void TestView::hideShortcut()
+{
+    ViewRig rig;
+    QVERIFY(reach(rig, Route::Obs));
+    rig.activate();
+    QQuickItem *field = rig.item("obs-password");
+    field->forceActiveFocus();
+
+    // With Shift held nothing happens, and the key does not type into the field either.
+    QTest::keyClick(rig.window, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::qWait(20);
+    QVERIFY(rig.window->isVisible());
+
+    QTest::keyClick(rig.window, Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(!rig.window->isVisible());
+    QCOMPARE(ViewRig::text(field), QString());
+
+    // Shown again, everything is as it was.
+    rig.window->show();
+    rig.activate();
+    QCOMPARE(rig.screenName(), QStringLiteral("obs"));
+    QVERIFY(rig.shows("obs-password"));
+}
+
+void TestView::keyboardAndNames()
+{
+    ViewRig rig;
+    QVERIFY(reach(rig, Route::ConnectedWaiting));
+    rig.activate();
+
+    // Tab reaches every visible control of the screen, and each has a name.
+    QStringList reached;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(rig.window, Qt::Key_Tab);
+        QQuickItem *focused = rig.window->activeFocusItem();
+        QVERIFY(focused);
+        const QString name = ViewRig::accessibleName(focused);
+        QVERIFY2(!name.isEmpty(), qPrintable(focused->objectName()));
+        if (!reached.contains(name))
+            reached << name;
+    }
+    for (const QString &label : rig.buttonLabels())
+        QVERIFY2(reached.contains(label), qPrintable(label));
+
+    // The form fields are named by their labels.
+    rig.c->disconnectAll();
+    QTRY_COMPARE(rig.screenName(), QStringLiteral("obs"));
+    QCOMPARE(ViewRig::accessibleName(rig.item("obs-password")), QStringLiteral("OBS password"));
+}
+
+// The real controller shows the wait box without a countdown only between two of its own steps;
+// a stand-in with the controller's names holds that state still.
+void TestView::waitBoxWithoutCountdown()
+{
+    ViewStub stub;
+    stub.setProperty("screen", "connected");
+    stub.setProperty("channel", "mychannel");
+    QQmlApplicationEngine engine;
+    engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&stub)}});
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml")));
+    QVERIFY(!engine.rootObjects().isEmpty());
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    QList<QQuickItem *> found;
+    ViewRig::collect(window->contentItem(), QStringLiteral("obs-wait-text"), true, found);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(ViewRig::text(found.first()), QStringLiteral("Open OBS to connect."));
+    stub.setProperty("reconnectCountdown", 7);
+    QCOMPARE(ViewRig::text(found.first()), QStringLiteral("Retrying automatically in 7s"));
+    stub.setProperty("reconnecting", true);
+    QCOMPARE(ViewRig::text(found.first()), QStringLiteral("Looking for OBS…"));
+    stub.setProperty("obsConnected", true);
+    QVERIFY(!found.first()->isVisible());
+}
+
+QTEST_MAIN(TestView)
+#include "tst_view.moc"

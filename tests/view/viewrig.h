@@ -1,0 +1,144 @@
+#pragma once
+
+// The real page on a real front end: LinkRig's fakes and controller, the Page singleton filled as
+// the shipped page factory fills it, and Main.qml loaded offscreen. Items are found by their
+// objectName (the stylesheet class of the role they play); helpers read what a user would see.
+
+#include "linkrig.h"
+#include "page.h"
+
+#include <QAccessible>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+struct ViewRig : LinkRig
+{
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+
+    // Builds the front end (not started) and loads the page at the given size.
+    void load(QSize size = {560, 1400})
+    {
+        if (!frontEnd)
+            make();
+        Page::install(shell.get(), c);
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml")));
+        QVERIFY(!engine->rootObjects().isEmpty());
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        QVERIFY(window);
+        window->resize(size);
+        shell->setMainWindow(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+
+    ~ViewRig()
+    {
+        engine.reset();
+        Page::install(nullptr, nullptr);
+    }
+
+    // Every item with that objectName, in tree order; `visibleOnly` keeps those a user can see.
+    // (The visual tree is walked: Repeater-made items have no QObject parent in it.)
+    QList<QQuickItem *> all(const QString &name, bool visibleOnly = true) const
+    {
+        QList<QQuickItem *> out;
+        collect(window->contentItem(), name, visibleOnly, out);
+        return out;
+    }
+
+    static void collect(QQuickItem *item, const QString &name, bool visibleOnly, QList<QQuickItem *> &out)
+    {
+        if (item->objectName() == name && (!visibleOnly || item->isVisible()))
+            out << item;
+        for (QQuickItem *child : item->childItems())
+            collect(child, name, visibleOnly, out);
+    }
+
+    // The one visible item with that objectName, or null.
+    QQuickItem *item(const QString &name) const
+    {
+        const auto items = all(name);
+        return items.size() == 1 ? items.first() : nullptr;
+    }
+
+    bool shows(const QString &name) const { return !all(name).isEmpty(); }
+
+    static QString text(const QObject *item) { return item ? item->property("text").toString() : QString(); }
+
+    // The texts of the visible items with that objectName.
+    QStringList texts(const QString &name) const
+    {
+        QStringList out;
+        for (QQuickItem *i : all(name))
+            out << text(i);
+        return out;
+    }
+
+    // The visible button reading that text (buttons of one class share the objectName).
+    QQuickItem *button(const QString &label) const
+    {
+        for (const char *cls : {"btn-primary", "btn-secondary", "btn-danger", "signin-help-btn", "setup-code-toggle",
+                 "guide-toggle", "obs-retry", "autoscroll-toggle", "update-check-link"}) {
+            for (QQuickItem *i : all(QString::fromLatin1(cls)))
+                if (text(i) == label)
+                    return i;
+        }
+        return nullptr;
+    }
+
+    QStringList buttonLabels() const
+    {
+        QStringList out;
+        for (const char *cls : {"btn-primary", "btn-secondary", "btn-danger", "signin-help-btn", "setup-code-toggle",
+                 "guide-toggle", "obs-retry", "autoscroll-toggle", "update-check-link"})
+            out << texts(QString::fromLatin1(cls));
+        return out;
+    }
+
+    void click(QQuickItem *target) const
+    {
+        QVERIFY(target);
+        QVERIFY(target->isVisible());
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    // Types into whatever has keyboard focus.
+    void type(const QString &text) const
+    {
+        for (const QChar ch : text)
+            QTest::keyClick(window, ch.toLatin1());
+    }
+
+    // Gives the window keyboard focus (the offscreen platform activates on request).
+    void activate() const
+    {
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+
+    QString screenName() const { return c->screen(); }
+
+    // The wizard dots as "1" (active) and "0".
+    QString dots() const
+    {
+        QString out;
+        for (QQuickItem *d : all(QStringLiteral("wizard-step-dot")))
+            out += d->property("active").toBool() ? QLatin1Char('1') : QLatin1Char('0');
+        return out;
+    }
+
+    static QColor colour(const QObject *item) { return item->property("color").value<QColor>(); }
+
+    static QString accessibleName(QQuickItem *item)
+    {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+        return iface ? iface->text(QAccessible::Name) : QString();
+    }
+};
