@@ -511,35 +511,17 @@ QCoro::Task<> LinkController::switchProfileTask()
 
 void LinkController::disconnectAll()
 {
-    disconnectAllTask();
-}
-
-QCoro::Task<> LinkController::disconnectAllTask()
-{
-    QPointer<LinkController> self(this);
-    beginSuppression();
-    if (m_chat->hasConnection())
-        m_chat->closeKeep();
-    co_await m_liveness->disconnectLink();
-    if (!self)
-        co_return;
-    setCredentials(std::nullopt);
-    m_obs->disconnect();
-    setScreen(QStringLiteral("obs"));
-    setObsPassword(QString());
-    setSetupCode(QString());
-    setChannel(QString());
-    setNoticeText(QString());
-    m_log->clear();
-    endSuppressionLater();
+    endLinkTask(KeepStoredSession);
 }
 
 void LinkController::forgetSetup()
 {
-    forgetSetupTask();
+    endLinkTask(ForgetStoredSession);
 }
 
-QCoro::Task<> LinkController::forgetSetupTask()
+// "Disconnect OBS + chat" and "Forget setup": both end the link and OBS and empty the window;
+// only forgetting deletes the stored Session, so the next start has nothing to restore.
+QCoro::Task<> LinkController::endLinkTask(StoredSession stored)
 {
     QPointer<LinkController> self(this);
     beginSuppression();
@@ -548,8 +530,7 @@ QCoro::Task<> LinkController::forgetSetupTask()
     co_await m_liveness->disconnectLink();
     if (!self)
         co_return;
-    // Forgetting the setup forgets the link too: no token of a deleted setup stays in memory
-    // for the relay card or a later connect to pick up.
+    // No token of an ended link stays in memory for the relay card or a later connect to pick up.
     setCredentials(std::nullopt);
     m_obs->disconnect();
     setScreen(QStringLiteral("obs"));
@@ -558,7 +539,8 @@ QCoro::Task<> LinkController::forgetSetupTask()
     setChannel(QString());
     setNoticeText(QString());
     m_log->clear();
-    m_commands->invoke(QStringLiteral("clear_session")); // a failure keeps the stored Session
+    if (stored == ForgetStoredSession)
+        m_commands->invoke(QStringLiteral("clear_session")); // a failure keeps the stored Session
     endSuppressionLater();
 }
 

@@ -94,8 +94,8 @@ public:
     QCoro::Task<> connectObsTask();
     QCoro::Task<bool> reconnectObs();
     QCoro::Task<> switchProfileTask();
-    QCoro::Task<> forgetSetupTask();
-    QCoro::Task<> disconnectAllTask();
+    enum StoredSession { KeepStoredSession, ForgetStoredSession };
+    QCoro::Task<> endLinkTask(StoredSession stored);
 
     // Values.
     QString screen() const { return m_screen; }

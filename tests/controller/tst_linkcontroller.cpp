@@ -408,10 +408,10 @@ void TestLinkController::actions()
         QCoro::waitFor(rig.c->switchProfileTask());
         break;
     case Action::DisconnectAll:
-        QCoro::waitFor(rig.c->disconnectAllTask());
+        QCoro::waitFor(rig.c->endLinkTask(LinkController::KeepStoredSession));
         break;
     case Action::ForgetSetup:
-        QCoro::waitFor(rig.c->forgetSetupTask());
+        QCoro::waitFor(rig.c->endLinkTask(LinkController::ForgetStoredSession));
         break;
     }
 
