@@ -30,7 +30,9 @@ Q_LOGGING_CATEGORY(lcHost, "kestrap.host")
 namespace {
 
 // The window-event rule: a close request hides the window and is refused, so the one window
-// lives as long as the program.
+// lives as long as the program. The application's own Quit (the standard menu's Quit, logging out,
+// the computer shutting down) first asks every window to close and gives up when one refuses, so
+// while a Quit is being delivered the window closes for real.
 class CloseHidesFilter : public QObject
 {
 public:
@@ -39,7 +41,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Close) {
+        if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+            m_quitting = true;
+            // Should the Quit be refused after all, the next close request hides again.
+            QTimer::singleShot(0, this, [this] { m_quitting = false; });
+            return false;
+        }
+        if (event->type() == QEvent::Close && !m_quitting) {
             if (auto *window = qobject_cast<QWindow *>(watched)) {
                 event->ignore();
                 window->hide();
@@ -48,6 +56,9 @@ protected:
         }
         return false;
     }
+
+private:
+    bool m_quitting = false;
 };
 
 // Start-up failures are reported as exactly one line on standard error; a reason that carries
@@ -158,6 +169,7 @@ void Host::start()
     window->setMinimumSize(config.windowMinimumSize);
     window->resize(config.windowSize);
     window->installEventFilter(&d->closeFilter);
+    qApp->installEventFilter(&d->closeFilter);
     d->shell->setMainWindow(window);
     window->show();
     window->requestActivate();

@@ -14,7 +14,7 @@ ColumnLayout {
     // Markup-escapes a text from outside before it goes into one of our own styled texts.
     function escaped(text) {
         return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-                           .replace(/"/g, "&quot;").replace(/'/g, "&#39;")
+                           .replace(/"/g, "&quot;")
     }
 
     PanelHeader {
@@ -108,7 +108,6 @@ ColumnLayout {
             objectName: "btn-secondary"
             Layout.fillWidth: true
             text: "Finish setup"
-            enabled: code.value !== ""
             onClicked: codeForm.submit()
         }
     }

@@ -301,14 +301,15 @@ void TestView::setupCodeForm()
     QQuickItem *finish = rig.button(QStringLiteral("Finish setup"));
     QVERIFY(finish);
 
-    // Empty: the form does not send (no request, no error text).
-    QVERIFY(!finish->isEnabled());
+    // Empty: the form does not send (no request, no error text); the field takes the focus.
+    QVERIFY(finish->isEnabled());
     field->forceActiveFocus();
     QTest::keyClick(rig.window, Qt::Key_Return);
     rig.click(finish);
     QTest::qWait(50);
     QCOMPARE(rig.cloud.count(Cloud::Init), 0);
     QCOMPARE(rig.c->errorText(), QString());
+    QVERIFY(field->hasActiveFocus());
 
     // At most six characters reach the field and the controller.
     rig.type(QStringLiteral("12345678"));

@@ -380,6 +380,23 @@ private slots:
         QCOMPARE(ids, QStringList({"show", "quit"}));
     }
 
+    // The application menu's Quit (and logging out or shutting down) asks every window to close
+    // first; the window must not refuse it the way it refuses the title bar's close button.
+    void standardQuitEndsTheProgram_data()
+    {
+        QTest::addColumn<bool>("startVisible");
+        QTest::newRow("while shown") << true;
+        QTest::newRow("while hidden") << false;
+    }
+
+    void standardQuitEndsTheProgram()
+    {
+        QFETCH(bool, startVisible);
+        setStartVisible(startVisible);
+        QTimer::singleShot(0, [] { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); });
+        QCOMPARE(runEventLoop(500, 42), 0);
+    }
+
     void menuSelection_data()
     {
         QTest::addColumn<QString>("id");
