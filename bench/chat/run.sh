@@ -1,9 +1,9 @@
 #!/bin/sh
 # Builds the chat benchmark in a Release tree and runs its three measurements.
-#   bench/chat/run.sh [build-dir]        (default: build-bench-rel next to the sources)
+#   bench/chat/run.sh                    (Release build in build/bench; BUILD_DIR overrides)
 set -eu
 src=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$src/build-bench-rel}
+build=${BUILD_DIR:-$src/build/bench}
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$build" -j2 bench_chat
 bin="$build/bench/chat/bench_chat"

@@ -5,17 +5,15 @@
 # Prints, for every minute, the CPU share of one core over that minute and VmRSS, and writes
 # them to bench/results/idle.txt.
 #
-#   bench/idle/run.sh [seconds]              default 600; builds Release in build-rel
+#   bench/idle/run.sh [seconds]              default 600; builds Release in build/bench
 #   BUILD_DIR=/path bench/idle/run.sh 120
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="${BUILD_DIR:-$root/build-rel}"
+build="${BUILD_DIR:-$root/build/bench}"
 seconds="${1:-600}"
 
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRAP_TESTS=OFF >/dev/null
-fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$build" -j 2 kestrap-bench-idle >/dev/null
 
 tmp="$(mktemp -d)"

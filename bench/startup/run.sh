@@ -5,17 +5,15 @@
 # Each run starts with empty data and config folders (first start, no session). Prints the
 # median of RUNS runs (default 10) and writes every run to bench/results/startup.txt.
 #
-#   bench/startup/run.sh                 builds Release in build-rel and runs
+#   bench/startup/run.sh                 builds Release in build/bench and runs
 #   BUILD_DIR=/path RUNS=20 bench/startup/run.sh
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="${BUILD_DIR:-$root/build-rel}"
+build="${BUILD_DIR:-$root/build/bench}"
 runs="${RUNS:-10}"
 
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRAP_TESTS=OFF >/dev/null
-fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$build" -j 2 kestrap-bench-startup >/dev/null
 bin="$build/bench/startup/kestrap-bench-startup"
 

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs every benchmark one after the other in one Release build (build/bench) and keeps their
+# output in bench/results/. The idle benchmark takes 10 minutes; IDLE_SECONDS shortens it.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+mkdir -p "$root/bench/results"
+bash "$root/bench/startup/run.sh"
+sh "$root/bench/obsclient/run.sh" | tee "$root/bench/results/obsclient.txt"
+sh "$root/bench/chat/run.sh" | tee "$root/bench/results/chat.txt"
+bash "$root/bench/idle/run.sh" "${IDLE_SECONDS:-600}"
