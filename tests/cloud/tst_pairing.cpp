@@ -162,7 +162,8 @@ void TestPairing::firstPollOneIntervalAfterBrowser()
     QVERIFY(rig.cloud.waitForCount(Cloud::DevicePoll, 1));
     QVERIFY(openedAt >= 0);
     const qint64 gap = rig.cloud.requests(Cloud::DevicePoll).first().elapsedMs - openedAt;
-    QVERIFY2(gap >= 290, qPrintable(QString::number(gap)));
+    // Qt's coarse timers may fire up to 5% early; a poll sent at once would show a gap near 0.
+    QVERIFY2(gap >= 270, qPrintable(QString::number(gap)));
     QTRY_COMPARE(rig.c->screen(), QStringLiteral("connected"));
 }
 

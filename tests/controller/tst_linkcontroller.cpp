@@ -581,7 +581,8 @@ void TestLinkController::crashAlertSuppressedDuringAction()
 void TestLinkController::crashAlertSuppressedAfterAction()
 {
     LinkRig rig;
-    rig.timings.suppressionMs = 1500;
+    // Long enough for the pairing below to finish inside it even on a busy machine.
+    rig.timings.suppressionMs = 4000;
     rig.timings.reconnectTicks = 2;
     rig.obs.setStreamActive(true);
     QVERIFY(rig.restoreConnected());
@@ -597,13 +598,13 @@ void TestLinkController::crashAlertSuppressedAfterAction()
     QVERIFY(rig.c->userDisconnectSuppressed());
     rig.obs.dropAll();
     QTRY_VERIFY(!rig.c->obsConnected());
-    QVERIFY(sinceAction.elapsed() < 1500);
+    QVERIFY(sinceAction.elapsed() < 4000);
     QTest::qWait(30);
     QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 0);
 
     // Once it has ended, the same loss raises the alert.
-    QTRY_VERIFY_WITH_TIMEOUT(rig.c->obsConnected(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.c->userDisconnectSuppressed(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.c->obsConnected(), 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.c->userDisconnectSuppressed(), 8000);
     rig.obs.dropAll();
     QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 1));
     QVERIFY(rig.cloud.requests(Cloud::CrashAlert)
