@@ -249,7 +249,8 @@ void TestLiveness::failedPollPauses()
         },
         5000));
     for (int i = 1; i < 3; ++i)
-        QVERIFY2(attempts[i] - attempts[i - 1] >= 190, qPrintable(QString::number(attempts[i] - attempts[i - 1])));
+        QVERIFY2(attempts[i] - attempts[i - 1] >= 180, // coarse timers may fire 5% early
+            qPrintable(QString::number(attempts[i] - attempts[i - 1])));
     // The rest of a failed answer is dropped; the polling writes nothing to the log.
     QVERIFY(!obsRequestTypes(rig.obs).contains("StartStream"));
     QVERIFY(!rig.logHas(QStringLiteral("Start stream requested")));
