@@ -42,6 +42,7 @@ struct LinkRig
     LinkTimings timings;
     std::unique_ptr<FrontEnd> frontEnd;
     LinkController *c = nullptr;
+    int obsLosses = 0; // times the OBS-connected flag went off
 
     LinkRig()
     {
@@ -100,6 +101,11 @@ struct LinkRig
         frontEnd = std::make_unique<FrontEnd>(config, channel.get(), shell.get(), timings);
         c = frontEnd->controller.get();
         c->chatListener()->setSslConfiguration(chat.clientSslConfiguration());
+        // A fast automatic reconnect can end the "OBS lost" state before a poll sees it.
+        QObject::connect(c, &LinkController::obsConnectedChanged, c, [this] {
+            if (!c->obsConnected())
+                ++obsLosses;
+        });
     }
 
     void start()

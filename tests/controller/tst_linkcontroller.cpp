@@ -335,9 +335,15 @@ void TestLinkController::reconnectAfterObsQuits()
     rig.timings.reconnectTicks = 3;
     QVERIFY(rig.restoreConnected());
     const int identifies = int(rig.obs.identifyMessages().size());
+    int countdownAtLoss = -1;
+    QObject::connect(rig.c, &LinkController::reconnectCountdownChanged, rig.c, [&] {
+        if (countdownAtLoss < 0 && !rig.c->obsConnected())
+            countdownAtLoss = rig.c->reconnectCountdown();
+    });
+    const int losses = rig.obsLosses;
     rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
-    QTRY_VERIFY(!rig.c->obsConnected());
-    QVERIFY(rig.c->reconnectCountdown() > 0);
+    QTRY_VERIFY(rig.obsLosses > losses);
+    QTRY_VERIFY(countdownAtLoss > 0);
     QTRY_VERIFY(rig.c->obsConnected());
     QCOMPARE(rig.obs.identifyMessages().size(), identifies + 1);
     QCOMPARE(rig.c->reconnectCountdown(), -1);
@@ -354,8 +360,9 @@ void TestLinkController::kickSendsHeartbeatPerReconnect()
     QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 2);
     QCOMPARE(rig.chat.connectionCount(), 0);
     for (int round = 1; round <= 2; ++round) {
+        const int losses = rig.obsLosses;
         rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
-        QTRY_VERIFY(!rig.c->obsConnected());
+        QTRY_VERIFY(rig.obsLosses > losses);
         QTRY_VERIFY(rig.c->obsConnected());
         QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 2 + round));
         QTest::qWait(30);
@@ -375,8 +382,9 @@ void TestLinkController::twitchReconnectKeepsChatSlot()
     rig.chat.closeConnection(0);
     QTRY_VERIFY(rig.logHas(QStringLiteral("Command channel disconnected")));
     QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 2));
+    const int losses = rig.obsLosses;
     rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
-    QTRY_VERIFY(!rig.c->obsConnected());
+    QTRY_VERIFY(rig.obsLosses > losses);
     QTRY_VERIFY(rig.c->obsConnected());
     QTest::qWait(50);
     QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 2);
@@ -596,8 +604,9 @@ void TestLinkController::crashAlertSuppressedAfterAction()
     rig.c->submitSetupCode();
     QTRY_COMPARE(rig.c->screen(), QStringLiteral("connected"));
     QVERIFY(rig.c->userDisconnectSuppressed());
+    const int losses = rig.obsLosses;
     rig.obs.dropAll();
-    QTRY_VERIFY(!rig.c->obsConnected());
+    QTRY_VERIFY(rig.obsLosses > losses);
     QVERIFY(sinceAction.elapsed() < 4000);
     QTest::qWait(30);
     QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 0);
