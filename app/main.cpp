@@ -1,6 +1,6 @@
-#include "config.h"
-#include "host.h"
-#include "page.h"
+#include "host/config.h"
+#include "host/host.h"
+#include "view/page.h"
 
 #include <QtQml/qqmlextensionplugin.h>
 

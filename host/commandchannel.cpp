@@ -1,7 +1,7 @@
-#include "commandchannel.h"
+#include "host/commandchannel.h"
 
-#include "osactions.h"
-#include "sessionstore.h"
+#include "host/osactions.h"
+#include "host/sessionstore.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "host.h"
+#include "host/host.h"
 
-#include "commandchannel.h"
-#include "defaulticon.h"
-#include "osactions.h"
-#include "sessionstore.h"
-#include "shell.h"
-#include "traycontroller.h"
+#include "host/commandchannel.h"
+#include "host/defaulticon.h"
+#include "host/osactions.h"
+#include "host/sessionstore.h"
+#include "host/shell.h"
+#include "host/traycontroller.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config.h"
+#include "host/config.h"
 
 #include <QUrl>
 

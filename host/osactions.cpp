@@ -1,4 +1,4 @@
-#include "osactions.h"
+#include "host/osactions.h"
 
 #include <QFile>
 

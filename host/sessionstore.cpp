@@ -1,4 +1,4 @@
-#include "sessionstore.h"
+#include "host/sessionstore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shell.h"
+#include "host/shell.h"
 
 #include <QDesktopServices>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "traycontroller.h"
+#include "host/traycontroller.h"
 
 #include <QAction>
 #include <QMenu>

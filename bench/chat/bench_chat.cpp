@@ -13,17 +13,17 @@
 //       request arriving at the fake OBS. The child's sockets run without Nagle batching unless
 //       BENCH_CHAT_NAGLE=1 is set.
 
-#include "activitylog.h"
-#include "chatlinefilter.h"
-#include "chatlistener.h"
-#include "commandchannel.h"
-#include "commanddispatcher.h"
+#include "controller/activitylog.h"
+#include "commands/chatlinefilter.h"
+#include "commands/chatlistener.h"
+#include "host/commandchannel.h"
+#include "commands/commanddispatcher.h"
 #include "fakechatserver.h"
 #include "fakeobsserver.h"
-#include "obsclient.h"
-#include "osactions.h"
-#include "relayrefreshtick.h"
-#include "sessionstore.h"
+#include "obs/obsclient.h"
+#include "host/osactions.h"
+#include "controller/relayrefreshtick.h"
+#include "host/sessionstore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,17 +5,17 @@
 //   kestrap-bench-idle [seconds]          default 600
 //   kestrap-bench-idle --peers            (internal) serves the fakes and prints their URLs
 
-#include "commandchannel.h"
-#include "config.h"
+#include "host/commandchannel.h"
+#include "host/config.h"
 #include "fakechatserver.h"
 #include "fakecloudserver.h"
 #include "fakeobsserver.h"
-#include "frontend.h"
-#include "linkcontroller.h"
-#include "obsclient.h"
-#include "osactions.h"
-#include "sessionstore.h"
-#include "shell.h"
+#include "controller/frontend.h"
+#include "controller/linkcontroller.h"
+#include "obs/obsclient.h"
+#include "host/osactions.h"
+#include "host/sessionstore.h"
+#include "host/shell.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 //  3. incoming events dispatched to one listener.
 
 #include "fakeobsserver.h"
-#include "obsclient.h"
+#include "obs/obsclient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 // run.sh takes the launch time itself, just before exec, so the figure covers everything from
 // exec to pixels (dynamic linking, static initialisers, QML loading, first render).
 
-#include "config.h"
-#include "host.h"
-#include "page.h"
+#include "host/config.h"
+#include "host/host.h"
+#include "view/page.h"
 
 #include <QCoreApplication>
 #include <QFile>

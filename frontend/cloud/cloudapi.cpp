@@ -1,4 +1,4 @@
-#include "cloudapi.h"
+#include "cloud/cloudapi.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonArray>

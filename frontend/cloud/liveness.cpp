@@ -1,9 +1,9 @@
-#include "liveness.h"
+#include "cloud/liveness.h"
 
-#include "chatlistener.h"
-#include "commanddispatcher.h"
-#include "linkcontroller.h"
-#include "obsclient.h"
+#include "commands/chatlistener.h"
+#include "commands/commanddispatcher.h"
+#include "controller/linkcontroller.h"
+#include "obs/obsclient.h"
 
 #include <QCoroTimer>
 #include <QJsonArray>

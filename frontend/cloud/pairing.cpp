@@ -1,9 +1,9 @@
-#include "pairing.h"
+#include "cloud/pairing.h"
 
-#include "linkcontroller.h"
-#include "liveness.h"
-#include "obsclient.h"
-#include "shell.h"
+#include "controller/linkcontroller.h"
+#include "cloud/liveness.h"
+#include "obs/obsclient.h"
+#include "host/shell.h"
 
 #include <QCoroTimer>
 #include <QDateTime>

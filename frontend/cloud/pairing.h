@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloudapi.h"
+#include "cloud/cloudapi.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

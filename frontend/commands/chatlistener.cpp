@@ -1,8 +1,8 @@
-#include "chatlistener.h"
+#include "commands/chatlistener.h"
 
-#include "activitylog.h"
-#include "commanddispatcher.h"
-#include "commandslog.h"
+#include "controller/activitylog.h"
+#include "commands/commanddispatcher.h"
+#include "commands/commandslog.h"
 
 #include <QJsonValue>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chatlinefilter.h"
+#include "commands/chatlinefilter.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,10 +1,10 @@
-#include "commanddispatcher.h"
+#include "commands/commanddispatcher.h"
 
-#include "activitylog.h"
-#include "commandchannel.h"
-#include "commandslog.h"
-#include "obsclient.h"
-#include "relayrefreshtick.h"
+#include "controller/activitylog.h"
+#include "host/commandchannel.h"
+#include "commands/commandslog.h"
+#include "obs/obsclient.h"
+#include "controller/relayrefreshtick.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

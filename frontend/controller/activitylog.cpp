@@ -1,4 +1,4 @@
-#include "activitylog.h"
+#include "controller/activitylog.h"
 
 #include <QVariantMap>
 

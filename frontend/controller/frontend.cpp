@@ -1,6 +1,6 @@
-#include "frontend.h"
+#include "controller/frontend.h"
 
-#include "obsclient.h"
+#include "obs/obsclient.h"
 
 FrontEnd::FrontEnd(const AppConfig &config, CommandChannel *commands, Shell *shell, LinkTimings timings)
     : obs(std::make_unique<ObsClient>())

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "linkcontroller.h"
-#include "linktimings.h"
+#include "controller/linkcontroller.h"
+#include "controller/linktimings.h"
 
 #include <memory>
 

@@ -1,15 +1,15 @@
-#include "linkcontroller.h"
+#include "controller/linkcontroller.h"
 
-#include "chatlistener.h"
-#include "cloudapi.h"
-#include "commandchannel.h"
-#include "commanddispatcher.h"
-#include "config.h"
-#include "liveness.h"
-#include "obsclient.h"
-#include "pairing.h"
-#include "relayrefreshtick.h"
-#include "shell.h"
+#include "commands/chatlistener.h"
+#include "cloud/cloudapi.h"
+#include "host/commandchannel.h"
+#include "commands/commanddispatcher.h"
+#include "host/config.h"
+#include "cloud/liveness.h"
+#include "obs/obsclient.h"
+#include "cloud/pairing.h"
+#include "controller/relayrefreshtick.h"
+#include "host/shell.h"
 
 #include <QJsonObject>
 

@@ -4,9 +4,9 @@
 // the names the view binds to; the other front-end pieces (liveness, pairing, chat, commands,
 // relay card) read and change the same state through the C++ interface below.
 
-#include "activitylog.h"
-#include "linktimings.h"
-#include "shell.h"
+#include "controller/activitylog.h"
+#include "controller/linktimings.h"
+#include "host/shell.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "relayrefreshtick.h"
+#include "controller/relayrefreshtick.h"
 
 RelayRefreshTick::RelayRefreshTick(QObject *parent)
     : QObject(parent)

@@ -1,4 +1,4 @@
-#include "obsclient.h"
+#include "obs/obsclient.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>

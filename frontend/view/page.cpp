@@ -1,7 +1,7 @@
-#include "page.h"
+#include "view/page.h"
 
-#include "frontend.h"
-#include "host.h"
+#include "controller/frontend.h"
+#include "host/host.h"
 
 #include <QDirIterator>
 #include <QFontDatabase>

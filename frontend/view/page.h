@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <QQmlEngine>
 
-#include "linkcontroller.h"
-#include "shell.h"
+#include "controller/linkcontroller.h"
+#include "host/shell.h"
 
 struct HostServices;
 

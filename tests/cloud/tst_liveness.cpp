@@ -2,8 +2,8 @@
 
 #include "../controller/linkrig.h"
 
-#include "cloudapi.h"
-#include "liveness.h"
+#include "cloud/cloudapi.h"
+#include "cloud/liveness.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 
 #include "../controller/linkrig.h"
 
-#include "pairing.h"
+#include "cloud/pairing.h"
 
 #include <QElapsedTimer>
 

@@ -1,4 +1,4 @@
-#include "chatlinefilter.h"
+#include "commands/chatlinefilter.h"
 
 #include <QTest>
 

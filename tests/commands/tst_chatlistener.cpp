@@ -1,13 +1,13 @@
-#include "activitylog.h"
-#include "chatlistener.h"
-#include "commandchannel.h"
-#include "commanddispatcher.h"
+#include "controller/activitylog.h"
+#include "commands/chatlistener.h"
+#include "host/commandchannel.h"
+#include "commands/commanddispatcher.h"
 #include "fakechatserver.h"
 #include "fakeobsserver.h"
-#include "obsclient.h"
-#include "osactions.h"
-#include "relayrefreshtick.h"
-#include "sessionstore.h"
+#include "obs/obsclient.h"
+#include "host/osactions.h"
+#include "controller/relayrefreshtick.h"
+#include "host/sessionstore.h"
 
 #include <QCoroTask>
 #include <QRegularExpression>

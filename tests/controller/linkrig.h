@@ -3,19 +3,19 @@
 // A whole front end wired to a fake OBS, a fake cloud service and a fake chat server, with a real
 // session file in a temporary folder. Periods are shrunk and the wall clock is the test's.
 
-#include "activitylog.h"
-#include "chatlistener.h"
-#include "commandchannel.h"
-#include "config.h"
+#include "controller/activitylog.h"
+#include "commands/chatlistener.h"
+#include "host/commandchannel.h"
+#include "host/config.h"
 #include "fakechatserver.h"
 #include "fakecloudserver.h"
 #include "fakeobsserver.h"
-#include "frontend.h"
-#include "linkcontroller.h"
-#include "obsclient.h"
-#include "osactions.h"
-#include "sessionstore.h"
-#include "shell.h"
+#include "controller/frontend.h"
+#include "controller/linkcontroller.h"
+#include "obs/obsclient.h"
+#include "host/osactions.h"
+#include "host/sessionstore.h"
+#include "host/shell.h"
 
 #include <QJsonObject>
 #include <QTcpServer>

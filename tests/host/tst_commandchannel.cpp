@@ -1,8 +1,8 @@
 // The command channel as the page sees it: five names, JSON in and out, one answer per call,
 // and refusals that leave the session file and the computer alone.
-#include "commandchannel.h"
-#include "osactions.h"
-#include "sessionstore.h"
+#include "host/commandchannel.h"
+#include "host/osactions.h"
+#include "host/sessionstore.h"
 
 #include <QDir>
 #include <QFile>

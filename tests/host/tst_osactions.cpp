@@ -1,9 +1,9 @@
 // The two operating-system actions, run against recording stand-ins placed first on the search
 // path: the exact argument vectors of both platforms, the start-failure texts, and that the
 // commands never wait for their child.
-#include "commandchannel.h"
-#include "osactions.h"
-#include "sessionstore.h"
+#include "host/commandchannel.h"
+#include "host/osactions.h"
+#include "host/sessionstore.h"
 
 #include <QDir>
 #include <QElapsedTimer>

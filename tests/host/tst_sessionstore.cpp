@@ -1,6 +1,6 @@
 // The session file: its exact bytes, the strict reading rules, and that a failed save never
 // costs the user the record already stored.
-#include "sessionstore.h"
+#include "host/sessionstore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The shell facade under the page's permission grant: what is granted works, everything else
 // is refused and has no effect, and the URL opener sees only mailto, tel, http and https URLs.
-#include "shell.h"
+#include "host/shell.h"
 
 #include <QSignalSpy>
 #include <QWindow>

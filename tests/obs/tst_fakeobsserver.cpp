@@ -2,7 +2,7 @@
 // inputUuid), seen through ObsClient as the relay code sees them.
 
 #include "fakeobsserver.h"
-#include "obsclient.h"
+#include "obs/obsclient.h"
 
 #include <QTest>
 

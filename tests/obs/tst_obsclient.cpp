@@ -1,5 +1,5 @@
 #include "fakeobsserver.h"
-#include "obsclient.h"
+#include "obs/obsclient.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>

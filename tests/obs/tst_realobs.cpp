@@ -3,7 +3,7 @@
 // keeps the fake that every other test relies on honest.
 
 #include "fakeobsserver.h"
-#include "obsclient.h"
+#include "obs/obsclient.h"
 #include "realobs.h"
 
 #include <QJsonDocument>

@@ -46,7 +46,7 @@
 // subprotocol; Wrong answers the handshake with "obswebsocket.msgpack" (a handshake written by
 // hand, which Qt's server cannot do).
 
-#include "obsclient.h"
+#include "obs/obsclient.h"
 
 #include <QEventLoop>
 #include <QHash>

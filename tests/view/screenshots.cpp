@@ -2,7 +2,7 @@
 // can be checked by eye. Not a test: the states come from a stand-in controller with the real
 // controller's names, which reaches a countdown second or a half-done sign-in at once.
 
-#include "page.h"
+#include "view/page.h"
 #include "viewstub.h"
 
 #include <QCommandLineParser>

@@ -5,7 +5,7 @@
 // objectName (the stylesheet class of the role they play); helpers read what a user would see.
 
 #include "linkrig.h"
-#include "page.h"
+#include "view/page.h"
 
 #include <QAccessible>
 #include <QQmlApplicationEngine>

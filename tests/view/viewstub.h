@@ -1,6 +1,6 @@
 #pragma once
 
-#include "activitylog.h"
+#include "controller/activitylog.h"
 
 #include <QObject>
 #include <QString>

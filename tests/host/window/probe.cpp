@@ -9,9 +9,9 @@
 // The configuration's data folder is taken from XDG_DATA_HOME, which every test sets, so the
 // probe never touches a real session file.
 
-#include "config.h"
-#include "host.h"
-#include "page.h"
+#include "host/config.h"
+#include "host/host.h"
+#include "view/page.h"
 
 #include <QAction>
 #include <QApplication>

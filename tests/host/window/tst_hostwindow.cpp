@@ -1,10 +1,10 @@
 // The host's main window, tray icon and menu with the real page loaded, offscreen.
 
-#include "config.h"
-#include "defaulticon.h"
-#include "host.h"
-#include "page.h"
-#include "traycontroller.h"
+#include "host/config.h"
+#include "host/defaulticon.h"
+#include "host/host.h"
+#include "view/page.h"
+#include "host/traycontroller.h"
 
 #include <QAction>
 #include <QApplication>
