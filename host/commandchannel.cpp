@@ -5,9 +5,10 @@
 
 namespace {
 
-CommandReply fromError(const QString &error)
+// A command that answers nothing answers null.
+CommandReply answer(const Result<void> &result)
 {
-    return error.isNull() ? CommandReply::resolved() : CommandReply::rejected(error);
+    return result.ok ? CommandReply::success(QJsonValue::Null) : result.failedAs<QJsonValue>();
 }
 
 } // namespace
@@ -29,27 +30,25 @@ QStringList CommandChannel::commandNames()
 CommandReply CommandChannel::invoke(const QString &name, const QJsonObject &args)
 {
     if (name == QLatin1String("load_session")) {
-        const auto result = m_store->load();
-        if (!result.ok())
-            return CommandReply::rejected(result.error);
-        const std::optional<Session> &session = *result.value;
-        return CommandReply::resolved(session ? QJsonValue(session->toJson()) : QJsonValue(QJsonValue::Null));
+        const auto loaded = m_store->load();
+        if (!loaded.ok)
+            return loaded.failedAs<QJsonValue>();
+        return CommandReply::success(loaded.value ? QJsonValue(loaded.value->toJson()) : QJsonValue(QJsonValue::Null));
     }
     if (name == QLatin1String("save_session")) {
         const QJsonValue value = args.value(QStringLiteral("session"));
         if (value.isUndefined())
-            return CommandReply::rejected(QStringLiteral("save_session needs a \"session\" argument"));
-        QString problem;
-        const std::optional<Session> session = SessionStore::fromJsonValue(value, &problem);
-        if (!session)
-            return CommandReply::rejected(QStringLiteral("invalid \"session\" argument: %1").arg(problem));
-        return fromError(m_store->save(*session));
+            return CommandReply::failure(QStringLiteral("save_session needs a \"session\" argument"));
+        const Result<Session> session = Session::fromJson(value);
+        if (!session.ok)
+            return CommandReply::failure(QStringLiteral("invalid \"session\" argument: %1").arg(session.error));
+        return answer(m_store->save(session.value));
     }
     if (name == QLatin1String("clear_session"))
-        return fromError(m_store->clear());
+        return answer(m_store->clear());
     if (name == QLatin1String("launch_obs"))
-        return fromError(m_os->launchObs());
+        return answer(m_os->launchObs());
     if (name == QLatin1String("shutdown_pc"))
-        return fromError(m_os->shutdownPc());
-    return CommandReply::rejected(QStringLiteral("unknown command \"%1\"").arg(name));
+        return answer(m_os->shutdownPc());
+    return CommandReply::failure(QStringLiteral("unknown command \"%1\"").arg(name));
 }

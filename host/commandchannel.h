@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/result.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
@@ -10,15 +12,7 @@ class SessionStore;
 class OsActions;
 
 // One answer of a host command: a JSON result, or a rejection carrying a plain text.
-struct CommandReply
-{
-    bool ok = false;
-    QJsonValue value;
-    QString error;
-
-    static CommandReply resolved(const QJsonValue &value = QJsonValue::Null) { return {true, value, {}}; }
-    static CommandReply rejected(const QString &error) { return {false, QJsonValue::Null, error}; }
-};
+using CommandReply = Result<QJsonValue>;
 
 // The front end's one road to the session file and the operating system: a command name plus a
 // JSON object of arguments, answered exactly once. Unknown names and malformed arguments are

@@ -106,7 +106,6 @@ PermissionGrant defaultPermissionGrant(const QString &windowLabel)
         "menu:set-text",
         "menu:set-accelerator",
         "menu:set-icon",
-        "menu:text",
         // tray
         "tray:new",
         "tray:get-by-id",
@@ -129,7 +128,6 @@ PermissionGrant defaultPermissionGrant(const QString &windowLabel)
         "path:resolve-directory",
         "path:resolve",
         "path:normalize",
-        "path:join",
         "path:dirname",
         "path:extname",
         "path:basename",

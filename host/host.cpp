@@ -1,7 +1,8 @@
 #include "host/host.h"
 
+#include "host/appicon.h"
 #include "host/commandchannel.h"
-#include "host/defaulticon.h"
+#include "host/macmenu.h"
 #include "host/osactions.h"
 #include "host/sessionstore.h"
 #include "host/shell.h"
@@ -102,6 +103,7 @@ struct Host::Private
     QPointer<QQuickWindow> window;
     std::unique_ptr<TrayController> tray;
     CloseHidesFilter closeFilter;
+    std::unique_ptr<MacMenuBar> menuBar;
 };
 
 Host::Host(ConfigTables tables, PageFactory page, QUrl pageUrl)
@@ -136,6 +138,7 @@ void Host::start()
     QApplication::setOrganizationDomain(QStringLiteral("kestrap.com"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(defaultWindowIcon())));
+    d->menuBar = MacMenuBar::createForPlatform(config);
 
     // Services, then the five commands.
     d->shell = std::make_unique<Shell>(d->tables);

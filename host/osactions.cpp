@@ -13,15 +13,6 @@
 
 extern char **environ;
 
-namespace {
-
-QString osError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code)) + QStringLiteral(" (os error %1)").arg(code);
-}
-
-} // namespace
-
 OsActions::Invocation OsActions::macLaunchObsInvocation()
 {
     return {QStringLiteral("open"), {QStringLiteral("-a"), QStringLiteral("OBS")}};
@@ -52,17 +43,17 @@ OsActions::Invocation OsActions::shutdownInvocation()
 #endif
 }
 
-QString OsActions::launchObs() const
+Result<void> OsActions::launchObs() const
 {
     return spawnDetached(launchObsInvocation());
 }
 
-QString OsActions::shutdownPc() const
+Result<void> OsActions::shutdownPc() const
 {
     return spawnDetached(shutdownInvocation());
 }
 
-QString OsActions::spawnDetached(const Invocation &invocation)
+Result<void> OsActions::spawnDetached(const Invocation &invocation)
 {
     std::vector<QByteArray> storage;
     storage.reserve(size_t(invocation.arguments.size()) + 1);
@@ -91,12 +82,12 @@ QString OsActions::spawnDetached(const Invocation &invocation)
     const int error = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     if (error != 0)
-        return osError(error);
+        return Result<void>::failure(osErrorText(error));
 
     // Nobody looks at the child's result, but it must not linger as a zombie.
     std::thread([pid] {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     }).detach();
-    return {};
+    return Result<void>::success();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,10 +23,10 @@ public:
     static Invocation macLaunchObsInvocation();
     static Invocation macShutdownInvocation();
 
-    // Null on success; otherwise the system's message followed by " (os error N)".
-    QString launchObs() const;
-    QString shutdownPc() const;
+    // A failure to start carries the system's message followed by " (os error N)".
+    Result<void> launchObs() const;
+    Result<void> shutdownPc() const;
 
-    // Starts program with arguments, detached. Null on success, else the error text.
-    static QString spawnDetached(const Invocation &invocation);
+    // Starts program with arguments, detached.
+    static Result<void> spawnDetached(const Invocation &invocation);
 };

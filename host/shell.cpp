@@ -30,7 +30,7 @@ ShellReply Shell::refuse(const QString &operation, const QString &reason)
 {
     qCWarning(lcHost) << "refused" << operation << ":" << reason;
     emit operationRefused(operation, reason);
-    return {false, QJsonValue::Null, reason};
+    return ShellReply::failure(reason);
 }
 
 ShellReply Shell::request(const QString &operation, const QJsonObject &args, const QString &callerLabel)
@@ -46,8 +46,8 @@ ShellReply Shell::request(const QString &operation, const QJsonObject &args, con
 
 ShellReply Shell::perform(const QString &operation, const QJsonObject &args)
 {
-    auto done = [](const QJsonValue &value = QJsonValue::Null) { return ShellReply{true, value, {}}; };
-    auto failed = [](const QString &text) { return ShellReply{false, QJsonValue::Null, text}; };
+    auto done = [](const QJsonValue &value = QJsonValue::Null) { return ShellReply::success(value); };
+    auto failed = [](const QString &text) { return ShellReply::failure(text); };
 
     if (const auto handler = m_handlers.constFind(operation); handler != m_handlers.constEnd())
         return (*handler)(args);
@@ -127,7 +127,7 @@ ShellReply Shell::openUrlOperation(const QJsonObject &args)
     static const QString operation = QStringLiteral("opener:open-url");
     const QJsonValue value = args.value(QStringLiteral("url"));
     if (!value.isString())
-        return {false, QJsonValue::Null, QStringLiteral("%1 needs a \"url\" text").arg(operation)};
+        return ShellReply::failure(QStringLiteral("%1 needs a \"url\" text").arg(operation));
     const QString text = value.toString();
     const QUrl url(text, QUrl::StrictMode);
     // Both the text as given and the URL as parsed must match a granted pattern, so no
@@ -136,9 +136,13 @@ ShellReply Shell::openUrlOperation(const QJsonObject &args)
     if (!url.isValid() || !grant.allowsUrl(url) || !grant.allowsUrlText(text))
         return refuse(
             operation, QStringLiteral("the URL opener accepts only mailto, tel, http and https URLs: %1").arg(text));
+    // "http://*" would match a bare "http://"; a browser has nothing to open there.
+    const QString scheme = url.scheme().toLower();
+    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && url.host().isEmpty())
+        return refuse(operation, QStringLiteral("the URL opener needs a host in an http or https URL: %1").arg(text));
     if (!m_opener || !m_opener(url))
-        return {false, QJsonValue::Null, QStringLiteral("the URL could not be opened: %1").arg(text)};
-    return {true, QJsonValue::Null, {}};
+        return ShellReply::failure(QStringLiteral("the URL could not be opened: %1").arg(text));
+    return ShellReply::success(QJsonValue::Null);
 }
 
 QString Shell::applicationVersion() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/config.h"
+#include "host/result.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -14,12 +15,7 @@
 #include <functional>
 
 // The result of a shell operation: done (with an optional value), or refused/failed with a text.
-struct ShellReply
-{
-    bool ok = false;
-    QJsonValue value;
-    QString error;
-};
+using ShellReply = Result<QJsonValue>;
 
 // The shell services the front end and the view may use. Every operation is checked against the
 // page's permission grant; anything outside it is refused. The window operations act on the

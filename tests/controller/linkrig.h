@@ -84,7 +84,7 @@ struct LinkRig
         config.obsUrl = QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(probe.serverPort()));
     }
 
-    void storeSession(const Session &session) { QVERIFY(store->save(session).isNull()); }
+    void storeSession(const Session &session) { QVERIFY(store->save(session).ok); }
 
     static Session linkedSession(const QString &platform = QStringLiteral("twitch"))
     {
@@ -92,7 +92,7 @@ struct LinkRig
             QStringLiteral("srv-1"), QStringLiteral("tok-1"), platform};
     }
 
-    std::optional<Session> storedSession() const { return store->load().value.value_or(std::nullopt); }
+    std::optional<Session> storedSession() const { return store->load().value; }
     bool sessionFileExists() const { return QFile::exists(store->sessionPath()); }
 
     // Builds the front end (not started).

@@ -6,7 +6,6 @@
 #include "host/sessionstore.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,7 +14,7 @@
 #include <sys/types.h>
 
 using Invocation = OsActions::Invocation;
-Q_DECLARE_METATYPE(std::function<QString()>)
+Q_DECLARE_METATYPE(std::function<Result<void>()>)
 
 namespace {
 
@@ -53,34 +52,34 @@ private slots:
 
     void startsExactlyTheseProcesses_data()
     {
-        QTest::addColumn<std::function<QString()>>("action");
+        QTest::addColumn<std::function<Result<void>()>>("action");
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("arguments");
 
         const QString appleScript = QStringLiteral("tell app \"System Events\" to shut down");
         QCOMPARE(appleScript.size(), 37);
-        QTest::newRow("macOS launch") << std::function<QString()>([] {
+        QTest::newRow("macOS launch") << std::function<Result<void>()>([] {
             return OsActions::spawnDetached(OsActions::macLaunchObsInvocation());
         }) << "open" << QStringList{"-a", "OBS"};
-        QTest::newRow("macOS shutdown") << std::function<QString()>([] {
+        QTest::newRow("macOS shutdown") << std::function<Result<void>()>([] {
             return OsActions::spawnDetached(OsActions::macShutdownInvocation());
         }) << "osascript" << QStringList{"-e", appleScript};
 #ifdef Q_OS_MACOS
-        QTest::newRow("launch_obs here") << std::function<QString()>([] { return OsActions().launchObs(); }) << "open"
-                                         << QStringList{"-a", "OBS"};
-        QTest::newRow("shutdown_pc here") << std::function<QString()>([] { return OsActions().shutdownPc(); })
+        QTest::newRow("launch_obs here") << std::function<Result<void>()>([] { return OsActions().launchObs(); })
+                                         << "open" << QStringList{"-a", "OBS"};
+        QTest::newRow("shutdown_pc here") << std::function<Result<void>()>([] { return OsActions().shutdownPc(); })
                                           << "osascript" << QStringList{"-e", appleScript};
 #else
-        QTest::newRow("launch_obs here") << std::function<QString()>([] { return OsActions().launchObs(); }) << "obs"
-                                         << QStringList{};
-        QTest::newRow("shutdown_pc here") << std::function<QString()>([] { return OsActions().shutdownPc(); })
+        QTest::newRow("launch_obs here") << std::function<Result<void>()>([] { return OsActions().launchObs(); })
+                                         << "obs" << QStringList{};
+        QTest::newRow("shutdown_pc here") << std::function<Result<void>()>([] { return OsActions().shutdownPc(); })
                                           << "systemctl" << QStringList{"poweroff"};
 #endif
     }
 
     void startsExactlyTheseProcesses()
     {
-        QFETCH(std::function<QString()>, action);
+        QFETCH(std::function<Result<void>()>, action);
         QFETCH(QString, program);
         QFETCH(QStringList, arguments);
 
@@ -93,9 +92,9 @@ private slots:
         const QString cwd = QDir::currentPath();
         QVERIFY(QDir::setCurrent(m_tmp->path()));
         qputenv("KESTRAP_PROBE", "inherited value");
-        const QString result = action();
+        const Result<void> result = action();
         QDir::setCurrent(cwd);
-        QVERIFY2(result.isNull(), qPrintable(result));
+        QVERIFY2(result.ok, qPrintable(result.error));
 
         QTRY_VERIFY(QFileInfo::exists(m_records + QStringLiteral("/done")));
         QStringList recorded;
@@ -141,21 +140,19 @@ private slots:
 
     void doesNotWaitForTheChild()
     {
+        // The child never ends by itself: the command can only have answered without waiting.
         writeStandIn(OsActions::launchObsInvocation().program,
             "exec 3> \"$KESTRAP_RECORDS/pid\"; printf '%s' $$ >&3; exec 3>&-\n"
             "exec </dev/null >/dev/null 2>&1\n"
-            "exec sleep 5\n");
-        QElapsedTimer timer;
-        timer.start();
-        const QString result = OsActions().launchObs();
-        const qint64 elapsed = timer.elapsed();
-        QVERIFY2(result.isNull(), qPrintable(result));
-        QVERIFY2(elapsed < 500, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
+            "exec sleep 1000\n");
+        const Result<void> result = OsActions().launchObs();
+        QVERIFY2(result.ok, qPrintable(result.error));
 
-        // Stop the sleeper we started, by its own process id.
         QTRY_VERIFY(!readBytes(m_records + QStringLiteral("/pid")).isEmpty());
         const pid_t pid = readBytes(m_records + QStringLiteral("/pid")).toInt();
         QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid, 0), 0); // still running after the answer
+        // Stop the sleeper we started, by its own process id.
         QCOMPARE(::kill(pid, SIGKILL), 0);
     }
 
@@ -164,7 +161,7 @@ private slots:
     {
         writeStandIn(OsActions::launchObsInvocation().program,
             "exec 3> \"$KESTRAP_RECORDS/pid\"; printf '%s' $$ >&3; exec 3>&-\n");
-        QVERIFY(OsActions().launchObs().isNull());
+        QVERIFY(OsActions().launchObs().ok);
         QTRY_VERIFY(!readBytes(m_records + QStringLiteral("/pid")).isEmpty());
         const QByteArray pid = readBytes(m_records + QStringLiteral("/pid"));
         // A child nobody waits for stays in the process table as a zombie.

@@ -44,7 +44,7 @@ Session linked()
 // A well-formed file body with one member line replaced, for the rejection table.
 QByteArray fileWith(const QByteArray &line, const QByteArray &replacement)
 {
-    QByteArray bytes = SessionStore::encode(linked());
+    QByteArray bytes = linked().toFileText();
     const qsizetype at = bytes.indexOf(line);
     Q_ASSERT(at >= 0);
     bytes.replace(at, line.size(), replacement);
@@ -59,7 +59,7 @@ namespace QTest {
 template<>
 char *toString(const Session &s)
 {
-    return QTest::toString(QString::fromUtf8(SessionStore::encode(s)));
+    return QTest::toString(QString::fromUtf8(s.toFileText()));
 }
 } // namespace QTest
 
@@ -85,18 +85,18 @@ private slots:
         QCOMPARE(store.sessionPath(), xdg + QStringLiteral("/com.kestrap.link/session.json"));
 
         const auto loaded = store.load();
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
-        QVERIFY(!loaded.value->has_value());
-        QVERIFY(store.clear().isNull());
+        QVERIFY2(loaded.ok, qPrintable(loaded.error));
+        QVERIFY(!loaded.value.has_value());
+        QVERIFY(store.clear().ok);
         QVERIFY(!QFileInfo::exists(xdg));
 
-        QVERIFY(store.save(linked()).isNull());
+        QVERIFY(store.save(linked()).ok);
         QCOMPARE(entries(xdg + QStringLiteral("/com.kestrap.link")), QStringList{QStringLiteral("session.json")});
 
         const QString other = m_tmp->filePath(QStringLiteral("xdg2"));
         qputenv("XDG_DATA_HOME", QFile::encodeName(other));
         QCOMPARE(store.sessionPath(), other + QStringLiteral("/com.kestrap.link/session.json"));
-        QVERIFY(!store.load().value->has_value());
+        QVERIFY(!store.load().value.has_value());
         qputenv("XDG_DATA_HOME", oldXdg);
     }
 
@@ -164,12 +164,12 @@ private slots:
         QFETCH(QByteArray, file);
         SessionStore store(kIdentifier, m_dataDir);
 
-        QVERIFY(store.save(session).isNull());
+        QVERIFY(store.save(session).ok);
         QCOMPARE(readBytes(m_dataDir + QStringLiteral("/session.json")), file);
         const auto loaded = store.load();
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
-        QVERIFY(loaded.value->has_value());
-        QCOMPARE(**loaded.value, session);
+        QVERIFY2(loaded.ok, qPrintable(loaded.error));
+        QVERIFY(loaded.value.has_value());
+        QCOMPARE(*loaded.value, session);
     }
 
     void loadAccepts_data()
@@ -202,9 +202,9 @@ private slots:
         writeBytes(m_dataDir + QStringLiteral("/session.json"), file);
 
         const auto loaded = SessionStore(kIdentifier, m_dataDir).load();
-        QVERIFY2(loaded.ok(), qPrintable(loaded.error));
-        QVERIFY(loaded.value->has_value());
-        QCOMPARE(**loaded.value, expected);
+        QVERIFY2(loaded.ok, qPrintable(loaded.error));
+        QVERIFY(loaded.value.has_value());
+        QCOMPARE(*loaded.value, expected);
     }
 
     void loadRejectsAndLeavesFileAlone_data()
@@ -219,11 +219,11 @@ private slots:
                                          << "unexpected end of input, expected a JSON object at line 2 column 3";
         QTest::newRow("not JSON") << QByteArray("obs_password=hunter2") << "expected a JSON object at line 1 column 1";
         QTest::newRow("array") << QByteArray("[]") << "expected a JSON object at line 1 column 1";
-        QTest::newRow("trailing garbage") << SessionStore::encode(linked()) + "x"
+        QTest::newRow("trailing garbage") << linked().toFileText() + "x"
                                           << "unexpected text after the JSON object at line 8 column 2";
-        QTest::newRow("second object") << SessionStore::encode(linked()) + "\n{}"
+        QTest::newRow("second object") << linked().toFileText() + "\n{}"
                                        << "unexpected text after the JSON object at line 9 column 1";
-        QTest::newRow("truncated") << SessionStore::encode(linked()).left(55)
+        QTest::newRow("truncated") << linked().toFileText().left(55)
                                    << "unexpected end of input inside a text at line 3 column 22";
         QTest::newRow("missing twitch_channel") << fileWith("  \"twitch_channel\": \"streamer\",\n", "")
                                                 << "missing key `twitch_channel` at line 7 column 1";
@@ -271,7 +271,7 @@ private slots:
         writeBytes(path, file);
 
         const auto loaded = SessionStore(kIdentifier, m_dataDir).load();
-        QVERIFY(!loaded.ok());
+        QVERIFY(!loaded.ok);
         QCOMPARE(loaded.error, error);
         // Nothing is repaired or deleted.
         QCOMPARE(readBytes(path), file);
@@ -281,14 +281,14 @@ private slots:
     void clearIsIdempotentAndKeepsTheFolder()
     {
         SessionStore store(kIdentifier, m_dataDir);
-        QVERIFY(store.save(linked()).isNull());
-        QVERIFY(store.clear().isNull());
+        QVERIFY(store.save(linked()).ok);
+        QVERIFY(store.clear().ok);
         QVERIFY(entries(m_dataDir).isEmpty());
         QVERIFY(QFileInfo(m_dataDir).isDir());
-        QVERIFY(store.clear().isNull());
+        QVERIFY(store.clear().ok);
         const auto loaded = store.load();
-        QVERIFY(loaded.ok());
-        QVERIFY(!loaded.value->has_value());
+        QVERIFY(loaded.ok);
+        QVERIFY(!loaded.value.has_value());
     }
 
     void directoryInPlaceOfTheFile()
@@ -298,8 +298,8 @@ private slots:
 
         const auto loaded = store.load();
         QCOMPARE(loaded.error, QStringLiteral("Is a directory (os error 21)"));
-        QCOMPARE(store.clear(), QStringLiteral("Is a directory (os error 21)"));
-        QCOMPARE(store.save(linked()), QStringLiteral("Is a directory (os error 21)"));
+        QCOMPARE(store.clear().error, QStringLiteral("Is a directory (os error 21)"));
+        QCOMPARE(store.save(linked()).error, QStringLiteral("Is a directory (os error 21)"));
         QCOMPARE(entries(m_dataDir), QStringList{QStringLiteral("session.json")});
         QCOMPARE(entries(m_dataDir + QStringLiteral("/session.json")), QStringList{QStringLiteral("keep")});
     }
@@ -325,7 +325,7 @@ private slots:
             // The write of the new record stops part-way, as it would on a full disk; this works
             // for root too, unlike a read-only folder.
             SessionStore store(kIdentifier, m_dataDir);
-            QVERIFY(store.save(linked()).isNull());
+            QVERIFY(store.save(linked()).ok);
             const QString path = m_dataDir + QStringLiteral("/session.json");
             const QByteArray before = readBytes(path);
 
@@ -337,14 +337,14 @@ private slots:
             small.rlim_cur = 64;
             const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
             QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-            const QString result = store.save(bigger);
+            const Result<void> result = store.save(bigger);
             setrlimit(RLIMIT_FSIZE, &old);
             std::signal(SIGXFSZ, oldHandler);
 
-            QCOMPARE(result, error);
+            QCOMPARE(result.error, error);
             QCOMPARE(readBytes(path), before);
             QCOMPARE(entries(m_dataDir), QStringList{QStringLiteral("session.json")});
-            QCOMPARE(**store.load().value, linked());
+            QCOMPARE(*store.load().value, linked());
             return;
         }
 
@@ -353,7 +353,7 @@ private slots:
         writeBytes(blocker, "keep me");
         const QString dataDir =
             failure == QLatin1String("folder is a file") ? blocker : blocker + QStringLiteral("/data");
-        QCOMPARE(SessionStore(kIdentifier, dataDir).save(linked()), error);
+        QCOMPARE(SessionStore(kIdentifier, dataDir).save(linked()).error, error);
         QCOMPARE(readBytes(blocker), QByteArray("keep me"));
     }
 
@@ -366,9 +366,9 @@ private slots:
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
 
         const mode_t oldMask = ::umask(0);
-        const QString result = SessionStore(kIdentifier, m_dataDir).save(linked());
+        const Result<void> result = SessionStore(kIdentifier, m_dataDir).save(linked());
         ::umask(oldMask);
-        QVERIFY(result.isNull());
+        QVERIFY2(result.ok, qPrintable(result.error));
 
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);

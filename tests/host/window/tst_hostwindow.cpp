@@ -1,7 +1,7 @@
 // The host's main window, tray icon and menu with the real page loaded, offscreen.
 
 #include "host/config.h"
-#include "host/defaulticon.h"
+#include "host/appicon.h"
 #include "host/host.h"
 #include "view/page.h"
 #include "host/traycontroller.h"

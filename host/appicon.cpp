@@ -1,0 +1,20 @@
+#include "host/appicon.h"
+
+#include <mutex>
+
+// The icon resources live in this static library; nothing references their initializer, so the
+// linker would drop them unless it is called by name.
+static void initIconResources()
+{
+    Q_INIT_RESOURCE(icons);
+}
+
+QImage defaultWindowIcon()
+{
+    static std::once_flag once;
+    std::call_once(once, initIconResources);
+    QImage icon = QImage(QStringLiteral(":/icons/32x32.png")).convertToFormat(QImage::Format_RGBA8888);
+    // The artwork is part of the program; a build without it is broken, not a state to run in.
+    Q_ASSERT(icon.size() == QSize(32, 32));
+    return icon;
+}
