@@ -175,6 +175,9 @@ private slots:
         QTest::newRow("object link_token")
             << "save_session" << linkedWith("link_token", QJsonObject())
             << "invalid \"session\" argument: `link_token` must be a text or null, found an object";
+        QTest::newRow("a 50 MB password")
+            << "save_session" << linkedWith("obs_password", QString(50 * 1000 * 1000, QLatin1Char('p')))
+            << "invalid \"session\" argument: `obs_password` is longer than 8192 characters";
         QTest::newRow("lone surrogate") << "save_session" << linkedWith("obs_password", QString(QChar(0xD800)))
                                         << "invalid \"session\" argument: `obs_password` is not valid Unicode text";
     }

@@ -2,14 +2,20 @@
 // costs the user the record already stored.
 #include "host/sessionstore.h"
 
+#include "host/atomicfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -239,6 +245,9 @@ private slots:
         QTest::newRow("duplicate ignored key")
             << QByteArray(R"({"x":1,"x":2,"obs_password":"","pairing_code":"","twitch_channel":""})")
             << "duplicate key `x` at line 1 column 8";
+        QTest::newRow("duplicate key in a nested object")
+            << QByteArray(R"({"obs_password":"","pairing_code":"","twitch_channel":"","x":{"a":1,"a":2}})")
+            << "duplicate key `a` at line 1 column 69";
         QTest::newRow("column counts characters") << QByteArray("{\"obs_password\": \"\xc3\xa4\xc3\xb6\" x")
                                                   << "expected `,` or `}` after a member at line 1 column 23";
         QTest::newRow("trailing comma") << QByteArray(R"({"obs_password":"","pairing_code":"","twitch_channel":"",})")
@@ -374,6 +383,140 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0600));
         QCOMPARE(entries(m_dataDir), QStringList{QStringLiteral("session.json")});
+    }
+
+    void onlyARegularFileOfSaneSizeIsRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("FIFO with no writer") << "fifo"
+                                             << "session.json is not a regular file";
+        QTest::newRow("link to /dev/zero") << "zero"
+                                           << "session.json is not a regular file";
+        QTest::newRow("huge regular file") << "huge"
+                                           << "session.json is larger than 1048576 bytes";
+    }
+
+    void onlyARegularFileOfSaneSizeIsRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        QVERIFY(QDir().mkpath(m_dataDir));
+        const QString path = m_dataDir + QStringLiteral("/session.json");
+        const QByteArray nativePath = QFile::encodeName(path);
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(nativePath.constData(), 0600), 0);
+        } else if (kind == QLatin1String("zero")) {
+            QCOMPARE(::symlink("/dev/zero", nativePath.constData()), 0);
+        } else {
+            // A valid record padded with whitespace: only its size is wrong.
+            writeBytes(path, linked().toFileText() + QByteArray(SessionStore::kMaxFileSize, ' '));
+        }
+
+        // Reading either of the first two would block or fill memory for ever.
+        const auto loaded = SessionStore(kIdentifier, m_dataDir).load();
+        QVERIFY(!loaded.ok);
+        QCOMPARE(loaded.error, error);
+        QCOMPARE(entries(m_dataDir), QStringList{QStringLiteral("session.json")});
+
+        // A save replaces whatever stood there with a real file.
+        SessionStore store(kIdentifier, m_dataDir);
+        QVERIFY(store.save(linked()).ok);
+        QCOMPARE(*store.load().value, linked());
+    }
+
+    void savedRecordOfTheLargestValuesLoads()
+    {
+        // Every value at its longest, each character escaped to six bytes, still fits the file.
+        const QString longest(Session::kMaxTextLength, QChar(0x01));
+        const Session session{longest, longest, longest, longest, longest, longest};
+        SessionStore store(kIdentifier, m_dataDir);
+        const Result<void> saved = store.save(session);
+        QVERIFY2(saved.ok, qPrintable(saved.error));
+        const auto loaded = store.load();
+        QVERIFY2(loaded.ok, qPrintable(loaded.error));
+        QCOMPARE(*loaded.value, session);
+    }
+
+    void refusesValuesNoHumanTypes()
+    {
+        SessionStore store(kIdentifier, m_dataDir);
+        QVERIFY(store.save(linked()).ok);
+        const QString path = m_dataDir + QStringLiteral("/session.json");
+        const QByteArray before = readBytes(path);
+
+        Session huge = linked();
+        huge.obs_password = QString(50 * 1000 * 1000, QLatin1Char('p'));
+        QCOMPARE(store.save(huge).error, QStringLiteral("`obs_password` is longer than 8192 characters"));
+        Session longToken = linked();
+        longToken.link_token = QString(Session::kMaxTextLength + 1, QLatin1Char('t'));
+        QCOMPARE(store.save(longToken).error, QStringLiteral("`link_token` is longer than 8192 characters"));
+        QCOMPARE(readBytes(path), before);
+        QCOMPARE(entries(m_dataDir), QStringList{QStringLiteral("session.json")});
+    }
+
+    void killedSaveLeavesNoSecretsBehind()
+    {
+        SessionStore store(kIdentifier, m_dataDir);
+        QVERIFY(store.save(linked()).ok);
+        const QString path = m_dataDir + QStringLiteral("/session.json");
+        const QByteArray before = readBytes(path);
+        writeBytes(m_dataDir + QStringLiteral("/.session.json.bak"), "not ours");
+        writeBytes(m_dataDir + QStringLiteral("/notes.tmp"), "not ours either");
+
+        // A save killed part-way: the kernel ends the writer when the file outgrows its limit,
+        // as a kill or a power cut would, with the new record half written.
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            const struct rlimit noCore = {0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            const struct rlimit small = {64, 64};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            Session next = linked();
+            next.link_token = QString(4096, QLatin1Char('s'));
+            SessionStore(kIdentifier, m_dataDir).save(next);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGXFSZ);
+
+        AtomicFile file(path);
+        QStringList leftovers;
+        for (const QString &name : entries(m_dataDir)) {
+            if (file.isTemporaryName(name))
+                leftovers << name;
+        }
+        QCOMPARE(leftovers.size(), 1);
+        QVERIFY(readBytes(m_dataDir + QLatin1Char('/') + leftovers.first()).contains("obs-secret"));
+
+        // The next start removes it, and nothing else.
+        SessionStore restarted(kIdentifier, m_dataDir);
+        QCOMPARE(entries(m_dataDir),
+            (QStringList{
+                QStringLiteral(".session.json.bak"), QStringLiteral("notes.tmp"), QStringLiteral("session.json")}));
+        QCOMPARE(readBytes(path), before);
+        QCOMPARE(*restarted.load().value, linked());
+    }
+
+    void temporaryOfASaveInProgressIsKept()
+    {
+        QVERIFY(QDir().mkpath(m_dataDir));
+        // A writer holds its temporary file locked until it has renamed it.
+        const QString temp = m_dataDir + QStringLiteral("/.session.json.1a2b3c.tmp");
+        const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX), 0);
+
+        const SessionStore started(kIdentifier, m_dataDir);
+        QVERIFY(QFileInfo::exists(temp));
+
+        ::close(fd); // the writer died
+        const SessionStore restarted(kIdentifier, m_dataDir);
+        QVERIFY(!QFileInfo::exists(temp));
     }
 
 private:

@@ -35,6 +35,60 @@ private slots:
             QStringLiteral("com.kestrap.link"));
     }
 
+    void grantsExactlyTheListedOperations()
+    {
+        // The page's permissions, service by service, as the product grants them.
+        const QStringList listed = {// application information
+            "app:name", "app:version", "app:identifier", "app:bundle-type", "app:shell-version", "app:listen",
+            "app:unlisten",
+            // events
+            "event:emit", "event:emit-to", "event:listen", "event:unlisten",
+            // window: hide, show, minimize, toggle maximized, read-only queries
+            "window:hide", "window:show", "window:minimize", "window:toggle-maximize", "window:get-all-windows",
+            "window:scale-factor", "window:inner-position", "window:outer-position", "window:inner-size",
+            "window:outer-size", "window:is-fullscreen", "window:is-minimized", "window:is-maximized",
+            "window:is-focused", "window:is-decorated", "window:is-resizable", "window:is-maximizable",
+            "window:is-minimizable", "window:is-closable", "window:is-visible", "window:is-enabled",
+            "window:is-always-on-top", "window:title", "window:theme", "window:current-monitor",
+            "window:primary-monitor", "window:monitor-from-point", "window:available-monitors",
+            "window:cursor-position",
+            // web view
+            "webview:get-all-webviews", "webview:webview-position", "webview:webview-size",
+            "webview:internal-toggle-devtools",
+            // menu: no reading of an item's text
+            "menu:new", "menu:append", "menu:prepend", "menu:insert", "menu:remove", "menu:remove-at", "menu:items",
+            "menu:get", "menu:popup", "menu:create-default", "menu:set-as-app-menu", "menu:set-as-window-menu",
+            "menu:set-as-windows-menu-for-nsapp", "menu:set-as-help-menu-for-nsapp", "menu:is-enabled",
+            "menu:set-enabled", "menu:is-checked", "menu:set-checked", "menu:set-text", "menu:set-accelerator",
+            "menu:set-icon",
+            // tray
+            "tray:new", "tray:get-by-id", "tray:remove-by-id", "tray:set-icon", "tray:set-menu", "tray:set-tooltip",
+            "tray:set-title", "tray:set-visible", "tray:set-temp-dir-path", "tray:set-icon-as-template",
+            "tray:set-show-menu-on-left-click",
+            // image
+            "image:new", "image:from-bytes", "image:from-path", "image:rgba", "image:size",
+            // path: no joining
+            "path:resolve-directory", "path:resolve", "path:normalize", "path:dirname", "path:extname", "path:basename",
+            "path:is-absolute",
+            // resources, URL opener, process, update
+            "resources:close", "opener:open-url", "opener:reveal-item-in-dir", "process:exit", "process:restart",
+            "updater:check", "updater:download", "updater:install", "updater:download-and-install"};
+        const PermissionGrant grant = buildConfigTables().grant;
+        QStringList granted = grant.operations.values();
+        granted.sort();
+        QStringList expected = listed;
+        expected.sort();
+        QCOMPARE(granted, expected);
+
+        // Neighbours of the listed operations are refused at the door.
+        for (const char *operation : {"menu:text", "path:join"}) {
+            const ShellReply reply = m_shell->request(QLatin1String(operation), {}, QStringLiteral("main"));
+            QVERIFY(!reply.ok);
+            QCOMPARE(
+                reply.error, QLatin1String(operation) + QStringLiteral(" is not allowed by the page's permissions"));
+        }
+    }
+
     void refusesOperationsOutsideTheGrant_data()
     {
         QTest::addColumn<QString>("operation");
@@ -127,28 +181,36 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("https") << "https://kestrap.app/dashboard/config" << true;
-        QTest::newRow("http with port") << "http://127.0.0.1:8080/device?code=ABCD" << true;
-        QTest::newRow("mailto") << "mailto:support@kestrap.app" << true;
-        QTest::newRow("tel") << "tel:+15551234567" << true;
-        QTest::newRow("scheme in capitals") << "HTTPS://KESTRAP.APP/pricing" << true;
-        QTest::newRow("javascript") << "javascript:alert(document.cookie)" << false;
-        QTest::newRow("javascript hiding https") << "javascript:alert(1)//https://kestrap.app" << false;
-        QTest::newRow("file") << "file:///etc/passwd" << false;
-        QTest::newRow("data") << "data:text/html,<script>alert(1)</script>" << false;
-        QTest::newRow("ftp") << "ftp://example.com/file" << false;
-        QTest::newRow("https without //") << "https:kestrap.app" << false;
-        QTest::newRow("https with one slash") << "https:/kestrap.app" << false;
-        QTest::newRow("leading space") << " https://kestrap.app" << false;
-        QTest::newRow("relative") << "kestrap.app" << false;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("sms") << "sms:+15551234567" << false;
+        QTest::addColumn<QString>("refusal"); // the start of the refusal text
+        const QString scheme = QStringLiteral("the URL opener accepts only mailto, tel, http and https URLs: ");
+        const QString host = QStringLiteral("the URL opener needs a host in an http or https URL: ");
+        QTest::newRow("https") << "https://kestrap.app/dashboard/config" << true << QString();
+        QTest::newRow("http with port") << "http://127.0.0.1:8080/device?code=ABCD" << true << QString();
+        QTest::newRow("mailto") << "mailto:support@kestrap.app" << true << QString();
+        QTest::newRow("tel") << "tel:+15551234567" << true << QString();
+        QTest::newRow("scheme in capitals") << "HTTPS://KESTRAP.APP/pricing" << true << QString();
+        QTest::newRow("javascript") << "javascript:alert(document.cookie)" << false << scheme;
+        QTest::newRow("javascript hiding https") << "javascript:alert(1)//https://kestrap.app" << false << scheme;
+        QTest::newRow("file") << "file:///etc/passwd" << false << scheme;
+        QTest::newRow("data") << "data:text/html,<script>alert(1)</script>" << false << scheme;
+        QTest::newRow("ftp") << "ftp://example.com/file" << false << scheme;
+        QTest::newRow("https without //") << "https:kestrap.app" << false << scheme;
+        QTest::newRow("https with one slash") << "https:/kestrap.app" << false << scheme;
+        QTest::newRow("leading space") << " https://kestrap.app" << false << scheme;
+        QTest::newRow("relative") << "kestrap.app" << false << scheme;
+        QTest::newRow("empty") << "" << false << scheme;
+        QTest::newRow("sms") << "sms:+15551234567" << false << scheme;
+        QTest::newRow("http with no host") << "http://" << false << host;
+        QTest::newRow("https with no host") << "https://" << false << host;
+        QTest::newRow("http with only a path") << "http:///dashboard" << false << host;
+        QTest::newRow("http with only a port") << "http://:8080/" << false << host;
     }
 
     void urlOpener()
     {
         QFETCH(QString, url);
         QFETCH(bool, accepted);
+        QFETCH(QString, refusal);
         QSignalSpy refused(m_shell.get(), &Shell::operationRefused);
 
         const ShellReply reply =
@@ -163,8 +225,7 @@ private slots:
             QVERIFY(m_opened.isEmpty());
             QCOMPARE(refused.size(), 2);
             QCOMPARE(refused.at(0).at(0).toString(), QStringLiteral("opener:open-url"));
-            QVERIFY(
-                reply.error.startsWith(QStringLiteral("the URL opener accepts only mailto, tel, http and https URLs")));
+            QCOMPARE(reply.error, refusal + url);
         }
     }
 
