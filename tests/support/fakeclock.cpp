@@ -86,7 +86,8 @@ std::unique_ptr<ClockTimer> FakeClock::createTimer()
 
 int FakeClock::activeTimers() const
 {
-    return int(std::count_if(m_state->timers.begin(), m_state->timers.end(), [](FakeTimer *t) { return t->isActive(); }));
+    return int(
+        std::count_if(m_state->timers.begin(), m_state->timers.end(), [](FakeTimer *t) { return t->isActive(); }));
 }
 
 void FakeClock::advance(std::chrono::milliseconds by)
