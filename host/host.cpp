@@ -26,8 +26,6 @@
 #include <stdexcept>
 #include <string>
 
-Q_LOGGING_CATEGORY(lcHost, "kestrap.host")
-
 namespace {
 
 // The window-event rule: a close request hides the window and is refused, so the one window
@@ -247,8 +245,9 @@ ConfigTables buildTablesOnLargeStack(const ConfigBuilder &builder)
 {
     BuildJob job{&builder, {}, {}, false};
     pthread_attr_t attr;
-    pthread_t thread;
-    if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, 8 * 1024 * 1024) != 0
+    pthread_t thread{};
+    constexpr size_t kStackSize = size_t(8) * 1024 * 1024;
+    if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, kStackSize) != 0
         || pthread_create(&thread, &attr, &buildTables, &job) != 0) {
         std::fprintf(stderr, "unable to create thread with 8MiB stack\n");
         std::abort();
@@ -273,5 +272,5 @@ int runHost(int argc, char **argv, const ConfigBuilder &builder, const PageFacto
         std::fprintf(stderr, "kestrap-link: start-up failed: %s\n", oneLine(e.what()).c_str());
         return 101;
     }
-    return app.exec();
+    return QApplication::exec();
 }

@@ -195,8 +195,8 @@ private:
             return readString();
         case '{': {
             QJsonObject object;
-            readMembers(depth + 1,
-                [&object](QString key, QJsonValue value, JsonPosition) { object.insert(key, std::move(value)); });
+            readMembers(
+                depth + 1, [&object](QString key, QJsonValue value, JsonPosition) { object.insert(key, value); });
             return object;
         }
         case '[':

@@ -31,15 +31,15 @@ void withFocusWindow(const std::function<void(QWindow *)> &action)
 
 } // namespace
 
-MacMenuBar::MacMenuBar(const QString &displayName, const QString &version, QObject *parent)
+MacMenuBar::MacMenuBar(QString displayName, QString version, QObject *parent)
     : QObject(parent)
     , m_menuBar(std::make_unique<QMenuBar>())
-    , m_displayName(displayName)
-    , m_version(version)
+    , m_displayName(std::move(displayName))
+    , m_version(std::move(version))
 {
     // Ctrl in these shortcuts is the Command key on macOS.
-    QMenu *application = m_menuBar->addMenu(displayName);
-    addItem(application, tr("About %1").arg(displayName), {}, [this] {
+    QMenu *application = m_menuBar->addMenu(m_displayName);
+    addItem(application, tr("About %1").arg(m_displayName), {}, [this] {
         if (m_about)
             m_about();
         else
@@ -47,7 +47,7 @@ MacMenuBar::MacMenuBar(const QString &displayName, const QString &version, QObje
     })->setMenuRole(QAction::AboutRole);
     // The standard Quit: the application asks every window to close and then ends; the host lets
     // the window close for a Quit.
-    addItem(application, tr("Quit %1").arg(displayName), QStringLiteral("Ctrl+Q"), [] {
+    addItem(application, tr("Quit %1").arg(m_displayName), QStringLiteral("Ctrl+Q"), [] {
         QCoreApplication::quit();
     })->setMenuRole(QAction::QuitRole);
 

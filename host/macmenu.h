@@ -24,7 +24,7 @@ class MacMenuBar : public QObject
 {
     Q_OBJECT
 public:
-    MacMenuBar(const QString &displayName, const QString &version, QObject *parent = nullptr);
+    MacMenuBar(QString displayName, QString version, QObject *parent = nullptr);
     ~MacMenuBar() override;
 
     QMenuBar *menuBar() const;

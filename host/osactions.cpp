@@ -4,14 +4,17 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
+#ifdef Q_OS_MACOS
+// macOS declares the environment nowhere; glibc does in <unistd.h>.
 extern char **environ;
+#endif
 
 OsActions::Invocation OsActions::macLaunchObsInvocation()
 {
@@ -61,6 +64,7 @@ Result<void> OsActions::spawnDetached(const Invocation &invocation)
     for (const QString &argument : invocation.arguments)
         storage.push_back(QFile::encodeName(argument));
     std::vector<char *> argv;
+    argv.reserve(storage.size() + 1);
     for (QByteArray &item : storage)
         argv.push_back(item.data());
     argv.push_back(nullptr);

@@ -140,7 +140,7 @@ Result<void> SessionStore::save(const Session &session) const
         return Result<void>::failure(kNoDataFolder);
 
     // Stored values must come back exactly as given, and be of a size a person types.
-    if (const Result<void> storable = session.checkStorable(); !storable.ok)
+    if (Result<void> storable = session.checkStorable(); !storable.ok)
         return storable;
 
     if (const int error = createDirectories(QFile::encodeName(dir)))

@@ -1,14 +1,13 @@
 #include "host/shell.h"
 
+#include "host/logging.h"
+
 #include <QDesktopServices>
 #include <QJsonArray>
-#include <QLoggingCategory>
 
-Q_DECLARE_LOGGING_CATEGORY(lcHost)
-
-Shell::Shell(const ConfigTables &tables, QObject *parent)
+Shell::Shell(ConfigTables tables, QObject *parent)
     : QObject(parent)
-    , m_tables(tables)
+    , m_tables(std::move(tables))
     , m_opener([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
 }
@@ -21,7 +20,7 @@ void Shell::setMainWindow(QWindow *window)
 void Shell::setOperationHandler(const QString &operation, OperationHandler handler)
 {
     if (handler)
-        m_handlers.insert(operation, std::move(handler));
+        m_handlers.insert(operation, handler);
     else
         m_handlers.remove(operation);
 }

@@ -26,7 +26,7 @@ class Shell : public QObject
     Q_PROPERTY(QString applicationVersion READ applicationVersion CONSTANT)
     Q_PROPERTY(QString displayName READ displayName CONSTANT)
 public:
-    Shell(const ConfigTables &tables, QObject *parent = nullptr);
+    Shell(ConfigTables tables, QObject *parent = nullptr);
 
     // Generic entry: "service:operation" with JSON arguments. Refused unless granted, or when the
     // caller is not the granted window.
