@@ -32,19 +32,55 @@ QString describe(const DownloadEvent &e)
     return {};
 }
 
+// Runs a task to its end in this event loop, keeping its failure text. (QCoro's waitFor never
+// returns when the task throws.)
 template<typename T>
-std::variant<T, QString> outcome(QCoro::Task<T> task)
+QCoro::Task<> runTask(QCoro::Task<T> task, std::optional<T> *result, QString *failure, bool *done)
 {
     try {
-        if constexpr (std::is_void_v<T>) {
-            QCoro::waitFor(std::move(task));
-            return T();
-        } else {
-            return QCoro::waitFor(std::move(task));
-        }
+        *result = co_await std::move(task);
     } catch (const UpdateError &e) {
-        return e.text();
+        *failure = e.text();
     }
+    *done = true;
+}
+
+QCoro::Task<> runVoidTask(QCoro::Task<> task, QString *failure, bool *done)
+{
+    try {
+        co_await std::move(task);
+    } catch (const UpdateError &e) {
+        *failure = e.text();
+    }
+    *done = true;
+}
+
+void spinUntil(const bool &done)
+{
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+std::variant<std::optional<UpdateRelease>, QString> outcome(QCoro::Task<std::optional<UpdateRelease>> task)
+{
+    std::optional<std::optional<UpdateRelease>> result;
+    QString failure;
+    bool done = false;
+    runTask(std::move(task), &result, &failure, &done);
+    spinUntil(done);
+    if (!failure.isEmpty())
+        return failure;
+    return *result;
+}
+
+// Empty when the install went through.
+QString failureOf(QCoro::Task<> task)
+{
+    QString failure;
+    bool done = false;
+    runVoidTask(std::move(task), &failure, &done);
+    spinUntil(done);
+    return failure;
 }
 } // namespace
 
@@ -247,7 +283,7 @@ private slots:
         release.url = m_server.url(QStringLiteral("/thousand.bin"));
         release.signature = minisignSign(m_key, file);
         QStringList events;
-        const auto result = outcome(updater->downloadAndInstall(release, [&](const DownloadEvent &e) {
+        const QString failure = failureOf(updater->downloadAndInstall(release, [&](const DownloadEvent &e) {
             events << describe(e);
             if (e.kind == DownloadEvent::Kind::Progress)
                 QTimer::singleShot(0, &m_server, &LocalHttpsServer::sendNextPiece);
@@ -256,7 +292,7 @@ private slots:
         QCOMPARE(m_server.requests.last().headers.value("accept"), QByteArray("application/octet-stream"));
         QCOMPARE(m_server.requests.last().headers.value("user-agent"), QByteArray("kestrap-link-updater/0.5.0"));
         // Signed, but not an archive: nothing is installed.
-        QVERIFY(std::holds_alternative<QString>(result));
+        QVERIFY(!failure.isEmpty());
         QCOMPARE(snapshot(m_bundle), m_oldTree);
     }
 
@@ -275,11 +311,11 @@ private slots:
         release.signature = m_signature;
         QStringList events;
         qint64 received = 0;
-        const auto result = outcome(updater->downloadAndInstall(release, [&](const DownloadEvent &e) {
+        const QString failure = failureOf(updater->downloadAndInstall(release, [&](const DownloadEvent &e) {
             events << describe(e);
             received += e.chunkLength;
         }));
-        QVERIFY2(!std::holds_alternative<QString>(result), qPrintable(std::get<QString>(result)));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QCOMPARE(events.first(), QStringLiteral("Started null"));
         QCOMPARE(events.last(), QStringLiteral("Finished"));
         QCOMPARE(received, m_archive.size());
@@ -322,9 +358,9 @@ private slots:
             : signatureKind == QLatin1String("other")              ? minisignSign(m_otherKey, file)
                                                                    : QStringLiteral("*not base64*");
         QStringList events;
-        const auto result =
-            outcome(updater->downloadAndInstall(release, [&](const DownloadEvent &e) { events << describe(e); }));
-        QCOMPARE(std::get<QString>(result), text);
+        QCOMPARE(
+            failureOf(updater->downloadAndInstall(release, [&](const DownloadEvent &e) { events << describe(e); })),
+            text);
         QCOMPARE(!events.isEmpty() && events.first().startsWith(QStringLiteral("Started")), started);
         QCOMPARE(snapshot(m_bundle), m_oldTree);
         QCOMPARE(besideBundle(), QStringList{QStringLiteral("kestrap-link")});
