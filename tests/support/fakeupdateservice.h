@@ -36,6 +36,7 @@ public:
 
     QList<CheckOutcome> checks; // consumed in order; the last one repeats
     bool holdChecks = false;
+    bool holdEvents = false; // each progress message waits for release()
     QList<DownloadEvent> events; // played by a download
     QString downloadFailure; // empty: the install completes
     QString restartFailure;
@@ -43,7 +44,10 @@ public:
     int checkCount = 0;
     QStringList downloads; // versions asked for
     int restarts = 0;
+    int eventsPlayed = 0;
 
+    // Lets a held check or progress message go on. One at a time: wait for its effect before
+    // the next release.
     void release() { emit released(); }
 
     QCoro::Task<std::optional<UpdateRelease>> check() override
@@ -64,8 +68,12 @@ public:
     QCoro::Task<> downloadAndInstall(UpdateRelease release, DownloadEvents onEvent) override
     {
         downloads << release.version;
-        for (const DownloadEvent &event : std::as_const(events))
+        for (const DownloadEvent &event : std::as_const(events)) {
+            if (holdEvents)
+                co_await qCoro(this, &FakeUpdateService::released);
             onEvent(event);
+            ++eventsPlayed;
+        }
         if (!downloadFailure.isEmpty())
             throw UpdateError(downloadFailure);
         co_return;
