@@ -43,7 +43,15 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 5 && std::strcmp(argv[1], "verify") == 0) {
-        const QByteArray archive = readAll(argv[2]);
+        // Mapped rather than copied: the service checks a body already in memory, and the tool
+        // reads the file as it hashes it.
+        QFile file(QString::fromLocal8Bit(argv[2]));
+        if (!file.open(QIODevice::ReadOnly))
+            return 2;
+        const uchar *mapped = file.map(0, file.size());
+        if (!mapped)
+            return 2;
+        const QByteArray archive = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), file.size());
         const QString key = QString::fromLatin1(readAll(argv[3]).toBase64());
         const QString signature = QString::fromLatin1(readAll(argv[4]).toBase64());
         try {
