@@ -57,6 +57,12 @@ SelfUpdater::SelfUpdater(const AppConfig &config, Shell *shell, Options options,
         };
 #endif
     registerHandlers();
+    // What an install cut short left beside the bundle goes now, not only at the next install.
+    try {
+        removeInstallLeftovers(locateInstalledBundle(m_options.executablePath).path);
+    } catch (const UpdateError &) {
+        // Not a bundle this program may change.
+    }
 }
 
 SelfUpdater::~SelfUpdater()
