@@ -1,7 +1,7 @@
 // The page side of self-update against a scripted service: what each check logs (a silent one
 // logs nothing), the banner values, the progress of an install, the pause before the restart,
 // and the failure line after which the banner's button comes back.
-#include "activitylog.h"
+#include "controller/activitylog.h"
 #include "controller/updater.h"
 #include "fakeclock.h"
 #include "fakeupdateservice.h"

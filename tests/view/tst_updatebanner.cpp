@@ -2,7 +2,7 @@
 // QML with the real page logic behind them (the update service scripted): the banner appears
 // once an update is known, its bar moves through 30, 60 and 100 during an install while the
 // button and note hide, and both come back after a failure or when nothing is left to install.
-#include "activitylog.h"
+#include "controller/activitylog.h"
 #include "controller/updater.h"
 #include "fakeclock.h"
 #include "fakeupdateservice.h"
