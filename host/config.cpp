@@ -9,9 +9,17 @@
 #define KESTRAP_DASHBOARD_BASE_URL "https://kestrap.app"
 #endif
 
-// The minisign public key that signs our updates (Base64 of the key file).
-static const char kUpdatePublicKey[] = "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgQjg2QUQ0MDdFOEY4QzIxQgpSV1F"
-                                       "id3Zqb0I5UnF1THRGaTZGZUhwSHR0M0VscERjb1J4b09rUHdTbVZXdVZpVU1yUjhsZGgzMAo=";
+#ifndef KESTRAP_VERSION
+#define KESTRAP_VERSION "0.5.0"
+#endif
+// The minisign public key that signs our updates (Base64 of the key file), chosen at build time.
+#ifndef KESTRAP_UPDATE_PUBLIC_KEY
+#define KESTRAP_UPDATE_PUBLIC_KEY                                                                                      \
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRTg4MzM4MTI1Mjk0QTI0QwpSV1JNb3BSU0VqaUQ2Q0MzdzkybWNWQmhWV0pE" \
+    "UmI"                                                                                                              \
+    "rendaa3FVWi83dUd3cTAwTVpGSjlLbmVldgo="
+#endif
+static const char kUpdatePublicKey[] = KESTRAP_UPDATE_PUBLIC_KEY;
 
 bool PermissionGrant::allowsUrl(const QUrl &url) const
 {
@@ -155,6 +163,7 @@ ConfigTables buildConfigTables()
 {
     ConfigTables tables;
     AppConfig &config = tables.config;
+    config.version = QStringLiteral(KESTRAP_VERSION);
     config.cloudApiBaseUrl = QUrl(QStringLiteral(KESTRAP_CLOUD_API_BASE_URL));
     config.dashboardBaseUrl = QUrl(QStringLiteral(KESTRAP_DASHBOARD_BASE_URL));
     if (!config.cloudApiBaseUrl.isValid() || config.cloudApiBaseUrl.scheme() != QLatin1String("https"))

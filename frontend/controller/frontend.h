@@ -2,6 +2,7 @@
 
 #include "controller/linkcontroller.h"
 #include "controller/linktimings.h"
+#include "controller/updater.h"
 
 #include <memory>
 
@@ -17,9 +18,13 @@ struct FrontEnd
     FrontEnd(const AppConfig &config, CommandChannel *commands, Shell *shell, LinkTimings timings = {});
     ~FrontEnd();
 
-    // Asks the shell for the version and runs the start-up restore.
+    // Asks the shell for the version, starts the silent update check and runs the start-up
+    // restore.
     void start();
 
     std::unique_ptr<ObsClient> obs;
     std::unique_ptr<LinkController> controller;
+    // Self-update: the service and the page logic behind the banner.
+    std::unique_ptr<UpdateService> updateService;
+    std::unique_ptr<Updater> updater;
 };

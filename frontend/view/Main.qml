@@ -23,9 +23,8 @@ Window {
 
     // The front end's controller; tests may hand in their own through the initial properties.
     property QtObject controller: Page.controller
-    // The self-update service, once there is one; while null the banner and "Check for updates"
-    // stay hidden.
-    property QtObject updater: null
+    // The self-update page logic; while null the banner and "Check for updates" stay hidden.
+    property QtObject updater: Page.updater
 
     // The view's switches, kept across screen changes and hides.
     property bool setupStepsShown: false

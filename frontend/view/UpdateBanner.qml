@@ -1,10 +1,9 @@
 import QtQuick
 import QtQuick.Layouts
 
-// The update banner (update-banner and its parts). It shows only once an update service says an
-// update is known; until the self-update service exists there is none, and the banner stays
-// hidden. The names it reads from the service: available, version, installing, progress (a
-// percentage, or -1 while unknown) and installUpdate().
+// The update banner (update-banner and its parts). It shows once a check has found an update and
+// stays for the life of the program. It reads the Updater: available, version, installing,
+// progress (a percentage, or -1 while there is none) and installUpdate().
 Rectangle {
     id: banner
     objectName: "update-banner"

@@ -60,6 +60,11 @@ void Page::install(Shell *shell, LinkController *controller)
     page->m_controller = controller;
 }
 
+void Page::installUpdater(Updater *updater)
+{
+    instance()->m_updater = updater;
+}
+
 void loadViewFonts()
 {
     static bool loaded = false;
@@ -77,5 +82,6 @@ void loadFrontEnd(HostServices &services)
     auto *holder = new FrontEndHolder(
         std::make_unique<FrontEnd>(services.tables->config, services.channel, services.shell), services.engine);
     Page::install(services.shell, holder->frontEnd()->controller.get());
+    Page::installUpdater(holder->frontEnd()->updater.get());
     holder->frontEnd()->start();
 }

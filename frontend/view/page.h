@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 
 #include "controller/linkcontroller.h"
+#include "controller/updater.h"
 #include "host/shell.h"
 
 struct HostServices;
@@ -18,20 +19,24 @@ class Page : public QObject
     QML_SINGLETON
     Q_PROPERTY(Shell *shell READ shell CONSTANT)
     Q_PROPERTY(LinkController *controller READ controller CONSTANT)
+    Q_PROPERTY(Updater *updater READ updater CONSTANT)
 public:
     static Page *create(QQmlEngine *, QJSEngine *);
     static Page *instance();
 
     Shell *shell() const { return m_shell; }
     LinkController *controller() const { return m_controller; }
+    Updater *updater() const { return m_updater; }
 
     // Makes the page's objects known before the page loads; the host's page factory calls it.
     static void install(Shell *shell, LinkController *controller);
+    static void installUpdater(Updater *updater);
 
 private:
     explicit Page(QObject *parent = nullptr);
     QPointer<Shell> m_shell;
     QPointer<LinkController> m_controller;
+    QPointer<Updater> m_updater;
 };
 
 // Registers the embedded Geist faces (when the build found them); the system font serves otherwise.

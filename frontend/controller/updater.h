@@ -1,0 +1,81 @@
+#pragma once
+
+// The page side of self-update: when to check, what to tell the user, when to restart. The
+// update service does the network, signature and file work.
+
+#include "host/update/updateservice.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class ActivityLog;
+class Clock;
+
+class Updater : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the front end")
+    // Set by any check that finds an update; never cleared.
+    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
+    // The version of the last update found.
+    Q_PROPERTY(QString version READ version NOTIFY versionChanged)
+    Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
+    Q_PROPERTY(bool installing READ installing NOTIFY installingChanged)
+    // Whole percent while installing, -1 while there is none.
+    Q_PROPERTY(int progress READ progress NOTIFY progressChanged)
+    // The text of the last failed install, empty otherwise.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+
+public:
+    // service, log and clock must outlive the updater.
+    Updater(UpdateService *service, ActivityLog *log, Clock &clock, QObject *parent = nullptr);
+    ~Updater() override;
+
+    // `report`: the "Check for updates" button logs what it found; the silent start-up check
+    // logs nothing.
+    Q_INVOKABLE void checkForUpdate(bool report = true);
+    // The banner's "Update" button.
+    Q_INVOKABLE void installUpdate();
+
+    QCoro::Task<> checkForUpdateTask(bool report);
+    QCoro::Task<> installUpdateTask();
+
+    bool available() const { return m_available; }
+    QString version() const { return m_version; }
+    bool checking() const { return m_checking; }
+    bool installing() const { return m_installing; }
+    int progress() const { return m_progress; }
+    QString errorText() const { return m_errorText; }
+
+    static constexpr std::chrono::milliseconds RestartPause{800};
+
+signals:
+    void availableChanged();
+    void versionChanged();
+    void checkingChanged();
+    void installingChanged();
+    void progressChanged();
+    void errorTextChanged();
+
+private:
+    void setChecking(bool checking);
+    void setInstalling(bool installing);
+    void setProgress(int progress);
+    void setErrorText(const QString &text);
+    void found(const UpdateRelease &release);
+    void log(const QString &text, const QString &type);
+
+    QPointer<UpdateService> m_service;
+    QPointer<ActivityLog> m_log;
+    Clock &m_clock;
+    bool m_available = false;
+    QString m_version;
+    bool m_checking = false;
+    bool m_installing = false;
+    int m_progress = -1;
+    QString m_errorText;
+};

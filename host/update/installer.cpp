@@ -1,0 +1,319 @@
+#include "host/update/installer.h"
+
+#include "host/update/archive.h"
+#include "host/update/manifest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QXmlStreamReader>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if defined(Q_OS_LINUX)
+#include <sys/syscall.h>
+#include <linux/fs.h>
+#endif
+
+namespace {
+
+const QString kNotUpdatable = QStringLiteral(
+    "This copy of Kestrap Link was not installed from its portable archive, so it cannot replace itself. "
+    "Update it the way you installed it (for example with your package manager).");
+const QString kAdminFailed = QStringLiteral("Failed to move the new app into place");
+
+QString systemError(int error)
+{
+    return QStringLiteral("%1 (os error %2)").arg(QString::fromLocal8Bit(std::strerror(error))).arg(error);
+}
+
+void step(const InstallOptions &options, const char *name)
+{
+    if (options.onStep)
+        options.onStep(name);
+}
+
+void removeTree(const QString &path)
+{
+    if (!path.isEmpty())
+        QDir(path).removeRecursively();
+}
+
+QString shellQuoted(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString uniqueFolderBeside(const QString &parent, const QString &prefix)
+{
+    QByteArray pattern = (parent + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX")).toLocal8Bit();
+    if (!::mkdtemp(pattern.data()))
+        return {};
+    return QString::fromLocal8Bit(pattern);
+}
+
+// Swaps two paths in one step where the system can; false with errno set otherwise.
+bool exchangePaths(const QString &a, const QString &b)
+{
+    const QByteArray x = a.toLocal8Bit(), y = b.toLocal8Bit();
+#if defined(Q_OS_LINUX) && defined(SYS_renameat2)
+    return ::syscall(SYS_renameat2, AT_FDCWD, x.constData(), AT_FDCWD, y.constData(), RENAME_EXCHANGE) == 0;
+#elif defined(Q_OS_MACOS)
+    return ::renamex_np(x.constData(), y.constData(), RENAME_SWAP) == 0;
+#else
+    errno = ENOSYS;
+    return false;
+#endif
+}
+
+bool movePath(const QString &from, const QString &to)
+{
+    return ::rename(from.toLocal8Bit().constData(), to.toLocal8Bit().constData()) == 0;
+}
+
+void touchPath(const QString &path)
+{
+#if defined(Q_OS_MACOS)
+    QProcess::execute(QStringLiteral("touch"), {path});
+#else
+    ::utimensat(AT_FDCWD, path.toLocal8Bit().constData(), nullptr, 0);
+#endif
+}
+
+bool isPermissionError(int error)
+{
+    return error == EACCES || error == EPERM;
+}
+
+// A new bundle must be startable before it takes the old one's place.
+bool isCompleteBundle(const QString &path, InstalledBundle::Kind kind)
+{
+    QString executable;
+    if (kind == InstalledBundle::Kind::MacApp) {
+        QFile plist(path + QStringLiteral("/Contents/Info.plist"));
+        if (!plist.open(QIODevice::ReadOnly))
+            return false;
+        const QString name = plistBundleExecutable(plist.readAll());
+        if (name.isEmpty())
+            return false;
+        executable = path + QStringLiteral("/Contents/MacOS/") + name;
+    } else {
+        QFile marker(path + QLatin1Char('/') + QLatin1String(kPortableMarker));
+        if (!marker.open(QIODevice::ReadOnly))
+            return false;
+        const QString name = markerExecutable(marker.readAll());
+        if (name.isEmpty())
+            return false;
+        executable = path + QLatin1Char('/') + name;
+    }
+    const QFileInfo info(executable);
+    return info.isFile() && !info.isSymLink() && info.isExecutable();
+}
+
+} // namespace
+
+QString bundlePathForExecutable(const QString &executablePath)
+{
+    const QString folder = QFileInfo(executablePath).absolutePath();
+    if (folder.contains(QStringLiteral("Contents/MacOS")))
+        return QDir::cleanPath(folder + QStringLiteral("/../.."));
+    return QDir::cleanPath(folder);
+}
+
+QString plistBundleExecutable(const QByteArray &plist)
+{
+    QXmlStreamReader xml(plist);
+    int dictDepth = 0;
+    bool wantValue = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const auto name = xml.name();
+            if (name == QLatin1String("dict")) {
+                ++dictDepth;
+                wantValue = false;
+            } else if (name == QLatin1String("key")) {
+                const QString key = xml.readElementText();
+                wantValue = dictDepth == 1 && key == QLatin1String("CFBundleExecutable");
+            } else if (wantValue) {
+                if (name == QLatin1String("string"))
+                    return xml.readElementText().trimmed();
+                return {};
+            }
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("dict")) {
+            --dictDepth;
+        }
+    }
+    return {};
+}
+
+QString markerExecutable(const QByteArray &marker)
+{
+    const QString name = QString::fromUtf8(marker.split('\n').value(0)).trimmed();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
+        || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+        return {};
+    return name;
+}
+
+InstalledBundle locateInstalledBundle(const QString &executablePath)
+{
+    InstalledBundle bundle;
+    bundle.path = bundlePathForExecutable(executablePath);
+    const QString folder = QDir::cleanPath(QFileInfo(executablePath).absolutePath());
+    if (bundle.path != folder) {
+        bundle.kind = InstalledBundle::Kind::MacApp;
+        QFile plist(bundle.path + QStringLiteral("/Contents/Info.plist"));
+        const QString name = plist.open(QIODevice::ReadOnly) ? plistBundleExecutable(plist.readAll()) : QString();
+        if (name.isEmpty())
+            throw UpdateError(QStringLiteral("The application bundle has no CFBundleExecutable in its Info.plist"));
+        bundle.executable = bundle.path + QStringLiteral("/Contents/MacOS/") + name;
+        return bundle;
+    }
+    bundle.kind = InstalledBundle::Kind::Portable;
+    QFile marker(bundle.path + QLatin1Char('/') + QLatin1String(kPortableMarker));
+    if (bundle.path == QLatin1String("/") || !marker.open(QIODevice::ReadOnly))
+        throw UpdateError(kNotUpdatable);
+    const QString name = markerExecutable(marker.readAll());
+    if (name.isEmpty() || !QFileInfo(bundle.path + QLatin1Char('/') + name).isFile())
+        throw UpdateError(kNotUpdatable);
+    bundle.executable = bundle.path + QLatin1Char('/') + name;
+    return bundle;
+}
+
+QString adminMoveCommand(const QString &bundlePath, const QString &extractedPath)
+{
+    return QStringLiteral("rm -rf ") + shellQuoted(bundlePath) + QStringLiteral(" && mv -f ")
+        + shellQuoted(extractedPath) + QLatin1Char(' ') + shellQuoted(bundlePath);
+}
+
+QString adminAppleScript(const QString &shellCommand)
+{
+    QString escaped = shellCommand;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QStringLiteral("do shell script \"%1\" with administrator privileges").arg(escaped);
+}
+
+void removeInstallLeftovers(const QString &bundlePath)
+{
+    const QFileInfo info(bundlePath);
+    const QDir parent = info.dir();
+    const QString updatePrefix = QLatin1Char('.') + info.fileName() + QStringLiteral(".update-");
+    const QString oldPrefix = QLatin1Char('.') + info.fileName() + QStringLiteral(".old-");
+    const QFileInfoList entries =
+        parent.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    // An install stopped between its two moves leaves the old bundle only in its backup: it goes
+    // back before anything is deleted.
+    if (!QFileInfo::exists(bundlePath)) {
+        for (const QFileInfo &entry : entries) {
+            const QString kept = entry.absoluteFilePath() + QStringLiteral("/current_app");
+            if (entry.fileName().startsWith(oldPrefix) && QFileInfo(kept).isDir() && movePath(kept, bundlePath))
+                break;
+        }
+    }
+    if (!QFileInfo::exists(bundlePath))
+        return;
+    for (const QFileInfo &entry : entries) {
+        if (entry.fileName().startsWith(updatePrefix) || entry.fileName().startsWith(oldPrefix))
+            removeTree(entry.absoluteFilePath());
+    }
+}
+
+void installBundle(const QByteArray &archive, const InstalledBundle &bundle, const InstallOptions &options)
+{
+    step(options, "start");
+    const QFileInfo info(bundle.path);
+    const QString parent = info.absolutePath();
+    const QString name = info.fileName();
+    removeInstallLeftovers(bundle.path);
+
+    // Unpacked beside the bundle, on the same file system, so the swap is one rename.
+    QString staging = uniqueFolderBeside(parent, QLatin1Char('.') + name + QStringLiteral(".update-"));
+    if (staging.isEmpty()) {
+        const int error = errno;
+        if (!(isPermissionError(error) && options.runAdminScript))
+            throw UpdateError(systemError(error));
+        // Not writable without an administrator: unpack in the temporary folder instead.
+        staging = uniqueFolderBeside(QDir::tempPath(), name + QStringLiteral(".update-"));
+        if (staging.isEmpty())
+            throw UpdateError(systemError(errno));
+    }
+    try {
+        unpackArchive(
+            archive, staging, options.maxUnpackedBytes > 0 ? options.maxUnpackedBytes : kDefaultMaxUnpackedBytes);
+    } catch (...) {
+        removeTree(staging);
+        throw;
+    }
+    if (!isCompleteBundle(staging, bundle.kind)) {
+        removeTree(staging);
+        throw UpdateError(QStringLiteral("The update archive does not hold a complete Kestrap Link bundle"));
+    }
+    struct stat st;
+    if (::stat(bundle.path.toLocal8Bit().constData(), &st) == 0)
+        ::chmod(staging.toLocal8Bit().constData(), st.st_mode & 07777);
+    step(options, "unpacked");
+
+    auto adminFallback = [&](int error) {
+        if (!(isPermissionError(error) && options.runAdminScript)) {
+            removeTree(staging);
+            throw UpdateError(systemError(error));
+        }
+        if (!options.runAdminScript(adminAppleScript(adminMoveCommand(bundle.path, staging)))) {
+            removeTree(staging);
+            throw UpdateError(kAdminFailed);
+        }
+        touchPath(bundle.path);
+    };
+
+    if (exchangePaths(staging, bundle.path)) {
+        // The staging path now holds the old bundle.
+        step(options, "swapped");
+        removeTree(staging);
+        touchPath(bundle.path);
+        step(options, "done");
+        return;
+    }
+    const int exchangeError = errno;
+    if (isPermissionError(exchangeError))
+        return adminFallback(exchangeError);
+    if (exchangeError != EINVAL && exchangeError != ENOSYS && exchangeError != ENOTSUP) {
+        removeTree(staging);
+        throw UpdateError(systemError(exchangeError));
+    }
+
+    // No atomic exchange here: move the old bundle aside, then the new one in, and put the old
+    // one back when the second move fails.
+    const QString backup = uniqueFolderBeside(parent, QLatin1Char('.') + name + QStringLiteral(".old-"));
+    if (backup.isEmpty()) {
+        const int error = errno;
+        return adminFallback(error);
+    }
+    const QString kept = backup + QStringLiteral("/current_app");
+    if (!movePath(bundle.path, kept)) {
+        const int error = errno;
+        removeTree(backup);
+        return adminFallback(error);
+    }
+    step(options, "moved-aside");
+    if (!movePath(staging, bundle.path)) {
+        const int error = errno;
+        movePath(kept, bundle.path);
+        removeTree(staging);
+        removeTree(backup);
+        throw UpdateError(systemError(error));
+    }
+    step(options, "swapped");
+    removeTree(backup);
+    touchPath(bundle.path);
+    step(options, "done");
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "host/update/semver.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+#include <stdexcept>
+
+// A failure of the update service, carrying the text that may reach the user.
+class UpdateError : public std::runtime_error
+{
+public:
+    explicit UpdateError(const QString &text)
+        : std::runtime_error(text.toStdString())
+        , m_text(text)
+    {
+    }
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// One offered update for this platform: what the check found and what the download needs.
+struct UpdateRelease
+{
+    QString version; // as read, without the leading "v"s
+    SemVer semver;
+    QString notes;
+    QString pubDate;
+    QString platformKey; // the `platforms` key used, empty for a top-level url/signature
+    QUrl url;
+    QString signature; // Base64 of the minisign signature file
+};
+
+// The platform keys to look up, most specific first: operating system, architecture and bundle
+// kind ("darwin-aarch64-app", "darwin-aarch64"; "linux-x86_64-portable", "linux-x86_64").
+QStringList buildPlatformKeys();
+
+// Reads the endpoint's body as an update manifest and picks the entry for one of `platformKeys`.
+// Throws UpdateError with the text for the user on every failure.
+UpdateRelease parseUpdateManifest(const QByteArray &body, const QStringList &platformKeys);
+
+// Strict RFC 3339 date-time check; returns the reason when the text is not one.
+std::optional<QString> rfc3339Error(const QString &text);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// minisign signatures, checked with libsodium. The public key and the signature arrive as the
+// Base64 text of their minisign files (a public-key file: a comment line and the key line; a
+// signature file: a comment, the signature line, the trusted comment and the global signature).
+// Both kinds of signature are accepted: prehashed ("ED", over the BLAKE2b-512 of the data) and
+// legacy ("Ed", over the data itself). Throws UpdateError with the text for the user.
+void verifyMinisign(const QByteArray &data, const QString &publicKeyBase64, const QString &signatureBase64);
+
+// Strict standard Base64 with padding; throws UpdateError with the decoder's text.
+QByteArray decodeBase64Strict(const QByteArray &text);

@@ -1,0 +1,267 @@
+#include "host/update/selfupdater.h"
+
+#include "host/shell.h"
+#include "host/update/minisign.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QLoggingCategory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+
+Q_LOGGING_CATEGORY(lcUpdate, "kestrap.update")
+
+namespace {
+
+const QString kCheck = QStringLiteral("updater:check");
+const QString kDownloadAndInstall = QStringLiteral("updater:download-and-install");
+const QString kRestart = QStringLiteral("process:restart");
+const QString kExit = QStringLiteral("process:exit");
+
+bool isSuccess(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+} // namespace
+
+SelfUpdater::SelfUpdater(const AppConfig &config, Shell *shell, QObject *parent)
+    : SelfUpdater(config, shell, Options{}, parent)
+{
+}
+
+SelfUpdater::SelfUpdater(const AppConfig &config, Shell *shell, Options options, QObject *parent)
+    : UpdateService(parent)
+    , m_config(config)
+    , m_shell(shell)
+    , m_options(std::move(options))
+    , m_nam(new QNetworkAccessManager(this))
+{
+    // Taken now: once an install has swapped the bundle, this process's own path no longer
+    // names the running file.
+    if (m_options.executablePath.isEmpty())
+        m_options.executablePath = QCoreApplication::applicationFilePath();
+    if (!m_options.argumentsSet)
+        m_options.arguments = QCoreApplication::arguments().mid(1);
+    if (m_options.runningVersion.isEmpty())
+        m_options.runningVersion = m_config.version;
+    if (!m_options.launch)
+        m_options.launch = [](const QString &program, const QStringList &arguments) {
+            return QProcess::startDetached(program, arguments);
+        };
+#if defined(Q_OS_MACOS)
+    if (!m_options.install.runAdminScript)
+        m_options.install.runAdminScript = [](const QString &script) {
+            return QProcess::execute(QStringLiteral("osascript"), {QStringLiteral("-e"), script}) == 0;
+        };
+#endif
+    registerHandlers();
+    // What an install cut short left beside the bundle goes now, not only at the next install.
+    try {
+        removeInstallLeftovers(locateInstalledBundle(m_options.executablePath).path);
+    } catch (const UpdateError &) {
+        // Not a bundle this program may change.
+    }
+}
+
+SelfUpdater::~SelfUpdater()
+{
+    if (m_shell) {
+        m_shell->setOperationHandler(kCheck, nullptr);
+        m_shell->setOperationHandler(kDownloadAndInstall, nullptr);
+        m_shell->setOperationHandler(kRestart, nullptr);
+    }
+    // Waiters on these replies are coroutines of an owner that goes with us; none may resume
+    // into a half-destroyed object.
+    const auto live = m_live;
+    for (QNetworkReply *reply : live) {
+        reply->disconnect();
+        reply->abort();
+        delete reply;
+    }
+}
+
+void SelfUpdater::registerHandlers()
+{
+    if (!m_shell)
+        return;
+    // The shell checks the grant; the work itself runs here, since a shell reply cannot wait.
+    auto accepted = [](const QJsonObject &) { return ShellReply{true, QJsonValue::Null, {}}; };
+    m_shell->setOperationHandler(kCheck, accepted);
+    m_shell->setOperationHandler(kDownloadAndInstall, accepted);
+    // A restart starts the installed bundle's executable, which after an update may not be the
+    // file this process was started from.
+    m_shell->setOperationHandler(kRestart, [this](const QJsonObject &) {
+        QString program = m_options.executablePath;
+        try {
+            program = locateInstalledBundle(m_options.executablePath).executable;
+        } catch (const UpdateError &) {
+            // Not a bundle (a build tree): the program restarts itself in place.
+        }
+        if (!m_options.launch(program, m_options.arguments))
+            return ShellReply{false, QJsonValue::Null, QStringLiteral("could not start %1").arg(program)};
+        if (m_shell)
+            return m_shell->request(kExit, {{QStringLiteral("code"), 0}}, m_config.windowLabel);
+        return ShellReply{true, QJsonValue::Null, {}};
+    });
+}
+
+void SelfUpdater::ask(const QString &operation)
+{
+    if (!m_shell)
+        throw UpdateError(QStringLiteral("%1 is not available in this program").arg(operation));
+    const ShellReply reply = m_shell->request(operation, {}, m_config.windowLabel);
+    if (!reply.ok)
+        throw UpdateError(reply.error);
+}
+
+QByteArray SelfUpdater::userAgent() const
+{
+    return QByteArrayLiteral("kestrap-link-updater/") + m_config.version.toUtf8();
+}
+
+QNetworkReply *SelfUpdater::get(const QUrl &url, const QByteArray &accept)
+{
+    QNetworkRequest request(url);
+    request.setRawHeader(QByteArrayLiteral("Accept"), accept);
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    if (m_options.ssl)
+        request.setSslConfiguration(*m_options.ssl);
+    QNetworkReply *reply = m_nam->get(request);
+    m_live.insert(reply);
+    return reply;
+}
+
+void SelfUpdater::forget(QNetworkReply *reply)
+{
+    m_live.remove(reply);
+    reply->deleteLater();
+}
+
+InstalledBundle SelfUpdater::bundle() const
+{
+    return locateInstalledBundle(m_options.executablePath);
+}
+
+QCoro::Task<std::optional<UpdateRelease>> SelfUpdater::check()
+{
+    ask(kCheck);
+    const QUrl endpoint = m_config.updateEndpoint;
+    if (!endpoint.isValid() || endpoint.scheme() != QLatin1String("https"))
+        throw UpdateError(QStringLiteral("The update endpoint must be an https URL: \"%1\"").arg(endpoint.toString()));
+    const std::optional<SemVer> running = SemVer::parse(m_options.runningVersion);
+    if (!running)
+        throw UpdateError(
+            QStringLiteral("The running version \"%1\" is not a semantic version").arg(m_options.runningVersion));
+    const QStringList keys = m_options.platformKeys;
+
+    QNetworkReply *reply = get(endpoint, QByteArrayLiteral("application/json"));
+    QPointer<SelfUpdater> self(this);
+    QPointer<QNetworkReply> guard(reply);
+    co_await reply;
+    if (!self || !guard)
+        throw UpdateError(QStringLiteral("The update check was cancelled"));
+    forget(reply);
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw UpdateError(reply->errorString());
+    if (status.toInt() == 204)
+        co_return std::nullopt;
+    if (!isSuccess(status.toInt()))
+        throw UpdateError(QStringLiteral("Could not fetch a valid release JSON from the remote"));
+    UpdateRelease release = parseUpdateManifest(reply->readAll(), keys);
+    if (release.semver > *running)
+        co_return release;
+    co_return std::nullopt;
+}
+
+QCoro::Task<> SelfUpdater::downloadAndInstall(UpdateRelease release, DownloadEvents onEvent)
+{
+    ask(kDownloadAndInstall);
+    // Where it goes is known before a byte is fetched: a copy that cannot replace itself says so
+    // at once.
+    const InstalledBundle target = bundle();
+    const QString scheme = release.url.scheme();
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        throw UpdateError(
+            QStringLiteral("The update URL must be an http or https URL: \"%1\"").arg(release.url.toString()));
+    const qint64 maxBytes = m_options.maxDownloadBytes;
+
+    QNetworkReply *reply = get(release.url, QByteArrayLiteral("application/octet-stream"));
+    QByteArray body;
+    bool started = false;
+    bool tooLarge = false;
+    auto receive = [&] {
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid() || !isSuccess(status.toInt()) || tooLarge) {
+            reply->readAll();
+            return;
+        }
+        const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty())
+            return;
+        if (!started) {
+            started = true;
+            std::optional<qint64> length;
+            const QVariant header = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (header.isValid())
+                length = header.toLongLong();
+            if (length && *length > 0 && *length <= maxBytes)
+                body.reserve(*length);
+            if (onEvent)
+                onEvent(DownloadEvent{DownloadEvent::Kind::Started, length, 0});
+        }
+        if (body.size() + chunk.size() > maxBytes) {
+            tooLarge = true;
+            reply->abort();
+            return;
+        }
+        body += chunk;
+        if (onEvent)
+            onEvent(DownloadEvent{DownloadEvent::Kind::Progress, std::nullopt, chunk.size()});
+    };
+    connect(reply, &QNetworkReply::readyRead, this, receive);
+
+    QPointer<SelfUpdater> self(this);
+    QPointer<QNetworkReply> guard(reply);
+    co_await reply;
+    if (!self || !guard)
+        throw UpdateError(QStringLiteral("The download was cancelled"));
+    if (reply->bytesAvailable() > 0)
+        receive();
+    reply->disconnect(this);
+    forget(reply);
+
+    if (tooLarge)
+        throw UpdateError(QStringLiteral("The update archive is larger than %1 bytes").arg(maxBytes));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw UpdateError(reply->errorString());
+    if (!isSuccess(status.toInt())) {
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        const QString text =
+            QStringLiteral("Download request failed with status: %1 %2").arg(status.toInt()).arg(reason).trimmed();
+        throw UpdateError(QLatin1Char('`') + text + QLatin1Char('`'));
+    }
+    if (reply->error() != QNetworkReply::NoError)
+        throw UpdateError(reply->errorString());
+    if (onEvent)
+        onEvent(DownloadEvent{DownloadEvent::Kind::Finished, std::nullopt, 0});
+
+    verifyMinisign(body, QString::fromLatin1(m_config.updatePublicKey), release.signature);
+    qCInfo(lcUpdate) << "installing" << release.version << "into" << target.path;
+    installBundle(body, target, m_options.install);
+}
+
+void SelfUpdater::restart()
+{
+    if (!m_shell)
+        throw UpdateError(QStringLiteral("%1 is not available in this program").arg(kRestart));
+    const ShellReply reply = m_shell->request(kRestart, {}, m_config.windowLabel);
+    if (!reply.ok)
+        throw UpdateError(reply.error);
+}

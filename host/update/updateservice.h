@@ -1,0 +1,37 @@
+#pragma once
+
+#include "host/update/manifest.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+// One progress message of a download: "Started" (with the Content-Length, when the response
+// has one), "Progress" for every chunk of the body, "Finished" after the last chunk.
+struct DownloadEvent
+{
+    enum class Kind { Started, Progress, Finished };
+    Kind kind = Kind::Started;
+    std::optional<qint64> contentLength;
+    qint64 chunkLength = 0;
+};
+
+using DownloadEvents = std::function<void(const DownloadEvent &)>;
+
+// What the page needs of the update service. Every failure is an UpdateError carrying the text
+// that may reach the user.
+class UpdateService : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Nothing when there is no newer version for this platform.
+    virtual QCoro::Task<std::optional<UpdateRelease>> check() = 0;
+    // Completes once the new bundle is in place.
+    virtual QCoro::Task<> downloadAndInstall(UpdateRelease release, DownloadEvents onEvent) = 0;
+    // Starts the installed program and ends this one.
+    virtual void restart() = 0;
+};

@@ -1,0 +1,206 @@
+// The page side of self-update against a scripted service: what each check logs (a silent one
+// logs nothing), the banner values, the progress of an install, the pause before the restart,
+// and the failure line after which the banner's button comes back.
+#include "controller/activitylog.h"
+#include "controller/updater.h"
+#include "fakeclock.h"
+#include "fakeupdateservice.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using F = FakeUpdateService;
+
+namespace {
+QStringList entries(const ActivityLog &log)
+{
+    QStringList out;
+    for (const LogEntry &e : log.entries())
+        out << e.type + QStringLiteral(": ") + e.text;
+    return out;
+}
+} // namespace
+
+class TestUpdater : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<F> m_service;
+    std::unique_ptr<ActivityLog> m_log;
+    std::unique_ptr<Updater> m_updater;
+
+private slots:
+    void init()
+    {
+        m_clock = std::make_unique<FakeClock>();
+        m_service = std::make_unique<F>();
+        m_log = std::make_unique<ActivityLog>();
+        m_updater = std::make_unique<Updater>(m_service.get(), m_log.get(), *m_clock);
+    }
+    void cleanup()
+    {
+        m_updater.reset();
+        m_service.reset();
+    }
+
+    void checks_data()
+    {
+        QTest::addColumn<F::CheckOutcome>("outcome");
+        QTest::addColumn<bool>("report");
+        QTest::addColumn<QStringList>("logged");
+        QTest::addColumn<QString>("bannerVersion"); // empty: no banner
+        const QStringList nothing;
+        QTest::newRow("silent, update") << F::CheckOutcome(F::release("0.6.0")) << false << nothing << "0.6.0";
+        QTest::newRow("silent, none") << F::CheckOutcome(F::Nothing{}) << false << nothing << "";
+        QTest::newRow("silent, failure") << F::CheckOutcome(
+            F::Failure{"Could not fetch a valid release JSON from the remote"})
+                                         << false << nothing << "";
+        QTest::newRow("reported, update") << F::CheckOutcome(F::release("0.6.0-beta.2")) << true
+                                          << QStringList{"success: Update available: v0.6.0-beta.2"} << "0.6.0-beta.2";
+        QTest::newRow("reported, none") << F::CheckOutcome(F::Nothing{}) << true
+                                        << QStringList{"success: Kestrap Link is up to date."} << "";
+        // The service's own text never reaches the user from a check.
+        QTest::newRow("reported, failure") << F::CheckOutcome(F::Failure{"The signature verification failed"}) << true
+                                           << QStringList{"error: Could not check for updates right now."} << "";
+    }
+    void checks()
+    {
+        QFETCH(F::CheckOutcome, outcome);
+        QFETCH(bool, report);
+        QFETCH(QStringList, logged);
+        QFETCH(QString, bannerVersion);
+        m_service->checks = {outcome};
+        m_service->holdChecks = true;
+        QSignalSpy checking(m_updater.get(), &Updater::checkingChanged);
+
+        m_updater->checkForUpdate(report);
+        QVERIFY(m_updater->checking());
+        // The button is disabled meanwhile; nothing starts a second check.
+        m_updater->checkForUpdate(true);
+        QCOMPARE(m_service->checkCount, 1);
+
+        m_service->release();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_updater->checking(), 20000);
+        QCOMPARE(checking.size(), 2);
+        QCOMPARE(entries(*m_log), logged);
+        QCOMPARE(m_updater->available(), !bannerVersion.isEmpty());
+        QCOMPARE(m_updater->version(), bannerVersion);
+    }
+
+    void aLaterCheckFindingNothingKeepsTheBanner()
+    {
+        m_service->checks = {F::release("0.6.0"), F::Nothing{}, F::Failure{"offline"}};
+        QCoro::waitFor(m_updater->checkForUpdateTask(false));
+        QCoro::waitFor(m_updater->checkForUpdateTask(true));
+        QCoro::waitFor(m_updater->checkForUpdateTask(true));
+        QVERIFY(m_updater->available());
+        QCOMPARE(m_updater->version(), QStringLiteral("0.6.0"));
+        QCOMPARE(entries(*m_log),
+            QStringList({"success: Kestrap Link is up to date.", "error: Could not check for updates right now."}));
+    }
+
+    void installProgress_data()
+    {
+        QTest::addColumn<QList<DownloadEvent>>("events");
+        QTest::addColumn<QList<int>>("progress");
+        QTest::newRow("1000 bytes in 300, 300, 400") << QList<DownloadEvent>{F::started(1000), F::progress(300),
+            F::progress(300), F::progress(400), F::finished()}
+                                                     << QList<int>{0, 30, 60, 100};
+        QTest::newRow("no Content-Length")
+            << QList<DownloadEvent>{F::started(std::nullopt), F::progress(300), F::progress(700), F::finished()}
+            << QList<int>{0, 100};
+        QTest::newRow("rounded to the nearest") << QList<DownloadEvent>{F::started(3), F::progress(1), F::progress(1),
+            F::progress(1), F::finished()} << QList<int>{0, 33, 67, 100};
+        QTest::newRow("more than announced stays at 100")
+            << QList<DownloadEvent>{F::started(100), F::progress(150), F::finished()} << QList<int>{0, 100};
+    }
+    void installProgress()
+    {
+        QFETCH(QList<DownloadEvent>, events);
+        QFETCH(QList<int>, progress);
+        m_service->checks = {F::release("0.6.0")};
+        m_service->events = events;
+        QList<int> seen;
+        connect(m_updater.get(), &Updater::progressChanged, this, [&] { seen << m_updater->progress(); });
+
+        m_updater->installUpdate();
+        QVERIFY(m_updater->installing());
+        QTRY_COMPARE_WITH_TIMEOUT(entries(*m_log).size(), 1, 20000);
+        QCOMPARE(seen, progress);
+        QCOMPARE(m_service->downloads, QStringList{"0.6.0"});
+        QCOMPARE(entries(*m_log), QStringList{"success: Update installed — restarting Kestrap Link..."});
+
+        // The restart waits 800 ms, so the line can be read.
+        m_clock->advance(799ms);
+        QCOMPARE(m_service->restarts, 0);
+        m_clock->advance(1ms);
+        QCOMPARE(m_service->restarts, 1);
+        QVERIFY(m_updater->installing());
+        QCOMPARE(m_service->checkCount, 1);
+    }
+
+    void installWithNothingToInstall()
+    {
+        m_service->checks = {F::release("0.6.0"), F::Nothing{}};
+        QCoro::waitFor(m_updater->checkForUpdateTask(false));
+        QVERIFY(m_updater->available());
+
+        QCoro::waitFor(m_updater->installUpdateTask());
+        QCOMPARE(m_service->checkCount, 2); // a fresh check, not the earlier answer
+        QVERIFY(m_service->downloads.isEmpty());
+        QVERIFY(!m_updater->installing());
+        QCOMPARE(m_updater->progress(), -1);
+        QCOMPARE(entries(*m_log), QStringList{"info: No update to install right now."});
+        QVERIFY(m_updater->available()); // the banner stays as it was
+    }
+
+    void installFailures_data()
+    {
+        QTest::addColumn<F::CheckOutcome>("check");
+        QTest::addColumn<QString>("downloadFailure");
+        QTest::addColumn<QString>("restartFailure");
+        QTest::addColumn<QString>("text");
+        const F::CheckOutcome found = F::release("0.6.0");
+        QTest::newRow("fresh check fails")
+            << F::CheckOutcome(F::Failure{"Could not fetch a valid release JSON from the remote"}) << ""
+            << ""
+            << "Could not fetch a valid release JSON from the remote";
+        QTest::newRow("bad signature") << found << "The signature verification failed"
+                                       << ""
+                                       << "The signature verification failed";
+        QTest::newRow("download refused") << found << "`Download request failed with status: 404 Not Found`"
+                                          << ""
+                                          << "`Download request failed with status: 404 Not Found`";
+        QTest::newRow("administrator prompt cancelled") << found << "Failed to move the new app into place"
+                                                        << ""
+                                                        << "Failed to move the new app into place";
+        QTest::newRow("restart fails") << found << ""
+                                       << "could not start /opt/kestrap/kestrap-link"
+                                       << "could not start /opt/kestrap/kestrap-link";
+    }
+    void installFailures()
+    {
+        QFETCH(F::CheckOutcome, check);
+        QFETCH(QString, downloadFailure);
+        QFETCH(QString, restartFailure);
+        QFETCH(QString, text);
+        m_service->checks = {check};
+        m_service->events = {F::started(10), F::progress(5)};
+        m_service->downloadFailure = downloadFailure;
+        m_service->restartFailure = restartFailure;
+
+        m_updater->installUpdate();
+        m_clock->advance(800ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_updater->installing(), 20000);
+        QCOMPARE(m_updater->progress(), -1);
+        QCOMPARE(m_updater->errorText(), text);
+        QCOMPARE(entries(*m_log).last(),
+            QStringLiteral("error: Update could not restart automatically: ") + text
+                + QStringLiteral(". Please quit and reopen Kestrap Link."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdater)
+#include "tst_updater.moc"

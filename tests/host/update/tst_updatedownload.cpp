@@ -1,0 +1,372 @@
+// The update service end to end against a local HTTPS server with a test CA: the check request
+// and every answer it may get, the download's progress messages (with and without a
+// Content-Length), failures that leave the bundle untouched, and a real install and restart
+// into a temporary portable bundle.
+#include "host/shell.h"
+#include "host/update/selfupdater.h"
+#include "httpsfixture.h"
+#include "updatefixtures.h"
+
+#include <QCoroTask>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace fixtures;
+
+namespace {
+const QByteArray kManifestPath = "/api/link/updates/latest.json";
+const char kNoPlatform[] =
+    R"(None of the fallback platforms `["linux-x86_64-portable", "linux-x86_64"]` were found in the response `platforms` object)";
+const QStringList kKeys{QStringLiteral("linux-x86_64-portable"), QStringLiteral("linux-x86_64")};
+
+QString describe(const DownloadEvent &e)
+{
+    switch (e.kind) {
+    case DownloadEvent::Kind::Started:
+        return e.contentLength ? QStringLiteral("Started %1").arg(*e.contentLength) : QStringLiteral("Started null");
+    case DownloadEvent::Kind::Progress:
+        return QStringLiteral("Progress %1").arg(e.chunkLength);
+    case DownloadEvent::Kind::Finished:
+        return QStringLiteral("Finished");
+    }
+    return {};
+}
+
+// Runs a task to its end in this event loop, keeping its failure text. (QCoro's waitFor never
+// returns when the task throws.)
+template<typename T>
+QCoro::Task<> runTask(QCoro::Task<T> task, std::optional<T> *result, QString *failure, bool *done)
+{
+    try {
+        *result = co_await std::move(task);
+    } catch (const UpdateError &e) {
+        *failure = e.text();
+    }
+    *done = true;
+}
+
+QCoro::Task<> runVoidTask(QCoro::Task<> task, QString *failure, bool *done)
+{
+    try {
+        co_await std::move(task);
+    } catch (const UpdateError &e) {
+        *failure = e.text();
+    }
+    *done = true;
+}
+
+void spinUntil(const bool &done)
+{
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+std::variant<std::optional<UpdateRelease>, QString> outcome(QCoro::Task<std::optional<UpdateRelease>> task)
+{
+    std::optional<std::optional<UpdateRelease>> result;
+    QString failure;
+    bool done = false;
+    runTask(std::move(task), &result, &failure, &done);
+    spinUntil(done);
+    if (!failure.isEmpty())
+        return failure;
+    return *result;
+}
+
+// Empty when the install went through.
+QString failureOf(QCoro::Task<> task)
+{
+    QString failure;
+    bool done = false;
+    runVoidTask(std::move(task), &failure, &done);
+    spinUntil(done);
+    return failure;
+}
+} // namespace
+
+class TestUpdateDownload : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    TestCertificates m_certs;
+    MinisignKey m_key;
+    MinisignKey m_otherKey;
+    LocalHttpsServer m_server;
+    QString m_bundle;
+    QByteArray m_archive;
+    QString m_signature;
+    QMap<QString, QString> m_oldTree;
+    QMap<QString, QString> m_newTree;
+    QSslConfiguration m_ssl;
+
+    std::unique_ptr<Shell> m_shell;
+    QList<int> m_exits; // exit codes the shell's process service was asked for
+    QStringList m_launched;
+    QStringList m_grantRemoved;
+
+    QString path(const QString &rel) const { return m_dir.filePath(rel); }
+
+    QByteArray manifest(const QString &version, const QByteArray &archivePath, const QString &signature,
+        const QString &platform = QStringLiteral("linux-x86_64-portable"))
+    {
+        const QJsonObject entry{
+            {"url", m_server.url(QString::fromLatin1(archivePath)).toString()}, {"signature", signature}};
+        return QJsonDocument(QJsonObject{{"version", version}, {"pub_date", "2026-12-01T10:00:00Z"},
+                                 {"platforms", QJsonObject{{platform, entry}}}})
+            .toJson();
+    }
+
+    void serveManifest(const QByteArray &body, int status = 200, const QByteArray &reason = "OK")
+    {
+        m_server.route(kManifestPath, CannedResponse{status, reason, {body}, false, false, "application/json"});
+    }
+
+    std::unique_ptr<SelfUpdater> makeUpdater(QUrl endpoint = {}, bool launchForReal = false)
+    {
+        AppConfig config;
+        config.version = QStringLiteral("0.5.0");
+        config.updateEndpoint = endpoint.isEmpty() ? m_server.url(QString::fromLatin1(kManifestPath)) : endpoint;
+        config.updatePublicKey = m_key.publicKeyBase64().toLatin1();
+        PermissionGrant grant = defaultPermissionGrant(config.windowLabel);
+        for (const QString &op : std::as_const(m_grantRemoved))
+            grant.operations.remove(op);
+        m_shell = std::make_unique<Shell>(ConfigTables{config, grant});
+        m_shell->setProcessHandler([this](int code, bool) { m_exits << code; });
+        SelfUpdater::Options options;
+        options.platformKeys = kKeys;
+        options.executablePath = m_bundle + QStringLiteral("/kestrap-link");
+        options.arguments = {QStringLiteral("--written-to"), path(QStringLiteral("restarted.txt"))};
+        options.argumentsSet = true;
+        options.ssl = m_ssl;
+        if (!launchForReal)
+            options.launch = [this](const QString &program, const QStringList &args) {
+                m_launched << program + QLatin1Char(' ') + args.join(QLatin1Char(' '));
+                return true;
+            };
+        return std::make_unique<SelfUpdater>(config, m_shell.get(), options);
+    }
+
+    QStringList besideBundle() const
+    {
+        return QDir(QFileInfo(m_bundle).absolutePath())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_certs.dir = path(QStringLiteral("certs"));
+        QVERIFY(makeTestCertificates(m_certs));
+        m_key = makeMinisignKey(path(QStringLiteral("key")));
+        m_otherKey = makeMinisignKey(path(QStringLiteral("other")));
+        QVERIFY(m_server.listen(m_certs.serverCert(), m_certs.serverKey()));
+        m_ssl = QSslConfiguration::defaultConfiguration();
+        m_ssl.setCaCertificates(QSslCertificate::fromPath(m_certs.caCert()));
+
+        m_bundle = path(QStringLiteral("apps/kestrap-link"));
+        const QString src = path(QStringLiteral("src"));
+        QVERIFY(writeBundle(src + QStringLiteral("/kestrap-link-0.6.0-linux-x86_64"), portableBundleFiles("new")));
+        const QString archive =
+            packTar(src, QStringLiteral("kestrap-link-0.6.0-linux-x86_64"), path(QStringLiteral("new.tar.gz")));
+        m_archive = readFile(archive);
+        m_signature = minisignSign(m_key, archive);
+        m_newTree = snapshot(src + QStringLiteral("/kestrap-link-0.6.0-linux-x86_64"));
+        m_server.route("/new.tar.gz", CannedResponse{200, "OK", {m_archive}});
+    }
+
+    void init()
+    {
+        m_exits.clear();
+        m_launched.clear();
+        m_grantRemoved.clear();
+        m_server.requests.clear();
+        QVERIFY(writeBundle(m_bundle, portableBundleFiles("old")));
+        m_oldTree = snapshot(m_bundle);
+    }
+
+    void checkAsksWithTheRightHeaders()
+    {
+        serveManifest(manifest(QStringLiteral("v0.6.0"), "/new.tar.gz", m_signature));
+        auto updater = makeUpdater();
+        const auto result = outcome(updater->check());
+        QVERIFY(std::holds_alternative<std::optional<UpdateRelease>>(result));
+        const auto release = std::get<std::optional<UpdateRelease>>(result);
+        QVERIFY(release);
+        QCOMPARE(release->version, QStringLiteral("0.6.0"));
+        QCOMPARE(release->platformKey, QStringLiteral("linux-x86_64-portable"));
+        QCOMPARE(m_server.requests.size(), 1);
+        const RecordedRequest &request = m_server.requests.first();
+        QCOMPARE(request.method, QByteArray("GET"));
+        QCOMPARE(request.path, kManifestPath);
+        QCOMPARE(request.headers.value("accept"), QByteArray("application/json"));
+        QCOMPARE(request.headers.value("user-agent"), QByteArray("kestrap-link-updater/0.5.0"));
+    }
+
+    void checkOutcomes_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected"); // a version, "none", or the failure text
+        QTest::newRow("204") << 204 << QByteArray() << "none";
+        QTest::newRow("same version") << 200 << manifest("0.5.0", "/new.tar.gz", "S") << "none";
+        QTest::newRow("lower version") << 200 << manifest("0.4.9", "/new.tar.gz", "S") << "none";
+        QTest::newRow("pre-release of this version") << 200 << manifest("0.5.0-rc.1", "/new.tar.gz", "S") << "none";
+        QTest::newRow("build metadata only") << 200 << manifest("0.5.0+build.7", "/new.tar.gz", "S") << "0.5.0+build.7";
+        QTest::newRow("v2.0.0") << 200 << manifest("v2.0.0", "/new.tar.gz", "S") << "2.0.0";
+        QTest::newRow("206 is a success too") << 206 << manifest("0.6.0", "/new.tar.gz", "S") << "0.6.0";
+        QTest::newRow("500") << 500 << QByteArray("oops") << "Could not fetch a valid release JSON from the remote";
+        QTest::newRow("404") << 404 << QByteArray() << "Could not fetch a valid release JSON from the remote";
+        QTest::newRow("other architecture, not newer")
+            << 200 << manifest("0.1.0", "/new.tar.gz", "S", "linux-aarch64") << QString::fromLatin1(kNoPlatform);
+        QTest::newRow("not JSON") << 200 << QByteArray("<html></html>") << "illegal value";
+    }
+    void checkOutcomes()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        serveManifest(body, status, status == 204 ? "No Content" : "Whatever");
+        auto updater = makeUpdater();
+        const auto result = outcome(updater->check());
+        QString got;
+        if (std::holds_alternative<QString>(result))
+            got = std::get<QString>(result);
+        else if (const auto release = std::get<std::optional<UpdateRelease>>(result))
+            got = release->version;
+        else
+            got = QStringLiteral("none");
+        QCOMPARE(got, expected);
+    }
+
+    void checkWithoutAServerOrHttps()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const QUrl closed(QStringLiteral("https://127.0.0.1:%1/api/link/updates/latest.json").arg(probe.serverPort()));
+        probe.close();
+        auto updater = makeUpdater(closed);
+        const auto refused = outcome(updater->check());
+        QVERIFY(std::holds_alternative<QString>(refused));
+        QVERIFY2(
+            std::get<QString>(refused).contains(QStringLiteral("refused")), qPrintable(std::get<QString>(refused)));
+
+        updater = makeUpdater(QUrl(QStringLiteral("http://127.0.0.1:1/api/link/updates/latest.json")));
+        const auto plain = outcome(updater->check());
+        QVERIFY(std::holds_alternative<QString>(plain));
+        QVERIFY(std::get<QString>(plain).startsWith(QStringLiteral("The update endpoint must be an https URL")));
+        QVERIFY(m_server.requests.isEmpty());
+    }
+
+    void operationsNeedTheGrant()
+    {
+        m_grantRemoved = {QStringLiteral("updater:check")};
+        serveManifest(manifest("0.6.0", "/new.tar.gz", m_signature));
+        auto updater = makeUpdater();
+        const auto result = outcome(updater->check());
+        QCOMPARE(std::get<QString>(result), QStringLiteral("updater:check is not allowed by the page's permissions"));
+        QVERIFY(m_server.requests.isEmpty());
+    }
+
+    // 1000 bytes in pieces of 300, 300 and 400, each sent only after the previous one arrived.
+    void progressFollowsTheChunks()
+    {
+        const QByteArray body(1000, 'z');
+        const QString file = path(QStringLiteral("thousand.bin"));
+        writeFile(file, body);
+        m_server.route("/thousand.bin",
+            CannedResponse{200, "OK", {body.left(300), body.mid(300, 300), body.mid(600)}, false, true});
+        auto updater = makeUpdater();
+        UpdateRelease release;
+        release.version = QStringLiteral("0.6.0");
+        release.url = m_server.url(QStringLiteral("/thousand.bin"));
+        release.signature = minisignSign(m_key, file);
+        QStringList events;
+        const QString failure = failureOf(updater->downloadAndInstall(release, [&](const DownloadEvent &e) {
+            events << describe(e);
+            if (e.kind == DownloadEvent::Kind::Progress)
+                QTimer::singleShot(0, &m_server, &LocalHttpsServer::sendNextPiece);
+        }));
+        QCOMPARE(events, QStringList({"Started 1000", "Progress 300", "Progress 300", "Progress 400", "Finished"}));
+        QCOMPARE(m_server.requests.last().headers.value("accept"), QByteArray("application/octet-stream"));
+        QCOMPARE(m_server.requests.last().headers.value("user-agent"), QByteArray("kestrap-link-updater/0.5.0"));
+        // Signed, but not an archive: nothing is installed.
+        QVERIFY(!failure.isEmpty());
+        QCOMPARE(snapshot(m_bundle), m_oldTree);
+    }
+
+    // Chunked, without a Content-Length: installs, leaves nothing beside the bundle, and the
+    // restart starts the new executable with the same arguments and ends this program with 0.
+    void chunkedDownloadInstallsAndRestarts()
+    {
+        QList<QByteArray> pieces;
+        for (qsizetype at = 0; at < m_archive.size(); at += 700)
+            pieces << m_archive.mid(at, 700);
+        m_server.route("/chunked.tar.gz", CannedResponse{200, "OK", pieces, true, false});
+        auto updater = makeUpdater({}, true);
+        UpdateRelease release;
+        release.version = QStringLiteral("0.6.0");
+        release.url = m_server.url(QStringLiteral("/chunked.tar.gz"));
+        release.signature = m_signature;
+        QStringList events;
+        qint64 received = 0;
+        const QString failure = failureOf(updater->downloadAndInstall(release, [&](const DownloadEvent &e) {
+            events << describe(e);
+            received += e.chunkLength;
+        }));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(events.first(), QStringLiteral("Started null"));
+        QCOMPARE(events.last(), QStringLiteral("Finished"));
+        QCOMPARE(received, m_archive.size());
+        QCOMPARE(snapshot(m_bundle), m_newTree);
+        QCOMPARE(besideBundle(), QStringList{QStringLiteral("kestrap-link")});
+
+        updater->restart();
+        QCOMPARE(m_exits, QList<int>{0});
+        // The new program really runs, with the arguments this one had.
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(path(QStringLiteral("restarted.txt"))),
+            QByteArray("new --written-to ") + path(QStringLiteral("restarted.txt")).toUtf8() + '\n', 20000);
+    }
+
+    void failedDownloadsLeaveTheBundle_data()
+    {
+        QTest::addColumn<QByteArray>("archivePath");
+        QTest::addColumn<QString>("signatureKind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("404") << QByteArray("/missing.tar.gz") << "good"
+                             << "`Download request failed with status: 404 Not Found`" << false;
+        QTest::newRow("signed by another key")
+            << QByteArray("/new.tar.gz") << "other"
+            << "The signature was created with a different key than the one provided" << true;
+        QTest::newRow("signature not Base64") << QByteArray("/new.tar.gz") << "garbage"
+                                              << "Invalid symbol 42, offset 0." << true;
+    }
+    void failedDownloadsLeaveTheBundle()
+    {
+        QFETCH(QByteArray, archivePath);
+        QFETCH(QString, signatureKind);
+        QFETCH(QString, text);
+        QFETCH(bool, started);
+        auto updater = makeUpdater();
+        UpdateRelease release;
+        release.version = QStringLiteral("0.6.0");
+        release.url = m_server.url(QString::fromLatin1(archivePath));
+        const QString file = path(QStringLiteral("new.tar.gz"));
+        release.signature = signatureKind == QLatin1String("good") ? m_signature
+            : signatureKind == QLatin1String("other")              ? minisignSign(m_otherKey, file)
+                                                                   : QStringLiteral("*not base64*");
+        QStringList events;
+        QCOMPARE(
+            failureOf(updater->downloadAndInstall(release, [&](const DownloadEvent &e) { events << describe(e); })),
+            text);
+        QCOMPARE(!events.isEmpty() && events.first().startsWith(QStringLiteral("Started")), started);
+        QCOMPARE(snapshot(m_bundle), m_oldTree);
+        QCOMPARE(besideBundle(), QStringList{QStringLiteral("kestrap-link")});
+        QVERIFY(m_launched.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdateDownload)
+#include "tst_updatedownload.moc"

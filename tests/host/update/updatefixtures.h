@@ -1,0 +1,207 @@
+#pragma once
+
+// Real peers for update tests: keys and signatures made by the `minisign` tool, archives packed
+// by `tar`, a test CA and server certificate made by `openssl`, and bundles on disk compared
+// byte for byte.
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fixtures {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+inline Run run(const QString &program, const QStringList &args, const QString &workDir = {})
+{
+    QProcess p;
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    p.start(program, args);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+        p.readAllStandardError()};
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool writeFile(const QString &path, const QByteArray &data, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
+        return false;
+    f.close();
+    if (executable)
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    return true;
+}
+
+// A minisign key pair made by the tool itself.
+struct MinisignKey
+{
+    QString dir;
+    QString publicFile() const { return dir + QStringLiteral("/key.pub"); }
+    QString secretFile() const { return dir + QStringLiteral("/key.sec"); }
+    // The form the configuration holds: Base64 of the public-key file.
+    QString publicKeyBase64() const { return QString::fromLatin1(readFile(publicFile()).toBase64()); }
+};
+
+inline MinisignKey makeMinisignKey(const QString &dir)
+{
+    QDir().mkpath(dir);
+    MinisignKey key{dir};
+    const Run r = run(QStringLiteral("minisign"),
+        {QStringLiteral("-G"), QStringLiteral("-W"), QStringLiteral("-p"), key.publicFile(), QStringLiteral("-s"),
+            key.secretFile()});
+    if (r.exitCode != 0)
+        qWarning() << "minisign -G failed:" << r.err;
+    return key;
+}
+
+// Signs `file` and returns the Base64 of the signature file, as a manifest carries it.
+inline QString minisignSign(const MinisignKey &key, const QString &file, bool legacy = false)
+{
+    const QString sigFile = file + QStringLiteral(".minisig");
+    QStringList args{QStringLiteral("-S"), QStringLiteral("-s"), key.secretFile(), QStringLiteral("-m"), file,
+        QStringLiteral("-x"), sigFile, QStringLiteral("-t"), QStringLiteral("kestrap test release")};
+    if (legacy)
+        args << QStringLiteral("-l");
+    const Run r = run(QStringLiteral("minisign"), args);
+    if (r.exitCode != 0)
+        qWarning() << "minisign -S failed:" << r.err;
+    return QString::fromLatin1(readFile(sigFile).toBase64());
+}
+
+// A portable bundle: its executable (a shell script saying which version it is), the marker
+// naming it, an icon and a link inside the bundle.
+inline QMap<QString, QByteArray> portableBundleFiles(const QByteArray &version)
+{
+    return {
+        {QStringLiteral("kestrap-link"),
+            QByteArrayLiteral("#!/bin/sh\necho ") + version + QByteArrayLiteral(" \"$@\" > \"$2\"\n")},
+        {QStringLiteral("kestrap-link.portable"), QByteArrayLiteral("kestrap-link\n")},
+        {QStringLiteral("icons/32x32.png"), QByteArray(512, 'i') + version},
+        {QStringLiteral("kestrap-link.desktop"), QByteArrayLiteral("[Desktop Entry]\nName=Kestrap Link ") + version},
+    };
+}
+
+inline bool writeBundle(const QString &root, const QMap<QString, QByteArray> &files)
+{
+    QDir(root).removeRecursively();
+    QDir().mkpath(root);
+    for (auto it = files.begin(); it != files.end(); ++it)
+        if (!writeFile(root + QLatin1Char('/') + it.key(), it.value(), it.key() == QLatin1String("kestrap-link")))
+            return false;
+    return true;
+}
+
+// Packs `top` (a folder inside `parent`) into a .tar.gz with the real tar and returns the path.
+inline QString packTar(const QString &parent, const QString &top, const QString &out, const QStringList &extra = {})
+{
+    QStringList args{QStringLiteral("-czf"), out};
+    args << extra << QStringLiteral("-C") << parent << top;
+    const Run r = run(QStringLiteral("tar"), args);
+    if (r.exitCode != 0)
+        qWarning() << "tar failed:" << r.err;
+    return out;
+}
+
+inline QString linkText(const QString &path)
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink(path.toLocal8Bit().constData(), buffer, sizeof buffer);
+    return n < 0 ? QString() : QString::fromLocal8Bit(buffer, n);
+}
+
+// Everything under `root`: files by content hash and executable bit, links by target.
+inline QMap<QString, QString> snapshot(const QString &root)
+{
+    QMap<QString, QString> tree;
+    QDirIterator it(
+        root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        const QString rel = QDir(root).relativeFilePath(path);
+        if (info.isSymLink())
+            tree.insert(rel, QStringLiteral("link:") + linkText(path));
+        else if (info.isDir())
+            tree.insert(rel, QStringLiteral("dir"));
+        else
+            tree.insert(rel,
+                QStringLiteral("file:%1:%2")
+                    .arg(QString::fromLatin1(
+                        QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex().left(16)))
+                    .arg(info.isExecutable() ? QStringLiteral("x") : QStringLiteral("-")));
+    }
+    return tree;
+}
+
+// A test CA and a server certificate for 127.0.0.1 signed by it.
+struct TestCertificates
+{
+    QString dir;
+    QString caCert() const { return dir + QStringLiteral("/ca.crt"); }
+    QString serverCert() const { return dir + QStringLiteral("/server.crt"); }
+    QString serverKey() const { return dir + QStringLiteral("/server.key"); }
+};
+
+inline bool makeTestCertificates(const TestCertificates &c)
+{
+    QDir().mkpath(c.dir);
+    const QString ec = QStringLiteral("ec");
+    auto ok = [](const Run &r) {
+        if (r.exitCode != 0)
+            qWarning() << "openssl failed:" << r.err;
+        return r.exitCode == 0;
+    };
+    writeFile(c.dir + QStringLiteral("/ext.cnf"),
+        "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+        "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n");
+    return ok(run(QStringLiteral("openssl"),
+               {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), ec,
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-keyout"), c.dir + QStringLiteral("/ca.key"), QStringLiteral("-out"), c.caCert(),
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=Kestrap Update Test CA"), QStringLiteral("-addext"),
+                   QStringLiteral("basicConstraints=critical,CA:TRUE"), QStringLiteral("-addext"),
+                   QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")}))
+        && ok(run(QStringLiteral("openssl"),
+            {QStringLiteral("req"), QStringLiteral("-newkey"), ec, QStringLiteral("-pkeyopt"),
+                QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                c.serverKey(), QStringLiteral("-out"), c.dir + QStringLiteral("/server.csr"), QStringLiteral("-subj"),
+                QStringLiteral("/CN=127.0.0.1")}))
+        && ok(run(QStringLiteral("openssl"),
+            {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                c.dir + QStringLiteral("/server.csr"), QStringLiteral("-CA"), c.caCert(), QStringLiteral("-CAkey"),
+                c.dir + QStringLiteral("/ca.key"), QStringLiteral("-CAcreateserial"), QStringLiteral("-out"),
+                c.serverCert(), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
+                c.dir + QStringLiteral("/ext.cnf")}));
+}
+
+} // namespace fixtures
