@@ -22,7 +22,7 @@
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -67,6 +67,16 @@ protected:
             // Should the Quit be refused after all, the next close request hides again.
             QTimer::singleShot(0, this, [this] { m_quitting = false; });
             return false;
+        }
+        // The standard Quit shortcut (Control-Q; Command-Q on macOS, where the application menu
+        // has it too), the way out that is always at hand when there is no tray. Looked at here
+        // because a widget-less window gets no QShortcut under QApplication.
+        if (event->type() == QEvent::KeyPress && qobject_cast<QWindow *>(watched)) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Q)) {
+                QCoreApplication::exit(0);
+                return true;
+            }
         }
         if (event->type() == QEvent::Close && !m_quitting) {
             if (auto *window = qobject_cast<QWindow *>(watched)) {
@@ -184,14 +194,18 @@ void Host::start()
         d->page(services);
     // The page's window shows itself as soon as it is created, so its parameters go in as initial
     // properties: the window is first shown with its label, title and size, not resized after.
-    d->engine->setInitialProperties({
+    QVariantMap initial{
         {QStringLiteral("objectName"), config.windowLabel},
         {QStringLiteral("title"), config.windowTitle},
         {QStringLiteral("width"), config.windowSize.width()},
         {QStringLiteral("height"), config.windowSize.height()},
         {QStringLiteral("minimumWidth"), config.windowMinimumSize.width()},
         {QStringLiteral("minimumHeight"), config.windowMinimumSize.height()},
-    });
+    };
+    // Started for the tray: the window is not shown at all rather than shown and hidden at once.
+    if (d->options.startHidden)
+        initial.insert(QStringLiteral("visible"), false);
+    d->engine->setInitialProperties(initial);
     d->engine->load(d->pageUrl);
     const auto roots = d->engine->rootObjects();
     QQuickWindow *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
@@ -213,14 +227,6 @@ void Host::start()
         if (!visible)
             window->releaseResources();
     });
-
-    // Without a tray the standard Quit shortcut is the way out that is always at hand (on macOS
-    // the application menu's Quit has it already).
-#ifndef Q_OS_MACOS
-    auto *quitShortcut = new QShortcut(QKeySequence::Quit, window);
-    quitShortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(quitShortcut, &QShortcut::activated, qApp, [] { QCoreApplication::exit(0); });
-#endif
 
     d->trayAvailable = d->options.trayAvailable ? d->options.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
     if (!d->trayAvailable) {
