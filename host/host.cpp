@@ -31,6 +31,7 @@
 
 #include <pthread.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -423,6 +424,11 @@ QString programName(char **argv)
 int runHost(int argc, char **argv, const ConfigBuilder &builder, const PageFactory &page, const QUrl &pageUrl,
     HostOptions options)
 {
+    // Standard output and error may be pipes whose reader goes away: the launcher of a process
+    // that restarted into an update, or a terminal that was closed. A diagnostic line must not
+    // end the program then.
+    std::signal(SIGPIPE, SIG_IGN);
+
     ConfigTables tables = buildTablesOnLargeStack(builder);
     const AppConfig &config = tables.config;
 

@@ -117,11 +117,12 @@ bool SingleInstance::startListening()
                 QStringList arguments;
                 for (const QJsonValue &value : message.value(QStringLiteral("arguments")).toArray())
                     arguments.append(value.toString());
+                qCInfo(lcInstance) << "another start was handed over with arguments" << arguments;
+                // Answered once it is done, so the later copy ends after the window came forward.
+                emit activationRequested(arguments);
                 socket->write("ok\n");
                 socket->flush();
                 socket->disconnectFromServer();
-                qCInfo(lcInstance) << "another start was handed over with arguments" << arguments;
-                emit activationRequested(arguments);
             });
         }
     });
