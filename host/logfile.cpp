@@ -62,10 +62,10 @@ QString LogFile::redact(QString line)
     static const QRegularExpression pairField = pattern(R"re((\b%1\s*[=:]\s*)(?![\\"])[^\s&,;)}\]]+)re");
     static const QRegularExpression bearer(
         QString::fromLatin1(R"re((\bBearer\s+)[A-Za-z0-9._~+/=\-]+)re"), QRegularExpression::CaseInsensitiveOption);
+    line.replace(bearer, QString::fromLatin1(R"re(\1[hidden])re"));
     line.replace(quotedJsonField, QString::fromLatin1(R"re(\1[hidden]\")re"));
     line.replace(jsonField, QString::fromLatin1(R"re(\1[hidden]")re"));
     line.replace(pairField, QString::fromLatin1(R"re(\1[hidden])re"));
-    line.replace(bearer, QString::fromLatin1(R"re(\1[hidden])re"));
     return line;
 }
 void LogFile::rotate()
