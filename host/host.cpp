@@ -22,12 +22,16 @@
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QKeyEvent>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <pthread.h>
 
@@ -96,6 +100,14 @@ private:
     bool m_quitting = false;
     bool m_minimise = false;
 };
+
+// Freed heap memory stays with the process until the allocator is asked to give it back.
+void returnFreeMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 // Start-up failures are reported as exactly one line on standard error; a reason that carries
 // its own line breaks (an exception text) is folded onto that line.
@@ -221,12 +233,23 @@ void Host::start()
     qApp->installEventFilter(&d->closeFilter);
     d->shell->setMainWindow(window);
 
+    QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window, [window] {
+        const auto api = window->rendererInterface()->graphicsApi();
+        qCInfo(lcHost).noquote() << "drawing with"
+                                 << (api == QSGRendererInterface::Software
+                                            ? QStringLiteral("the software renderer")
+                                            : QStringLiteral("the GPU renderer (%1)").arg(int(api)));
+    });
+
     // Out of sight, the scene graph gives back what it holds; it is built again on the next show.
     window->setPersistentGraphics(false);
     window->setPersistentSceneGraph(false);
     QObject::connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
-        if (!visible)
+        if (!visible) {
             window->releaseResources();
+            // What the scene graph let go is handed back to the system once it has gone.
+            QTimer::singleShot(1000, window, [] { returnFreeMemory(); });
+        }
     });
 
     d->trayAvailable = d->options.trayAvailable ? d->options.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();

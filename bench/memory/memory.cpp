@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QTimer>
@@ -70,10 +71,13 @@ int runBare(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.setData(QByteArrayLiteral("import QtQuick\n"
-                                   "Rectangle { color: \"#0b0d12\"\n"
-                                   "  Text { anchors.centerIn: parent; color: \"white\"; text: \"Kestrap Link\" } }"),
+    QQmlComponent component(view.engine());
+    component.setData(
+        QByteArrayLiteral("import QtQuick\n"
+                          "Rectangle { color: \"#0b0d12\"\n"
+                          "  Text { anchors.centerIn: parent; color: \"white\"; text: \"Kestrap Link\" } }"),
         QUrl());
+    view.setContent(QUrl(), &component, component.create());
     view.resize(460, 720);
     sayReadyOnFirstFrame(&view);
     view.show();

@@ -24,8 +24,9 @@ if [ "${1:-}" != "--inside-display" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   ninja -C "$build" -j 2 kestrap-bench-memory >/dev/null
   mkdir -p "$root/bench/results"
-  exec xvfb-run -a -s "-screen 0 1280x800x24" env BUILD_DIR="$build" SETTLE="$settle" IDLE="$idle" HIDDEN="$hidden" \
+  xvfb-run -a -s "-screen 0 1280x800x24" env BUILD_DIR="$build" SETTLE="$settle" IDLE="$idle" HIDDEN="$hidden" \
     bash "${BASH_SOURCE[0]}" --inside-display | tee "$root/bench/results/memory.txt"
+  exit "${PIPESTATUS[0]}"
 fi
 
 bin="$build/bench/memory/kestrap-bench-memory"
