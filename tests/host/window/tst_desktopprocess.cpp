@@ -259,6 +259,33 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pid), 0) != 0, 20000);
     }
 
+    // The software renderer unless the user chose through Qt's own switch.
+    void softwareRendererUnlessChosen_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("nothing chosen") << QString() << QByteArray("drawing with the software renderer");
+        QTest::newRow("software chosen") << QStringLiteral("software")
+                                         << QByteArray("drawing with the software renderer");
+    }
+
+    void softwareRendererUnlessChosen()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QByteArray, said);
+        Desktop desktop;
+        QProcessEnvironment env = desktop.environment();
+        env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+        env.remove(QStringLiteral("QSG_RHI_BACKEND"));
+        if (!backend.isEmpty())
+            env.insert(QStringLiteral("QT_QUICK_BACKEND"), backend);
+        auto probe = desktop.start({QStringLiteral("watch")}, env);
+        QByteArray out;
+        QVERIFY2(waitForLine(*probe, "probe: running\n", out), out);
+        QTRY_VERIFY2_WITH_TIMEOUT(desktop.log().contains(said), desktop.log(), 20000);
+        stop(*probe);
+    }
+
     // Without a tray a closed window is minimised, said once on standard error and in the log.
     void desktopWithoutTray()
     {
