@@ -15,6 +15,7 @@
 //                                             the data folder and quits
 // Every mode but the first is taken off the command line; the rest goes to the host.
 //
+// With KESTRAP_PROBE_PEERS="<obs> <cloud> <chat>" the probe talks to those peers.
 // The configuration's data folder is taken from XDG_DATA_HOME, which every test sets, so the
 // probe never touches a real session file.
 
@@ -184,6 +185,14 @@ int main(int argc, char **argv)
         const QString xdgData = qEnvironmentVariable("XDG_DATA_HOME");
         if (!xdgData.isEmpty())
             tables.config.dataDirOverride = xdgData + QStringLiteral("/com.kestrap.link");
+        // Peers a test runs: "<obs url> <cloud base url> <chat url>".
+        const QStringList peers =
+            qEnvironmentVariable("KESTRAP_PROBE_PEERS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (peers.size() == 3) {
+            tables.config.obsUrl = QUrl(peers.at(0));
+            tables.config.cloudApiBaseUrl = QUrl(peers.at(1));
+            tables.config.chatEndpoint = QUrl(peers.at(2));
+        }
         return tables;
     };
     if (mode == "fail-config")

@@ -2,6 +2,11 @@
 // display, one running copy per user (a later start, a copy killed without cleaning up, the
 // restart into an update), a desktop without a tray, and its log file.
 
+#include "fakechatserver.h"
+#include "fakecloudserver.h"
+#include "fakeobsserver.h"
+#include "host/sessionstore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -284,6 +289,43 @@ private slots:
         QVERIFY2(waitForLine(*probe, "probe: running\n", out), out);
         QTRY_VERIFY2_WITH_TIMEOUT(desktop.log().contains(said), desktop.log(), 20000);
         stop(*probe);
+    }
+
+    // Linked and connected with every diagnostic on, neither the OBS password nor the link token
+    // reaches the log file or standard error.
+    void logKeepsNoSecrets()
+    {
+        const QString password = QStringLiteral("obs-pass-7319");
+        const QString token = QStringLiteral("tok-secret-5521");
+        FakeObsServer obs;
+        obs.setPassword(password);
+        FakeCloudServer cloud;
+        FakeChatServer chat;
+        QVERIFY(obs.listen() && cloud.listen() && chat.listen());
+
+        Desktop desktop;
+        SessionStore store(QStringLiteral("com.kestrap.link"), desktop.appData());
+        QVERIFY(store
+                    .save(Session{password, QStringLiteral("123456"), QStringLiteral("benchchannel"),
+                        QStringLiteral("srv-1"), token, QStringLiteral("twitch")})
+                    .isNull());
+        QProcessEnvironment env = desktop.environment();
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=true;qt.*.debug=false"));
+        env.insert(QStringLiteral("KESTRAP_PROBE_PEERS"),
+            QStringList{obs.url().toString(), cloud.baseUrl().toString(), chat.url().toString()}.join(
+                QLatin1Char(' ')));
+        auto probe = desktop.start({QStringLiteral("watch")}, env);
+        QTRY_VERIFY_WITH_TIMEOUT(obs.identifiedCount() >= 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(cloud.count(FakeCloudServer::Heartbeat) >= 1, 20000);
+        QVERIFY(cloud.requests(FakeCloudServer::Heartbeat).first().body.contains(token.toUtf8()));
+        stop(*probe);
+        const QByteArray err = probe->readAllStandardError();
+        const QByteArray log = desktop.log();
+        QVERIFY2(log.contains("kestrap."), log); // the diagnostics were there
+        for (const QString &secret : {password, token}) {
+            QVERIFY2(!log.contains(secret.toUtf8()), log);
+            QVERIFY2(!err.contains(secret.toUtf8()), err);
+        }
     }
 
     // Without a tray a closed window is minimised, said once on standard error and in the log.
