@@ -308,7 +308,7 @@ private slots:
         QVERIFY(store
                     .save(Session{password, QStringLiteral("123456"), QStringLiteral("benchchannel"),
                         QStringLiteral("srv-1"), token, QStringLiteral("twitch")})
-                    .isNull());
+                    .ok);
         QProcessEnvironment env = desktop.environment();
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=true;qt.*.debug=false"));
         env.insert(QStringLiteral("KESTRAP_PROBE_PEERS"),
