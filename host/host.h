@@ -45,7 +45,7 @@ struct HostOptions
     // runHost only: where the single-instance lock and socket live (empty: the user's runtime
     // folder), and the log file's cap.
     QString instanceFolder;
-    qint64 logMaxBytes = 512 * 1024;
+    qint64 logMaxBytes = qint64{512} * 1024;
 };
 
 // Creates the front end's objects and makes them reachable from the view. Runs just before the

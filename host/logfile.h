@@ -11,7 +11,7 @@
 class LogFile
 {
 public:
-    static constexpr qint64 kDefaultMaxBytes = 512 * 1024;
+    static constexpr qint64 kDefaultMaxBytes = qint64{512} * 1024;
     static QString fileName() { return QStringLiteral("kestrap-link.log"); }
 
     explicit LogFile(QString path, qint64 maxBytes = kDefaultMaxBytes);

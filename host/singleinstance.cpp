@@ -53,7 +53,7 @@ QString SingleInstance::lockPath() const
 
 QString SingleInstance::socketPath() const
 {
-    const QString path = QDir(m_folder).filePath(m_key + QStringLiteral(".socket"));
+    QString path = QDir(m_folder).filePath(m_key + QStringLiteral(".socket"));
     if (QFile::encodeName(path).size() <= kMaxSocketPath)
         return path;
     // A deep runtime folder: a short name in the temporary folder, unique to this user and folder.
@@ -109,13 +109,13 @@ bool SingleInstance::startListening()
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 if (!socket->canReadLine()) {
-                    if (socket->bytesAvailable() > 64 * 1024)
+                    if (socket->bytesAvailable() > qint64{64} * 1024)
                         socket->abort();
                     return;
                 }
                 const QJsonObject message = QJsonDocument::fromJson(socket->readLine()).object();
                 QStringList arguments;
-                for (const QJsonValue &value : message.value(QStringLiteral("arguments")).toArray())
+                for (const auto &value : message.value(QStringLiteral("arguments")).toArray())
                     arguments.append(value.toString());
                 qCInfo(lcInstance) << "another start was handed over with arguments" << arguments;
                 // Answered once it is done, so the later copy ends after the window came forward.
@@ -129,7 +129,7 @@ bool SingleInstance::startListening()
     return true;
 }
 
-bool SingleInstance::handOver(const QStringList &arguments, int timeoutMs)
+bool SingleInstance::handOver(const QStringList &arguments, int timeoutMs) const
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath());

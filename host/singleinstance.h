@@ -47,7 +47,7 @@ signals:
     void activationRequested(const QStringList &arguments);
 
 private:
-    bool handOver(const QStringList &arguments, int timeoutMs);
+    bool handOver(const QStringList &arguments, int timeoutMs) const;
 
     QString m_key;
     QString m_folder;
