@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark one after the other in one Release build (build/bench) and keeps their
-# output in bench/results/. The idle benchmark takes 10 minutes; IDLE_SECONDS shortens it.
+# output in bench/results/. The idle benchmark takes 10 minutes (IDLE_SECONDS shortens it), the
+# memory one about 4.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 mkdir -p "$root/bench/results"
@@ -9,3 +10,4 @@ sh "$root/bench/obsclient/run.sh" | tee "$root/bench/results/obsclient.txt"
 sh "$root/bench/chat/run.sh" | tee "$root/bench/results/chat.txt"
 bash "$root/bench/update/run.sh" | tee "$root/bench/results/update.txt"
 bash "$root/bench/idle/run.sh" "${IDLE_SECONDS:-600}"
+bash "$root/bench/memory/run.sh"

@@ -2,24 +2,40 @@
 
 #include "host/appicon.h"
 #include "host/commandchannel.h"
+#include "host/commandline.h"
+#include "host/logfile.h"
+#include "host/logging.h"
 #include "host/macmenu.h"
+#include "host/notifier.h"
 #include "host/osactions.h"
 #include "host/sessionstore.h"
 #include "host/shell.h"
+#include "host/singleinstance.h"
 #include "host/traycontroller.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QKeyEvent>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <pthread.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -31,11 +47,22 @@ namespace {
 // The window-event rule: a close request hides the window and is refused, so the one window
 // lives as long as the program. The application's own Quit (the standard menu's Quit, logging out,
 // the computer shutting down) first asks every window to close and gives up when one refuses, so
-// while a Quit is being delivered the window closes for real.
+// while a Quit is being delivered the window closes for real. On a desktop without a tray a
+// hidden window could never be found again, so there a close, or a hide asked for by the page,
+// minimises instead.
 class CloseHidesFilter : public QObject
 {
 public:
     using QObject::QObject;
+
+    void setMinimiseInstead(QWindow *window)
+    {
+        m_minimise = true;
+        QObject::connect(window, &QWindow::visibleChanged, this, [this, window](bool visible) {
+            if (!visible && !m_quitting)
+                QTimer::singleShot(0, window, [window] { window->showMinimized(); });
+        });
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -46,10 +73,23 @@ protected:
             QTimer::singleShot(0, this, [this] { m_quitting = false; });
             return false;
         }
+        // The standard Quit shortcut (Control-Q; Command-Q on macOS, where the application menu
+        // has it too), the way out that is always at hand when there is no tray. Looked at here
+        // because a widget-less window gets no QShortcut under QApplication.
+        if (event->type() == QEvent::KeyPress && qobject_cast<QWindow *>(watched)) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Q)) {
+                QCoreApplication::exit(0);
+                return true;
+            }
+        }
         if (event->type() == QEvent::Close && !m_quitting) {
             if (auto *window = qobject_cast<QWindow *>(watched)) {
                 event->ignore();
-                window->hide();
+                if (m_minimise)
+                    window->showMinimized();
+                else
+                    window->hide();
                 return true;
             }
         }
@@ -58,7 +98,16 @@ protected:
 
 private:
     bool m_quitting = false;
+    bool m_minimise = false;
 };
+
+// Freed heap memory stays with the process until the allocator is asked to give it back.
+void returnFreeMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 // Start-up failures are reported as exactly one line on standard error; a reason that carries
 // its own line breaks (an exception text) is folded onto that line.
@@ -92,6 +141,8 @@ struct Host::Private
     ConfigTables tables;
     PageFactory page;
     QUrl pageUrl;
+    HostOptions options;
+    bool trayAvailable = true;
 
     std::unique_ptr<SessionStore> store;
     std::unique_ptr<OsActions> os;
@@ -100,21 +151,25 @@ struct Host::Private
     std::unique_ptr<QQmlApplicationEngine> engine;
     QPointer<QQuickWindow> window;
     std::unique_ptr<TrayController> tray;
+    std::unique_ptr<Notifier> notifier;
     CloseHidesFilter closeFilter;
     std::unique_ptr<MacMenuBar> menuBar;
 };
 
-Host::Host(ConfigTables tables, PageFactory page, QUrl pageUrl)
+Host::Host(ConfigTables tables, PageFactory page, QUrl pageUrl, HostOptions options)
     : d(std::make_unique<Private>())
 {
     d->tables = std::move(tables);
     d->page = std::move(page);
     d->pageUrl = std::move(pageUrl);
+    d->options = std::move(options);
 }
 
 Host::~Host()
 {
     // The tray and the window go before the engine that owns the page's objects.
+    if (d->notifier)
+        d->notifier->setSink({});
     d->tray.reset();
     d->engine.reset();
 }
@@ -143,22 +198,27 @@ void Host::start()
     d->store = std::make_unique<SessionStore>(config.identifier, config.dataDirOverride);
     d->os = std::make_unique<OsActions>();
     d->channel = std::make_unique<CommandChannel>(d->store.get(), d->os.get());
+    d->notifier = std::make_unique<Notifier>();
 
     // The main window, loading the page.
     d->engine = std::make_unique<QQmlApplicationEngine>();
-    HostServices services{&d->tables, d->channel.get(), d->shell.get(), d->engine.get()};
+    HostServices services{&d->tables, d->channel.get(), d->shell.get(), d->engine.get(), d->notifier.get()};
     if (d->page)
         d->page(services);
     // The page's window shows itself as soon as it is created, so its parameters go in as initial
     // properties: the window is first shown with its label, title and size, not resized after.
-    d->engine->setInitialProperties({
+    QVariantMap initial{
         {QStringLiteral("objectName"), config.windowLabel},
         {QStringLiteral("title"), config.windowTitle},
         {QStringLiteral("width"), config.windowSize.width()},
         {QStringLiteral("height"), config.windowSize.height()},
         {QStringLiteral("minimumWidth"), config.windowMinimumSize.width()},
         {QStringLiteral("minimumHeight"), config.windowMinimumSize.height()},
-    });
+    };
+    // Started for the tray: the window is not shown at all rather than shown and hidden at once.
+    if (d->options.startHidden)
+        initial.insert(QStringLiteral("visible"), false);
+    d->engine->setInitialProperties(initial);
     d->engine->load(d->pageUrl);
     const auto roots = d->engine->rootObjects();
     QQuickWindow *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
@@ -172,12 +232,54 @@ void Host::start()
     window->installEventFilter(&d->closeFilter);
     qApp->installEventFilter(&d->closeFilter);
     d->shell->setMainWindow(window);
-    window->show();
-    window->requestActivate();
+
+    QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window, [window] {
+        const auto api = window->rendererInterface()->graphicsApi();
+        qCInfo(lcHost).noquote() << "drawing with"
+                                 << (api == QSGRendererInterface::Software
+                                            ? QStringLiteral("the software renderer")
+                                            : QStringLiteral("the GPU renderer (%1)").arg(int(api)));
+    });
+
+    // Out of sight, the scene graph gives back what it holds; it is built again on the next show.
+    window->setPersistentGraphics(false);
+    window->setPersistentSceneGraph(false);
+    QObject::connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
+        if (!visible) {
+            window->releaseResources();
+            // What the scene graph let go is handed back to the system once it has gone.
+            QTimer::singleShot(1000, window, [] { returnFreeMemory(); });
+        }
+    });
+
+    d->trayAvailable = d->options.trayAvailable ? d->options.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (!d->trayAvailable) {
+        d->closeFilter.setMinimiseInstead(window);
+#ifdef Q_OS_MACOS
+        const char *quitKeys = "Command-Q";
+#else
+        const char *quitKeys = "Control-Q";
+#endif
+        qCWarning(lcHost).noquote() << QStringLiteral(
+            "No system tray is available on this desktop: closing the window minimises it "
+            "instead of hiding it. %1 quits the program.")
+                                           .arg(QLatin1String(quitKeys));
+    }
+
+    if (!d->options.startHidden) {
+        window->show();
+        window->requestActivate();
+    } else if (!d->trayAvailable) {
+        // Started for the tray, but there is none: keep it reachable on the task bar.
+        window->showMinimized();
+    }
 
     // Set-up step: process service, tray menu and tray icon.
-    d->shell->setProcessHandler([](int code, bool restart) {
+    d->shell->setProcessHandler([this](int code, bool restart) {
         if (restart) {
+            // The successor must find the single-instance lock free, so it goes first.
+            if (d->options.beforeRestart)
+                d->options.beforeRestart();
             QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
         }
         QCoreApplication::exit(code);
@@ -185,6 +287,29 @@ void Host::start()
     d->tray = std::make_unique<TrayController>(window, QApplication::windowIcon(), config.displayName);
     QObject::connect(
         d->tray.get(), &TrayController::quitRequested, qApp, [](int code) { QCoreApplication::exit(code); });
+    d->notifier->setWindow(window);
+    QSystemTrayIcon *icon = d->tray->icon();
+    d->notifier->setSink([icon](const QString &title, const QString &body) {
+        icon->showMessage(title, body, QSystemTrayIcon::Information);
+    });
+}
+
+void Host::activate(const QStringList &arguments)
+{
+    if (CommandLine::parse(arguments).hidden)
+        return;
+    if (d->tray)
+        d->tray->selectMenuItem(QStringLiteral("show"));
+}
+
+bool Host::trayAvailable() const
+{
+    return d->trayAvailable;
+}
+
+Notifier *Host::notifier() const
+{
+    return d->notifier.get();
 }
 
 QQuickWindow *Host::mainWindow() const
@@ -261,16 +386,148 @@ ConfigTables buildTablesOnLargeStack(const ConfigBuilder &builder)
     return std::move(job.tables);
 }
 
-int runHost(int argc, char **argv, const ConfigBuilder &builder, const PageFactory &page, const QUrl &pageUrl)
+void chooseSceneGraphBackend()
 {
-    ConfigTables tables = buildTablesOnLargeStack(builder);
-    QApplication app(argc, argv);
-    Host host(std::move(tables), page, pageUrl);
-    try {
-        host.start();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "kestrap-link: start-up failed: %s\n", oneLine(e.what()).c_str());
-        return 101;
+    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
+        return;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+namespace {
+
+// Qt ends with an abort when the platform cannot be opened (no display), after several lines of
+// its own. While the application object is being created, messages are held back; a fatal one
+// turns into one line and exit status 1, and otherwise the held messages go out as usual.
+struct DisplayGuard
+{
+    static inline QtMessageHandler previous = nullptr;
+    static inline QList<std::tuple<QtMsgType, QString, QByteArray>> held;
+    static inline QString reason;
+
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type != QtFatalMsg) {
+            if (message.contains(QLatin1String("display"), Qt::CaseInsensitive) && reason.isEmpty())
+                reason = message.simplified();
+            held.append({type, message, QByteArray(context.category ? context.category : "default")});
+            return;
+        }
+        QString line = QStringLiteral("kestrap-link: cannot start: no display could be opened");
+        if (!reason.isEmpty())
+            line += QStringLiteral(" (") + reason + QLatin1Char(')');
+        line += QStringLiteral("; run it in a desktop session, or under xvfb-run");
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+        std::fflush(stderr);
+        // The log file also learns why the program did not start.
+        if (LogFile *log = LogFile::active())
+            log->write(line);
+        ::_exit(1);
     }
-    return QApplication::exec();
+
+    DisplayGuard() { previous = qInstallMessageHandler(&handler); }
+    ~DisplayGuard()
+    {
+        qInstallMessageHandler(previous);
+        for (const auto &[type, message, category] : held) {
+            QMessageLogContext context(nullptr, 0, nullptr, category.constData());
+            if (previous)
+                previous(type, context, message);
+        }
+        held.clear();
+    }
+};
+
+QString programName(char **argv)
+{
+    return argv && argv[0] ? QFileInfo(QFile::decodeName(argv[0])).fileName() : QStringLiteral("kestrap-link");
+}
+
+} // namespace
+
+int runHost(int argc, char **argv, const ConfigBuilder &builder, const PageFactory &page, const QUrl &pageUrl,
+    HostOptions options)
+{
+    // Standard output and error may be pipes whose reader goes away: the launcher of a process
+    // that restarted into an update, or a terminal that was closed. A diagnostic line must not
+    // end the program then.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    ConfigTables tables = buildTablesOnLargeStack(builder);
+    const AppConfig &config = tables.config;
+
+    // The program's own options come first: --help and --version need no display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = CommandLine::parse(arguments);
+    switch (line.action) {
+    case CommandLine::Action::Fail:
+        std::fprintf(stderr, "%s: %s (see --help)\n", qPrintable(programName(argv)), qPrintable(line.error));
+        return kUsageExitCode;
+    case CommandLine::Action::ShowHelp:
+        std::fputs(qPrintable(CommandLine::helpText(programName(argv), config.displayName)), stdout);
+        return 0;
+    case CommandLine::Action::ShowVersion:
+        std::printf("%s %s\n", qPrintable(config.displayName), qPrintable(config.version));
+        return 0;
+    case CommandLine::Action::Run:
+        break;
+    }
+    options.startHidden = options.startHidden || line.hidden;
+
+    // One copy per user: a later start hands its arguments to the running one and ends.
+    SingleInstance instance(config.identifier, options.instanceFolder);
+    switch (instance.claim(arguments)) {
+    case SingleInstance::Role::Secondary:
+        return 0;
+    case SingleInstance::Role::Failed:
+        std::fprintf(stderr, "kestrap-link: cannot start: %s\n", qPrintable(instance.errorText()));
+        return 1;
+    case SingleInstance::Role::Primary:
+        break;
+    }
+
+    // Diagnostics go to the log file in the data folder from here on.
+    QString dataDir = config.dataDirOverride;
+    if (dataDir.isEmpty()) {
+        const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (!base.isEmpty())
+            dataDir = base + QLatin1Char('/') + config.identifier;
+    }
+    std::unique_ptr<LogFile> log;
+    if (!dataDir.isEmpty()) {
+        log = std::make_unique<LogFile>(dataDir + QLatin1Char('/') + LogFile::fileName(), options.logMaxBytes);
+        log->install();
+    }
+
+    chooseSceneGraphBackend();
+    std::unique_ptr<QApplication> app;
+    {
+        DisplayGuard guard;
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    qCInfo(lcHost).noquote() << config.displayName << config.version << "started";
+    if (!instance.startListening())
+        qCWarning(lcHost).noquote() << "later starts cannot reach this one:" << instance.errorText();
+
+    options.beforeRestart = [&instance, before = options.beforeRestart] {
+        if (before)
+            before();
+        instance.release();
+    };
+    int status = 0;
+    {
+        Host host(std::move(tables), page, pageUrl, std::move(options));
+        QObject::connect(&instance, &SingleInstance::activationRequested, qApp,
+            [&host](const QStringList &arguments) { host.activate(arguments); });
+        try {
+            host.start();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "kestrap-link: start-up failed: %s\n", oneLine(e.what()).c_str());
+            return 101;
+        }
+        status = QApplication::exec();
+    }
+    qCInfo(lcHost) << "ended with status" << status;
+    return status;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class CommandChannel;
+class Notifier;
 class OsActions;
 class QApplication;
 class QMenu;
@@ -26,6 +27,25 @@ struct HostServices
     CommandChannel *channel = nullptr;
     Shell *shell = nullptr;
     QQmlApplicationEngine *engine = nullptr;
+    // Desktop notifications shown while the window is out of sight; the front end's events are
+    // connected to its slots.
+    Notifier *notifier = nullptr;
+};
+
+// How the host fits into the desktop it finds. The defaults are the shipped program's.
+struct HostOptions
+{
+    // Whether the desktop shows tray icons. Without one, closing the window minimises it so it
+    // can always be found again.
+    std::function<bool()> trayAvailable;
+    // Start without showing the window (--hidden).
+    bool startHidden = false;
+    // Runs just before the program starts its successor (the restart into an update).
+    std::function<void()> beforeRestart;
+    // runHost only: where the single-instance lock and socket live (empty: the user's runtime
+    // folder), and the log file's cap.
+    QString instanceFolder;
+    qint64 logMaxBytes = qint64{512} * 1024;
 };
 
 // Creates the front end's objects and makes them reachable from the view. Runs just before the
@@ -36,12 +56,18 @@ using PageFactory = std::function<void(HostServices &)>;
 class Host
 {
 public:
-    Host(ConfigTables tables, PageFactory page, QUrl pageUrl);
+    Host(ConfigTables tables, PageFactory page, QUrl pageUrl, HostOptions options = {});
     ~Host();
 
     // Start-up steps 2 to 5. Needs a QApplication. Throws std::runtime_error on a fatal failure.
     void start();
 
+    // A later start of the program was handed over (its arguments, without the program name):
+    // bring the window forward, unless it asked to stay in the tray.
+    void activate(const QStringList &arguments);
+
+    bool trayAvailable() const;
+    Notifier *notifier() const;
     QQuickWindow *mainWindow() const;
     QSystemTrayIcon *trayIcon() const;
     QMenu *trayMenu() const;
@@ -59,5 +85,14 @@ private:
 // one line to standard error and exits with status 101.
 ConfigTables buildTablesOnLargeStack(const ConfigBuilder &builder);
 
-// The whole program: start-up sequence and event loop. Returns the exit status.
-int runHost(int argc, char **argv, const ConfigBuilder &builder, const PageFactory &page, const QUrl &pageUrl);
+// The whole program: command line, single instance, log file, start-up sequence and event loop.
+// Returns the exit status: 0 also for --help, --version and a start handed to the running copy;
+// 1 when no display can be opened or the running copy does not answer; 2 for a command line that
+// cannot be understood; 101 for a configuration that cannot be built.
+int runHost(int argc, char **argv, const ConfigBuilder &builder, const PageFactory &page, const QUrl &pageUrl,
+    HostOptions options = {});
+
+// The renderer the window draws with, chosen before the application starts: Qt Quick's software
+// renderer (the same pictures for this interface at a fraction of the memory), unless the user
+// picked one through Qt's own switches (QT_QUICK_BACKEND, QSG_RHI_BACKEND).
+void chooseSceneGraphBackend();

@@ -1,6 +1,8 @@
 #include "host/osactions.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <csignal>
@@ -33,8 +35,33 @@ OsActions::Invocation OsActions::launchObsInvocation()
 #ifdef Q_OS_MACOS
     return macLaunchObsInvocation();
 #else
+    // OBS from the distribution (or built by hand) comes first; the Flatpak build otherwise.
+    if (QStandardPaths::findExecutable(QStringLiteral("obs")).isEmpty() && flatpakObsInstalled())
+        return {QStringLiteral("flatpak"), {QStringLiteral("run"), QString::fromLatin1(kFlatpakObsId)}};
     return {QStringLiteral("obs"), {}};
 #endif
+}
+
+QStringList OsActions::flatpakInstallations()
+{
+    QStringList folders;
+    const QString user = qEnvironmentVariable("FLATPAK_USER_DIR");
+    folders << (user.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/flatpak")
+            : user);
+    const QString system = qEnvironmentVariable("FLATPAK_SYSTEM_DIR");
+    folders << (system.isEmpty() ? QStringLiteral("/var/lib/flatpak") : system);
+    return folders;
+}
+
+bool OsActions::flatpakObsInstalled()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("flatpak")).isEmpty())
+        return false;
+    for (const QString &folder : flatpakInstallations())
+        if (QFileInfo(folder + QStringLiteral("/app/") + QLatin1String(kFlatpakObsId)).isDir())
+            return true;
+    return false;
 }
 
 OsActions::Invocation OsActions::shutdownInvocation()
@@ -48,7 +75,16 @@ OsActions::Invocation OsActions::shutdownInvocation()
 
 Result<void> OsActions::launchObs() const
 {
-    return spawnDetached(launchObsInvocation());
+    const Invocation invocation = launchObsInvocation();
+    Result<void> started = spawnDetached(invocation);
+#ifndef Q_OS_MACOS
+    // Not found on either road: say both places that were looked at, keeping the system's text.
+    if (!started.ok && invocation.program == QLatin1String("obs") && started.error == osErrorText(ENOENT))
+        return Result<void>::failure(
+            QStringLiteral("OBS Studio was found neither as obs on the search path nor as the Flatpak %1: %2")
+                .arg(QLatin1String(kFlatpakObsId), started.error));
+#endif
+    return started;
 }
 
 Result<void> OsActions::shutdownPc() const

@@ -23,6 +23,12 @@ public:
     static Invocation macLaunchObsInvocation();
     static Invocation macShutdownInvocation();
 
+    // Linux: where Flatpak keeps its installations (the user's, then the system's), and whether
+    // OBS Studio is installed in one of them with the flatpak tool to run it.
+    static constexpr const char *kFlatpakObsId = "com.obsproject.Studio";
+    static QStringList flatpakInstallations();
+    static bool flatpakObsInstalled();
+
     // A failure to start carries the system's message followed by " (os error N)".
     Result<void> launchObs() const;
     Result<void> shutdownPc() const;

@@ -41,6 +41,9 @@ private slots:
         m_oldPath = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(m_bin) + ':' + m_oldPath);
         qputenv("KESTRAP_RECORDS", QFile::encodeName(m_records));
+        // Flatpak installations only where a test puts them.
+        qputenv("FLATPAK_USER_DIR", QFile::encodeName(m_tmp->filePath(QStringLiteral("flatpak-user"))));
+        qputenv("FLATPAK_SYSTEM_DIR", QFile::encodeName(m_tmp->filePath(QStringLiteral("flatpak-system"))));
     }
 
     void cleanup()
@@ -48,6 +51,8 @@ private slots:
         qputenv("PATH", m_oldPath);
         qunsetenv("KESTRAP_RECORDS");
         qunsetenv("KESTRAP_PROBE");
+        qunsetenv("FLATPAK_USER_DIR");
+        qunsetenv("FLATPAK_SYSTEM_DIR");
     }
 
     void startsExactlyTheseProcesses_data()
@@ -135,8 +140,59 @@ private slots:
         CommandChannel channel(&store, &os);
         const CommandReply reply = channel.invoke(command);
         QVERIFY(!reply.ok);
+#ifndef Q_OS_MACOS
+        // Not found anywhere: the text names both places that were looked at.
+        if (command == QLatin1String("launch_obs") && !presentButNotExecutable) {
+            QVERIFY2(reply.error.endsWith(QLatin1Char(' ') + error), qPrintable(reply.error));
+            QVERIFY2(reply.error.contains(QLatin1String("obs on the search path")), qPrintable(reply.error));
+            QVERIFY2(reply.error.contains(QLatin1String("Flatpak com.obsproject.Studio")), qPrintable(reply.error));
+            return;
+        }
+#endif
         QCOMPARE(reply.error, error);
     }
+
+#ifndef Q_OS_MACOS
+    // OBS from the distribution first, the Flatpak build when that is all there is.
+    void launchObsFindsTheFlatpak_data()
+    {
+        QTest::addColumn<bool>("obsOnPath");
+        QTest::addColumn<QString>("installation"); // "", "flatpak-user" or "flatpak-system"
+        QTest::addColumn<bool>("flatpakTool");
+        QTest::addColumn<QString>("started"); // the recorded command line, or "" for a failure
+        QTest::newRow("obs on the path") << true << "flatpak-user" << true << "obs";
+        QTest::newRow("user Flatpak") << false << "flatpak-user" << true << "flatpak run com.obsproject.Studio";
+        QTest::newRow("system Flatpak") << false << "flatpak-system" << true << "flatpak run com.obsproject.Studio";
+        QTest::newRow("flatpak without OBS") << false << "" << true << "";
+        QTest::newRow("OBS Flatpak without the tool") << false << "flatpak-user" << false << "";
+    }
+
+    void launchObsFindsTheFlatpak()
+    {
+        QFETCH(bool, obsOnPath);
+        QFETCH(QString, installation);
+        QFETCH(bool, flatpakTool);
+        QFETCH(QString, started);
+        qputenv("PATH", QFile::encodeName(m_bin));
+        const QByteArray record = "printf '%s' \"${0##*/} $*\" > \"$KESTRAP_RECORDS/line\"\n";
+        if (obsOnPath)
+            writeStandIn(QStringLiteral("obs"), "printf '%s' obs > \"$KESTRAP_RECORDS/line\"\n");
+        if (flatpakTool)
+            writeStandIn(QStringLiteral("flatpak"), record);
+        if (!installation.isEmpty())
+            QVERIFY(QDir().mkpath(m_tmp->filePath(installation + QStringLiteral("/app/com.obsproject.Studio"))));
+
+        const Result<void> result = OsActions().launchObs();
+        if (started.isEmpty()) {
+            QVERIFY(!result.ok);
+            QVERIFY2(result.error.endsWith(QLatin1String("(os error 2)")), qPrintable(result.error));
+            QVERIFY(result.error.contains(QLatin1String("com.obsproject.Studio")));
+            return;
+        }
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QTRY_COMPARE(readBytes(m_records + QStringLiteral("/line")), started.toUtf8());
+    }
+#endif
 
     void doesNotWaitForTheChild()
     {

@@ -5,15 +5,28 @@
 //   kestrap-host-probe quit-from-tray         closes the window, checks the program lives on,
 //                                             then chooses "Quit Kestrap Link" in the tray menu
 //   kestrap-host-probe fail-config <text>     the configuration builder fails with <text>
+//   kestrap-host-probe watch [options]        says "probe: running" once started and "probe:
+//                                             window shown" each time the window comes into view
+//   kestrap-host-probe no-tray                as on a desktop without a tray: closes the window,
+//                                             reports its state, then quits from the tray menu
+//   kestrap-host-probe restart-once           asks for the restart into an update; the restarted
+//                                             process (which finds restart.marker) writes
+//                                             restarted.txt (its process id and arguments) in
+//                                             the data folder and quits
+// Every mode but the first is taken off the command line; the rest goes to the host.
 //
+// With KESTRAP_PROBE_PEERS="<obs> <cloud> <chat>" the probe talks to those peers.
 // The configuration's data folder is taken from XDG_DATA_HOME, which every test sets, so the
 // probe never touches a real session file.
 
 #include "host/config.h"
 #include "host/host.h"
+#include "host/shell.h"
 #include "view/page.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
@@ -23,6 +36,8 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(Kestrap_LinkPlugin)
 
@@ -83,18 +98,101 @@ void scheduleQuitFromTray()
     });
 }
 
+void watchWindow()
+{
+    QTimer::singleShot(0, [] {
+        QWindow *window = findMainWindow();
+        if (!window)
+            return;
+        auto report = [window] {
+            if (window->isVisible() && !(window->windowStates() & Qt::WindowMinimized))
+                say("probe: window shown");
+        };
+        QObject::connect(window, &QWindow::visibleChanged, window, report);
+        QObject::connect(window, &QWindow::windowStateChanged, window, report);
+        say("probe: running");
+    });
+}
+
+void closeWithoutTray()
+{
+    QTimer::singleShot(0, [] {
+        QWindow *window = findMainWindow();
+        window->close();
+        QTimer::singleShot(200, [window] {
+            window->close();
+            QTimer::singleShot(200, [window] {
+                const bool minimised = window->isVisible() && (window->windowStates() & Qt::WindowMinimized);
+                say(minimised ? "probe: window minimised" : "probe: window not minimised");
+                if (QAction *quit = findTrayAction(QStringLiteral("quit")))
+                    quit->trigger();
+            });
+        });
+    });
+}
+
+QString dataFolder()
+{
+    return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/com.kestrap.link");
+}
+
+void restartOnce(Shell *shell)
+{
+    QTimer::singleShot(0, [shell] {
+        QDir().mkpath(dataFolder());
+        QFile marker(dataFolder() + QStringLiteral("/restart.marker"));
+        if (!marker.exists()) {
+            marker.open(QIODevice::WriteOnly);
+            marker.close();
+            say("probe: restarting");
+            shell->request(QStringLiteral("process:restart"), {}, QStringLiteral("main"));
+            return;
+        }
+        QFile done(dataFolder() + QStringLiteral("/restarted.txt"));
+        done.open(QIODevice::WriteOnly);
+        done.write(QByteArray::number(QCoreApplication::applicationPid()) + " "
+            + QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')).toUtf8());
+        done.close();
+        if (QAction *quit = findTrayAction(QStringLiteral("quit")))
+            quit->trigger();
+    });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const std::string mode = argc > 1 ? argv[1] : "";
+    std::string mode = argc > 1 ? argv[1] : "";
+    // The restarted process learns its part from its environment, which it inherits.
+    if (qEnvironmentVariable("KESTRAP_PROBE_MODE") == QLatin1String("restart-once"))
+        mode = "restart-once";
     const std::string failure = argc > 2 ? argv[2] : "";
+    // The probe's own words are taken off the command line; the rest is the program's.
+    std::vector<char *> args(argv, argv + argc);
+    if (mode == "quit-from-tray" || mode == "watch" || mode == "no-tray")
+        args.erase(args.begin() + 1);
+    else if (mode == "fail-config")
+        args.erase(args.begin() + 1, args.begin() + std::min(argc, 3));
+    else if (mode == "restart-once" && argc > 1 && std::string(argv[1]) == mode)
+        args.erase(args.begin() + 1);
+    if (mode == "restart-once")
+        qputenv("KESTRAP_PROBE_MODE", "restart-once");
+    int count = int(args.size());
+    args.push_back(nullptr);
 
     ConfigBuilder builder = [] {
         ConfigTables tables = buildConfigTables();
         const QString xdgData = qEnvironmentVariable("XDG_DATA_HOME");
         if (!xdgData.isEmpty())
             tables.config.dataDirOverride = xdgData + QStringLiteral("/com.kestrap.link");
+        // Peers a test runs: "<obs url> <cloud base url> <chat url>".
+        const QStringList peers =
+            qEnvironmentVariable("KESTRAP_PROBE_PEERS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (peers.size() == 3) {
+            tables.config.obsUrl = QUrl(peers.at(0));
+            tables.config.cloudApiBaseUrl = QUrl(peers.at(1));
+            tables.config.chatEndpoint = QUrl(peers.at(2));
+        }
         return tables;
     };
     if (mode == "fail-config")
@@ -104,6 +202,17 @@ int main(int argc, char **argv)
         loadFrontEnd(services);
         if (mode == "quit-from-tray")
             scheduleQuitFromTray();
+        else if (mode == "watch")
+            watchWindow();
+        else if (mode == "no-tray")
+            closeWithoutTray();
+        else if (mode == "restart-once")
+            restartOnce(services.shell);
     };
-    return runHost(argc, argv, builder, page, QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml")));
+    HostOptions options;
+    // The offscreen platform has no tray; these modes play on a desktop that has one.
+    const bool tray = mode != "no-tray";
+    options.trayAvailable = [tray] { return tray; };
+    return runHost(
+        count, args.data(), builder, page, QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml")), options);
 }

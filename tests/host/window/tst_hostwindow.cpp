@@ -3,6 +3,7 @@
 #include "host/config.h"
 #include "host/appicon.h"
 #include "host/host.h"
+#include "host/notifier.h"
 #include "view/page.h"
 #include "host/traycontroller.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
@@ -126,7 +128,13 @@ private slots:
         QVERIFY(m_dataDir.isValid());
         ConfigTables tables = buildConfigTables();
         tables.config.dataDirOverride = m_dataDir.path();
-        m_host = std::make_unique<Host>(std::move(tables), &loadFrontEnd, kPageUrl);
+        // The offscreen platform has no tray; each test says which desktop it plays on.
+        const QByteArray test = QTest::currentTestFunction();
+        HostOptions options;
+        const bool tray = !test.startsWith("noTray");
+        options.trayAvailable = [tray] { return tray; };
+        options.startHidden = test.contains("StartedHidden");
+        m_host = std::make_unique<Host>(std::move(tables), &loadFrontEnd, kPageUrl, options);
         m_firstShow.reset();
         qApp->installEventFilter(&m_firstShow);
         try {
@@ -395,6 +403,102 @@ private slots:
         setStartVisible(startVisible);
         QTimer::singleShot(0, [] { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); });
         QCOMPARE(runEventLoop(500, 42), 0);
+    }
+
+    void controlQQuits()
+    {
+        QPointer<QQuickWindow> w = window();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), w.data());
+        QTimer::singleShot(0, [w] { QTest::keyClick(w.data(), Qt::Key_Q, Qt::ControlModifier); });
+        QCOMPARE(runEventLoop(2000, 42), 0);
+    }
+
+    void noTrayCloseMinimises_data()
+    {
+        QTest::addColumn<bool>("viaPage");
+        QTest::newRow("title bar close") << false;
+        QTest::newRow("page asks to hide") << true;
+    }
+
+    // Without a tray a hidden window could not be found again: it goes to the task bar instead,
+    // and the tray's own ways back still work.
+    void noTrayCloseMinimises()
+    {
+        QFETCH(bool, viaPage);
+        QVERIFY(!m_host->trayAvailable());
+        QPointer<QQuickWindow> w = window();
+        QTimer::singleShot(0, [&] {
+            if (viaPage)
+                m_host->shell()->hideWindow();
+            else
+                w->close();
+        });
+        QCOMPARE(runEventLoop(300, 42), 42);
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->windowStates() & Qt::WindowMinimized);
+
+        // Starting the program again brings it back.
+        m_host->activate({});
+        QVERIFY(w->isVisible());
+        QVERIFY(!(w->windowStates() & Qt::WindowMinimized));
+    }
+
+    void noTrayStartedHiddenIsMinimised()
+    {
+        QVERIFY(window()->isVisible());
+        QVERIFY(window()->windowStates() & Qt::WindowMinimized);
+    }
+
+    void trayStartedHiddenShowsNothingUntilAskedFor()
+    {
+        QPointer<QQuickWindow> w = window();
+        QCOMPARE(runEventLoop(100, 42), 42);
+        QVERIFY(!w->isVisible());
+        // A later start for the tray (autostart again) leaves it hidden; a plain one shows it.
+        m_host->activate({QStringLiteral("--hidden")});
+        QVERIFY(!w->isVisible());
+        m_host->activate({});
+        QVERIFY(w->isVisible());
+        QTRY_COMPARE(QGuiApplication::focusWindow(), w.data());
+    }
+
+    void notificationsOnlyWhileOutOfSight_data()
+    {
+        QTest::addColumn<int>("windowState"); // 0 shown, 1 hidden, 2 minimised
+        QTest::addColumn<bool>("linkEnded");
+        QTest::addColumn<bool>("notified");
+        QTest::newRow("crash alert, shown") << 0 << false << false;
+        QTest::newRow("crash alert, hidden") << 1 << false << true;
+        QTest::newRow("crash alert, minimised") << 2 << false << true;
+        QTest::newRow("link ended, shown") << 0 << true << false;
+        QTest::newRow("link ended, hidden") << 1 << true << true;
+    }
+
+    void notificationsOnlyWhileOutOfSight()
+    {
+        QFETCH(int, windowState);
+        QFETCH(bool, linkEnded);
+        QFETCH(bool, notified);
+        Notifier *notifier = m_host->notifier();
+        QVERIFY(notifier);
+        QStringList delivered;
+        notifier->setSink([&](const QString &title, const QString &body) { delivered << title << body; });
+        if (windowState == 1)
+            window()->hide();
+        else if (windowState == 2)
+            window()->showMinimized();
+        if (linkEnded)
+            notifier->linkEnded();
+        else
+            notifier->crashAlertSent();
+        if (!notified) {
+            QVERIFY(delivered.isEmpty());
+            return;
+        }
+        const QStringList expected = linkEnded ? QStringList{Notifier::linkEndedTitle(), Notifier::linkEndedBody()}
+                                               : QStringList{Notifier::crashAlertTitle(), Notifier::crashAlertBody()};
+        QCOMPARE(delivered, expected);
     }
 
     void menuSelection_data()

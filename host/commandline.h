@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The program's own options. They are read before the application object exists, so --help and
+// --version work where no display can be opened. Qt's own options (-platform, -display, ...) are
+// passed through to Qt untouched.
+struct CommandLine
+{
+    enum class Action { Run, ShowHelp, ShowVersion, Fail };
+
+    Action action = Action::Run;
+    bool hidden = false; // start in the tray (autostart)
+    QString error; // one line, when action is Fail
+
+    static CommandLine parse(const QStringList &arguments); // arguments without the program name
+    static QString helpText(const QString &program, const QString &displayName);
+};
+
+// Exit status for a command line that cannot be understood.
+inline constexpr int kUsageExitCode = 2;

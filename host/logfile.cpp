@@ -1,0 +1,128 @@
+#include "host/logfile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+namespace {
+
+LogFile *s_active = nullptr;
+QtMessageHandler s_previous = nullptr;
+
+const char *typeName(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return "debug";
+    case QtInfoMsg:
+        return "info";
+    case QtWarningMsg:
+        return "warning";
+    case QtCriticalMsg:
+        return "critical";
+    case QtFatalMsg:
+        return "fatal";
+    }
+    return "message";
+}
+
+} // namespace
+
+LogFile::LogFile(QString path, qint64 maxBytes)
+    : m_path(std::move(path))
+    , m_maxBytes(maxBytes)
+{
+    m_file.setFileName(m_path);
+}
+
+LogFile::~LogFile()
+{
+    if (m_installed && s_active == this) {
+        qInstallMessageHandler(s_previous);
+        s_active = nullptr;
+    }
+}
+
+QString LogFile::redact(QString line)
+{
+    // A field whose name mentions a password, token, secret or authentication string.
+    static const QString secretName = QString::fromLatin1(
+        R"re([A-Za-z_\-]*(?:password|passwd|token|secret|authentication|authorization|setupcode|setup_code)[A-Za-z_\-]*)re");
+    const auto pattern = [](const char *text) {
+        return QRegularExpression(QString::fromLatin1(text).arg(secretName), QRegularExpression::CaseInsensitiveOption);
+    };
+    // "name": "value" as JSON, and the same quoted once more by qDebug (\"name\":\"value\").
+    static const QRegularExpression jsonField = pattern(R"re(("%1"\s*:\s*")(?:[^"\\]|\\.)*")re");
+    static const QRegularExpression quotedJsonField = pattern(R"re((\\"%1\\"\s*:\s*\\")(?:(?!\\").)*\\")re");
+    // name=value and name: value, as in URL queries and plain text.
+    static const QRegularExpression pairField = pattern(R"re((\b%1\s*[=:]\s*)(?![\\"])[^\s&,;)}\]]+)re");
+    static const QRegularExpression bearer(
+        QString::fromLatin1(R"re((\bBearer\s+)[A-Za-z0-9._~+/=\-]+)re"), QRegularExpression::CaseInsensitiveOption);
+    line.replace(bearer, QString::fromLatin1(R"re(\1[hidden])re"));
+    line.replace(quotedJsonField, QString::fromLatin1(R"re(\1[hidden]\")re"));
+    line.replace(jsonField, QString::fromLatin1(R"re(\1[hidden]")re"));
+    line.replace(pairField, QString::fromLatin1(R"re(\1[hidden])re"));
+    return line;
+}
+void LogFile::rotate()
+{
+    m_file.close();
+    const QString older = m_path + QStringLiteral(".1");
+    QFile::remove(older);
+    QFile::rename(m_path, older);
+}
+
+void LogFile::write(const QString &line)
+{
+    const QByteArray bytes = (redact(line) + QLatin1Char('\n')).toUtf8();
+    QMutexLocker lock(&m_mutex);
+    if (!m_file.isOpen()) {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            return;
+        // Only its owner reads the diagnostics.
+        m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    if (m_file.size() > 0 && m_file.size() + bytes.size() > m_maxBytes) {
+        rotate();
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            return;
+        m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    m_file.write(bytes);
+    m_file.flush();
+}
+
+void LogFile::handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (LogFile *log = s_active) {
+        const QString category = context.category && qstrcmp(context.category, "default") != 0
+            ? QString::fromLatin1(context.category) + QStringLiteral(": ")
+            : QString();
+        log->write(QStringLiteral("%1 %2 %3%4")
+                       .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
+                           QString::fromLatin1(typeName(type)), category, message));
+    }
+    if (s_previous)
+        s_previous(type, context, redact(message));
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(redact(message)));
+}
+
+LogFile *LogFile::active()
+{
+    return s_active;
+}
+
+void LogFile::install()
+{
+    if (m_installed)
+        return;
+    m_installed = true;
+    s_active = this;
+    s_previous = qInstallMessageHandler(&LogFile::handler);
+}

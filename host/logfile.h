@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFile>
+#include <QMutex>
+#include <QString>
+
+// The program's diagnostics (every Qt message) kept in a file in the application's data folder,
+// besides standard error. The file is capped: past maxBytes it becomes "<name>.1" (replacing the
+// older one) and a new file starts, so at most twice the cap is ever kept. Secrets never reach it:
+// values of password and token fields are masked before a line is written.
+class LogFile
+{
+public:
+    static constexpr qint64 kDefaultMaxBytes = qint64{512} * 1024;
+    static QString fileName() { return QStringLiteral("kestrap-link.log"); }
+
+    explicit LogFile(QString path, qint64 maxBytes = kDefaultMaxBytes);
+    ~LogFile();
+
+    QString path() const { return m_path; }
+
+    // Appends one line (a trailing line break is added), rotating first when the file is full.
+    void write(const QString &line);
+
+    // Routes every Qt message here as well as to the previous handler (standard error). One log
+    // file at a time; the destructor restores the previous handler.
+    void install();
+
+    // Masks secrets in a line: the values of password and token fields, in JSON, in key=value
+    // form and in URL queries.
+    static QString redact(QString line);
+
+    // The installed log file, if any.
+    static LogFile *active();
+
+private:
+    void rotate();
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+    QString m_path;
+    qint64 m_maxBytes;
+    QFile m_file;
+    QMutex m_mutex;
+    bool m_installed = false;
+};

@@ -1,0 +1,55 @@
+#include "host/notifier.h"
+
+#include <QLoggingCategory>
+#include <QWindow>
+
+Q_LOGGING_CATEGORY(lcNotifier, "kestrap.notify")
+
+Notifier::Notifier(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QString Notifier::crashAlertTitle()
+{
+    return QStringLiteral("OBS was lost during your stream");
+}
+
+QString Notifier::crashAlertBody()
+{
+    return QStringLiteral("Kestrap Link sent a crash alert.");
+}
+
+QString Notifier::linkEndedTitle()
+{
+    return QStringLiteral("The link has ended");
+}
+
+QString Notifier::linkEndedBody()
+{
+    return QStringLiteral("Remote controls no longer reach OBS. Open Kestrap Link to link this computer again.");
+}
+
+void Notifier::crashAlertSent()
+{
+    notify(crashAlertTitle(), crashAlertBody());
+}
+
+void Notifier::linkEnded()
+{
+    notify(linkEndedTitle(), linkEndedBody());
+}
+
+bool Notifier::windowInView() const
+{
+    return m_window && m_window->isVisible() && !(m_window->windowStates() & Qt::WindowMinimized);
+}
+
+void Notifier::notify(const QString &title, const QString &body)
+{
+    if (windowInView() || !m_sink)
+        return;
+    qCInfo(lcNotifier).noquote() << "notification:" << title;
+    m_sink(title, body);
+    emit notified(title, body);
+}

@@ -1,0 +1,122 @@
+// The diagnostics file: what reaches it, that it stays within its cap, and that secrets never do.
+#include "host/logfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_LOGGING_CATEGORY(lcSample, "kestrap.sample")
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestLogFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void qtMessagesReachTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("nested/kestrap-link.log"));
+        {
+            LogFile log(path);
+            log.install();
+            qCWarning(lcSample) << "OBS connection lost";
+            qInfo("plain info");
+        }
+        // Uninstalled with the object: this one stays out.
+        qWarning("after the log file went");
+        const QByteArray text = readAll(path);
+        QVERIFY2(text.contains(" warning kestrap.sample: OBS connection lost\n"), text);
+        QVERIFY2(text.contains(" info plain info\n"), text);
+        QVERIFY(!text.contains("after the log file went"));
+        QCOMPARE(
+            QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    }
+
+    // Past its cap the file moves to ".1" (replacing an older one): never more than two caps.
+    void rotatesAtItsCap()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kestrap-link.log"));
+        const qint64 cap = 1000;
+        LogFile log(path, cap);
+        const QString line(99, QLatin1Char('x')); // 100 bytes with its line break
+        for (int i = 0; i < 35; ++i)
+            log.write(QString::number(i % 10) + line.mid(1));
+        QVERIFY(QFileInfo(path).size() <= cap);
+        QVERIFY(QFileInfo(path + QStringLiteral(".1")).size() <= cap);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".2")));
+        // The newest lines are in the current file; lines 30..34 went in after the last turn.
+        const QList<QByteArray> current = readAll(path).split('\n');
+        QCOMPARE(current.value(current.size() - 2).left(1), QByteArray("4"));
+        QCOMPARE(QFileInfo(path).size(), qint64(500));
+        QCOMPARE(QFileInfo(path + QStringLiteral(".1")).size(), qint64(1000));
+    }
+
+    void secretsAreMasked_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("JSON link token") << "{\"serverId\":\"srv-1\",\"linkToken\":\"tok-abc123\"}"
+                                         << "tok-abc123"
+                                         << "\"serverId\":\"srv-1\"";
+        QTest::newRow("session file keys") << "{\"obs_password\":\"hunter two\",\"link_token\":\"t0k\"}"
+                                           << "hunter two"
+                                           << "obs_password";
+        QTest::newRow("quoted once more by qDebug")
+            << "\"{\\\"linkToken\\\":\\\"tok-xyz\\\",\\\"twitch_channel\\\":\\\"chan\\\"}\""
+            << "tok-xyz"
+            << "chan";
+        QTest::newRow("escaped quote inside the value") << "{\"password\":\"a\\\"b secret\"}"
+                                                        << "b secret"
+                                                        << "password";
+        QTest::newRow("key=value") << "connecting with password=s3cr3t&user=me"
+                                   << "s3cr3t"
+                                   << "user=me";
+        QTest::newRow("URL query token") << "GET /api/link/poll?token=abcdef HTTP/1.1"
+                                         << "abcdef"
+                                         << "/api/link/poll";
+        QTest::newRow("OBS authentication string")
+            << "{\"op\":1,\"d\":{\"rpcVersion\":1,\"authentication\":\"Zm9vYmFy\"}}"
+            << "Zm9vYmFy"
+            << "rpcVersion";
+        QTest::newRow("bearer header") << "Authorization: Bearer abc.def.ghi"
+                                       << "abc.def.ghi"
+                                       << "Authorization";
+        QTest::newRow("nothing secret") << "screen \"obs\" -> \"pairing\""
+                                        << ""
+                                        << "screen \"obs\" -> \"pairing\"";
+    }
+
+    void secretsAreMasked()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, secret);
+        QFETCH(QString, kept);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kestrap-link.log"));
+        LogFile log(path);
+        log.write(line);
+        const QString written = QString::fromUtf8(readAll(path));
+        if (!secret.isEmpty()) {
+            QVERIFY2(!written.contains(secret), qPrintable(written));
+            QVERIFY2(written.contains(QLatin1String("[hidden]")), qPrintable(written));
+        }
+        QVERIFY2(written.contains(kept), qPrintable(written));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogFile)
+#include "tst_logfile.moc"

@@ -1,0 +1,351 @@
+// The program as a desktop sees it, with real processes: its command line, a start without a
+// display, one running copy per user (a later start, a copy killed without cleaning up, the
+// restart into an update), a desktop without a tray, and its log file.
+
+#include "fakechatserver.h"
+#include "fakecloudserver.h"
+#include "fakeobsserver.h"
+#include "host/sessionstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+// One probe process with its own data and runtime folders, shared by the probes of one test.
+class Desktop
+{
+public:
+    Desktop()
+    {
+        QDir(m_tmp.path()).mkpath(QStringLiteral("data"));
+        QDir(m_tmp.path()).mkpath(QStringLiteral("config"));
+        QDir(m_tmp.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    QString data() const { return m_tmp.filePath(QStringLiteral("data")); }
+    QString runtime() const { return m_tmp.filePath(QStringLiteral("runtime")); }
+    QString appData() const { return data() + QStringLiteral("/com.kestrap.link"); }
+
+    QProcessEnvironment environment(bool display = true) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_tmp.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kestrap.*.info=true"));
+        env.remove(QStringLiteral("KESTRAP_PROBE_MODE"));
+        if (display) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            env.remove(QStringLiteral("DISPLAY"));
+            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        }
+        return env;
+    }
+
+    std::unique_ptr<QProcess> start(const QStringList &args, const QProcessEnvironment &env)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->start(QStringLiteral(KESTRAP_HOST_PROBE), args);
+        return process;
+    }
+    std::unique_ptr<QProcess> start(const QStringList &args) { return start(args, environment()); }
+
+    QByteArray log() const
+    {
+        QFile file(appData() + QStringLiteral("/kestrap-link.log"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir m_tmp;
+};
+
+struct Finished
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Finished finish(QProcess &process)
+{
+    Finished run;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        run.err = "the probe did not end";
+        return run;
+    }
+    if (process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// Waits for a line on a running probe's standard output; keeps what was read in `seen`.
+bool waitForLine(QProcess &process, const QByteArray &line, QByteArray &seen)
+{
+    for (int i = 0; i < 300 && !seen.contains(line); ++i) {
+        process.waitForReadyRead(100);
+        seen += process.readAllStandardOutput();
+        if (process.state() == QProcess::NotRunning) {
+            seen += process.readAllStandardOutput();
+            break;
+        }
+    }
+    return seen.contains(line);
+}
+
+void stop(QProcess &process)
+{
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+} // namespace
+
+class TestDesktopProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // --help and --version need no display; anything else it does not know ends with status 2.
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << QByteArray("Kestrap Link 0.5.0\n")
+                                   << QByteArray();
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << QByteArray("--hidden") << QByteArray();
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << QByteArray("--version") << QByteArray();
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QByteArray()
+                                        << QByteArray("unknown option '--bogus'");
+        QTest::newRow("unknown option after a good one")
+            << QStringList{"--hidden", "-x"} << 2 << QByteArray() << QByteArray("unknown option '-x'");
+        QTest::newRow("stray argument") << QStringList{"session.json"} << 2 << QByteArray()
+                                        << QByteArray("unexpected argument 'session.json'");
+        QTest::newRow("Qt option without its value")
+            << QStringList{"-platform"} << 2 << QByteArray() << QByteArray("'-platform' needs a value");
+    }
+
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
+        Desktop desktop;
+        auto probe = desktop.start(args, desktop.environment(false));
+        const Finished run = finish(*probe);
+        QCOMPARE(run.exitCode, exitCode);
+        if (!out.isEmpty())
+            QVERIFY2(run.out.contains(out), run.out + run.err);
+        if (exitCode == 0) {
+            QVERIFY2(run.err.isEmpty(), run.err);
+        } else {
+            QVERIFY(run.out.isEmpty());
+            QCOMPARE(run.err.count('\n'), 1);
+            QVERIFY2(run.err.contains(err), run.err);
+        }
+    }
+
+    // Instead of Qt's abort and its paragraph: one line, status 1, and the reason in the log.
+    void noDisplayIsOneLineAndStatusOne_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::newRow("no display set") << QString();
+        QTest::newRow("display that does not answer") << QStringLiteral(":97");
+    }
+
+    void noDisplayIsOneLineAndStatusOne()
+    {
+        QFETCH(QString, display);
+        Desktop desktop;
+        QProcessEnvironment env = desktop.environment(false);
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
+        auto probe = desktop.start({}, env);
+        const Finished run = finish(*probe);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err.count('\n'), 1);
+        QVERIFY2(run.err.startsWith("kestrap-link: cannot start: no display could be opened"), run.err);
+        if (!display.isEmpty())
+            QVERIFY2(run.err.contains(display.toUtf8()), run.err);
+        QVERIFY2(desktop.log().contains("no display could be opened"), desktop.log());
+    }
+
+    // A second start hands over and ends with 0; the running copy comes forward, unless the
+    // later start only asked for the tray.
+    void laterStartBringsTheRunningCopyForward()
+    {
+        Desktop desktop;
+        auto first = desktop.start({QStringLiteral("watch"), QStringLiteral("--hidden")});
+        QByteArray firstOut;
+        QVERIFY2(waitForLine(*first, "probe: running\n", firstOut), firstOut + first->readAllStandardError());
+        QVERIFY(!firstOut.contains("window shown"));
+
+        auto autostart = desktop.start({QStringLiteral("watch"), QStringLiteral("--hidden")});
+        Finished run = finish(*autostart);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(!run.out.contains("probe: running"), run.out); // it never became a program
+        first->waitForReadyRead(200);
+        firstOut += first->readAllStandardOutput();
+        QVERIFY2(!firstOut.contains("window shown"), firstOut);
+
+        auto second = desktop.start({});
+        run = finish(*second);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.isEmpty(), run.err);
+        QVERIFY2(waitForLine(*first, "probe: window shown\n", firstOut), firstOut);
+        QCOMPARE(first->state(), QProcess::Running);
+        QVERIFY(desktop.log().contains("another start was handed over"));
+        stop(*first);
+    }
+
+    // A copy killed without cleaning up leaves its lock and socket behind; they do not block.
+    void killedCopyDoesNotBlockTheNextStart()
+    {
+        Desktop desktop;
+        auto first = desktop.start({QStringLiteral("watch")});
+        QByteArray out;
+        QVERIFY2(waitForLine(*first, "probe: running\n", out), out);
+        first->kill();
+        QVERIFY(first->waitForFinished(10000));
+        QVERIFY(QFileInfo::exists(desktop.runtime() + QStringLiteral("/com.kestrap.link.lock")));
+
+        auto next = desktop.start({QStringLiteral("watch")});
+        QByteArray nextOut;
+        QVERIFY2(waitForLine(*next, "probe: running\n", nextOut), nextOut + next->readAllStandardError());
+        QCOMPARE(next->state(), QProcess::Running);
+
+        // And it is the running copy now: a later start hands over to it.
+        auto later = desktop.start({});
+        QCOMPARE(finish(*later).exitCode, 0);
+        stop(*next);
+    }
+
+    // The restart into an update starts the program again with the same arguments before the
+    // old one ends; the new process must become the running copy, not hand over and vanish.
+    void restartIntoUpdateIsNotASecondCopy()
+    {
+        Desktop desktop;
+        auto old = desktop.start({QStringLiteral("restart-once"), QStringLiteral("--hidden")});
+        const Finished run = finish(*old);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains("probe: restarting"), run.out + run.err);
+
+        const QString report = desktop.appData() + QStringLiteral("/restarted.txt");
+        QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(report).size() > 0, desktop.log(), 20000);
+        QFile file(report);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> fields = file.readAll().split(' ');
+        QCOMPARE(fields.value(1), QByteArray("--hidden"));
+        const qint64 pid = fields.value(0).toLongLong();
+        QVERIFY(pid > 0 && pid != old->processId());
+        // The successor quits by itself; it must not be left behind.
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pid), 0) != 0, 20000);
+    }
+
+    // The software renderer unless the user chose through Qt's own switch.
+    void softwareRendererUnlessChosen_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("nothing chosen") << QString() << QByteArray("drawing with the software renderer");
+        QTest::newRow("software chosen") << QStringLiteral("software")
+                                         << QByteArray("drawing with the software renderer");
+    }
+
+    void softwareRendererUnlessChosen()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QByteArray, said);
+        Desktop desktop;
+        QProcessEnvironment env = desktop.environment();
+        env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+        env.remove(QStringLiteral("QSG_RHI_BACKEND"));
+        if (!backend.isEmpty())
+            env.insert(QStringLiteral("QT_QUICK_BACKEND"), backend);
+        auto probe = desktop.start({QStringLiteral("watch")}, env);
+        QByteArray out;
+        QVERIFY2(waitForLine(*probe, "probe: running\n", out), out);
+        QTRY_VERIFY2_WITH_TIMEOUT(desktop.log().contains(said), desktop.log(), 20000);
+        stop(*probe);
+    }
+
+    // Linked and connected with every diagnostic on, neither the OBS password nor the link token
+    // reaches the log file or standard error.
+    void logKeepsNoSecrets()
+    {
+        const QString password = QStringLiteral("obs-pass-7319");
+        const QString token = QStringLiteral("tok-secret-5521");
+        FakeObsServer obs;
+        obs.setPassword(password);
+        FakeCloudServer cloud;
+        FakeChatServer chat;
+        QVERIFY(obs.listen() && cloud.listen() && chat.listen());
+
+        Desktop desktop;
+        SessionStore store(QStringLiteral("com.kestrap.link"), desktop.appData());
+        QVERIFY(store
+                    .save(Session{password, QStringLiteral("123456"), QStringLiteral("benchchannel"),
+                        QStringLiteral("srv-1"), token, QStringLiteral("twitch")})
+                    .ok);
+        QProcessEnvironment env = desktop.environment();
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=true;qt.*.debug=false"));
+        env.insert(QStringLiteral("KESTRAP_PROBE_PEERS"),
+            QStringList{obs.url().toString(), cloud.baseUrl().toString(), chat.url().toString()}.join(
+                QLatin1Char(' ')));
+        auto probe = desktop.start({QStringLiteral("watch")}, env);
+        QTRY_VERIFY_WITH_TIMEOUT(obs.identifiedCount() >= 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(cloud.count(FakeCloudServer::Heartbeat) >= 1, 20000);
+        QVERIFY(cloud.requests(FakeCloudServer::Heartbeat).first().body.contains(token.toUtf8()));
+        stop(*probe);
+        const QByteArray err = probe->readAllStandardError();
+        const QByteArray log = desktop.log();
+        QVERIFY2(log.contains("kestrap."), log); // the diagnostics were there
+        for (const QString &secret : {password, token}) {
+            QVERIFY2(!log.contains(secret.toUtf8()), log);
+            QVERIFY2(!err.contains(secret.toUtf8()), err);
+        }
+    }
+
+    // Without a tray a closed window is minimised, said once on standard error and in the log.
+    void desktopWithoutTray()
+    {
+        Desktop desktop;
+        auto probe = desktop.start({QStringLiteral("no-tray")});
+        const Finished run = finish(*probe);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains("probe: window minimised"), run.out + run.err);
+        const QByteArray said = "No system tray is available";
+        QCOMPARE(run.err.count(said), 1);
+        const QByteArray log = desktop.log();
+        QCOMPARE(log.count(said), 1);
+        QVERIFY2(log.contains("Kestrap Link 0.5.0 started"), log);
+        QCOMPARE(QFile::permissions(desktop.appData() + QStringLiteral("/kestrap-link.log"))
+                & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+            QFileDevice::Permissions());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDesktopProcess)
+#include "tst_desktopprocess.moc"
