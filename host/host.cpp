@@ -274,12 +274,12 @@ void Host::start()
         window->showMinimized();
     }
 
-    // Set-up step: process service, tray menu and tray icon.
+    // The process service, then the tray menu and icon.
+    d->shell->setBeforeRestart(d->options.beforeRestart);
     d->shell->setProcessHandler([this](int code, bool restart) {
         if (restart) {
             // The successor must find the single-instance lock free, so it goes first.
-            if (d->options.beforeRestart)
-                d->options.beforeRestart();
+            d->shell->beforeRestart();
             QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
         }
         QCoreApplication::exit(code);

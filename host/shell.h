@@ -49,6 +49,15 @@ public:
     // Process service: exit and restart.
     using ProcessHandler = std::function<void(int exitCode, bool restart)>;
     void setProcessHandler(ProcessHandler handler) { m_process = std::move(handler); }
+    // Run just before the program starts its successor, by whoever starts it (the process service
+    // or the update service): lets go of what the successor must find free, such as the lock
+    // that keeps the program to one running copy.
+    void setBeforeRestart(std::function<void()> hook) { m_beforeRestart = std::move(hook); }
+    void beforeRestart() const
+    {
+        if (m_beforeRestart)
+            m_beforeRestart();
+    }
 
     // Services living elsewhere (the update service) answer their granted operations here; a
     // handler never widens the grant.
@@ -70,4 +79,5 @@ private:
     QPointer<QWindow> m_window;
     UrlOpener m_opener;
     ProcessHandler m_process;
+    std::function<void()> m_beforeRestart;
 };

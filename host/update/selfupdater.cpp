@@ -99,6 +99,10 @@ void SelfUpdater::registerHandlers()
         } catch (const UpdateError &) {
             // Not a bundle (a build tree): the program restarts itself in place.
         }
+        // The new program must not find this one still holding the one-running-copy lock, or it
+        // would hand its arguments over to a process that is about to end.
+        if (m_shell)
+            m_shell->beforeRestart();
         if (!m_options.launch(program, m_options.arguments))
             return ShellReply{false, QJsonValue::Null, QStringLiteral("could not start %1").arg(program)};
         if (m_shell)

@@ -37,8 +37,8 @@ expect_installed_tree() {
   [ -f "$root/usr/share/icons/hicolor/scalable/apps/$app.svg" ] || fail "$what: no scalable icon"
 }
 
-version="$(grep -m1 -o 'project(kestrap-link VERSION [0-9.]*' "$source/CMakeLists.txt" | awk '{ print $3 }')"
-[ -n "$version" ] || fail "no project version in CMakeLists.txt"
+version="$(sed -n 's/^KESTRAP_VERSION:STRING=//p' "$build/CMakeCache.txt")"
+[ -n "$version" ] || fail "no KESTRAP_VERSION in the build's CMake cache"
 
 # cmake --install
 DESTDIR="$tmp/installed" cmake --install "$build" --prefix /usr >/dev/null

@@ -133,6 +133,9 @@ class TestUpdateDownload : public QObject
             grant.operations.remove(op);
         m_shell = std::make_unique<Shell>(ConfigTables{config, grant});
         m_shell->setProcessHandler([this](int code, bool) { m_exits << code; });
+        // What the host does before a restart (letting go of the one-running-copy lock), noted in
+        // the same list as the launches so the order shows.
+        m_shell->setBeforeRestart([this] { m_launched << QStringLiteral("before restart"); });
         SelfUpdater::Options options;
         options.platformKeys = kKeys;
         options.executablePath = m_bundle + QStringLiteral("/kestrap-link");
@@ -324,6 +327,8 @@ private slots:
 
         updater->restart();
         QCOMPARE(m_exits, QList<int>{0});
+        // The lock went before the new program started, so it is not taken for a second copy.
+        QCOMPARE(m_launched, QStringList{QStringLiteral("before restart")});
         // The new program really runs, with the arguments this one had.
         QTRY_COMPARE_WITH_TIMEOUT(readFile(path(QStringLiteral("restarted.txt"))),
             QByteArray("new --written-to ") + path(QStringLiteral("restarted.txt")).toUtf8() + '\n', 20000);
