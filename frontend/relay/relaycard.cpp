@@ -22,6 +22,24 @@ const QStringList kObsEvents{
     QStringLiteral("InputCreated"),
 };
 
+// Built outside the coroutines: GCC 12 miscompiles brace lists in their bodies.
+QByteArray relaySourceBody(const RelayCredentials &credentials)
+{
+    return orderedJsonObject(
+        {{QStringLiteral("serverId"), credentials.serverId}, {QStringLiteral("linkToken"), credentials.linkToken}});
+}
+
+// The first non-empty of the preview scene, the program scene and the first listed name.
+QString preferredScene(const QJsonObject &list, const QStringList &names)
+{
+    for (const QString &key : {QStringLiteral("currentPreviewSceneName"), QStringLiteral("currentProgramSceneName")}) {
+        const QJsonValue candidate = list.value(key);
+        if (candidate.isString() && !candidate.toString().isEmpty())
+            return candidate.toString();
+    }
+    return names.isEmpty() ? QString() : names.first();
+}
+
 QString quoted(const QString &name)
 {
     return QStringLiteral("“") + name + QStringLiteral("”");
@@ -366,8 +384,7 @@ QCoro::Task<> RelayCard::refreshRelay()
         if (!m_api)
             throw CloudError(QStringLiteral("No cloud API"));
         m_cancel = std::make_shared<CloudCancelHandle>();
-        const QByteArray body = orderedJsonObject(
-            {{QStringLiteral("serverId"), credentials->serverId}, {QStringLiteral("linkToken"), credentials->linkToken}});
+        const QByteArray body = relaySourceBody(*credentials);
         const CloudReply reply = co_await m_api->post(kRelaySourcePath, body, m_cancel);
         if (!self)
             co_return;
@@ -393,7 +410,10 @@ QCoro::Task<> RelayCard::refreshRelay()
                     qCWarning(lcRelay) << "relay answer carries no SRT read URL";
                     setState(kError);
                 } else {
-                    co_await reconcile(Relay{readUrl.toString()}, credentials->serverId);
+                    Relay relay;
+                    relay.readUrl = readUrl.toString();
+                    const QString serverId = credentials->serverId;
+                    co_await reconcile(relay, serverId);
                     if (!self)
                         co_return;
                 }
@@ -423,7 +443,8 @@ QCoro::Task<> RelayCard::reconcile(Relay relay, QString serverId)
 {
     QPointer<RelayCard> self(this);
     const RelayObs obs = this->obs();
-    RelaySourceStatus status = co_await classifyRelaySource(obs, relay, knownInputId(serverId));
+    const std::optional<QString> known = knownInputId(serverId);
+    RelaySourceStatus status = co_await classifyRelaySource(obs, relay, known);
     if (!self)
         co_return;
     if (status.kind == RelaySourceStatus::Kind::NeedsUpdate && status.automatic) {
@@ -431,7 +452,8 @@ QCoro::Task<> RelayCard::reconcile(Relay relay, QString serverId)
         if (!self)
             co_return;
         emit logEntry(kUpdatedLog, QStringLiteral("success"));
-        status = co_await classifyRelaySource(obs, relay, knownInputId(serverId));
+        const std::optional<QString> knownNow = knownInputId(serverId);
+        status = co_await classifyRelaySource(obs, relay, knownNow);
         if (!self)
             co_return;
     }
@@ -456,19 +478,8 @@ QCoro::Task<> RelayCard::loadSceneChoice()
         for (qsizetype i = scenes.size() - 1; i >= 0; --i)
             names << scenes.at(i).toObject().value(QStringLiteral("sceneName")).toString();
         m_sceneNames = names;
-        if (!names.contains(m_selectedScene)) {
-            QString choice;
-            for (const QJsonValue &candidate : {list.value(QStringLiteral("currentPreviewSceneName")),
-                     list.value(QStringLiteral("currentProgramSceneName"))}) {
-                if (candidate.isString() && !candidate.toString().isEmpty()) {
-                    choice = candidate.toString();
-                    break;
-                }
-            }
-            if (choice.isEmpty() && !names.isEmpty())
-                choice = names.first();
-            m_selectedScene = choice;
-        }
+        if (!names.contains(m_selectedScene))
+            m_selectedScene = preferredScene(list, names);
     } catch (const std::exception &e) {
         if (!self)
             co_return;

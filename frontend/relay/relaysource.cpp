@@ -42,6 +42,56 @@ QJsonObject withAddress(const RelaySourceRef &ref, QJsonObject data)
     return data;
 }
 
+// Request data is built outside the coroutines: GCC 12 miscompiles brace lists in their bodies.
+QJsonObject mediaKindFilter()
+{
+    return {{QStringLiteral("inputKind"), relay::kInputKind}};
+}
+
+QJsonObject setSettingsData(const RelaySourceRef &ref, const QJsonObject &written)
+{
+    return withAddress(ref, {{QStringLiteral("inputSettings"), written}, {QStringLiteral("overlay"), true}});
+}
+
+QJsonObject updatedSettings(const QString &url)
+{
+    return {{QStringLiteral("input"), url}, {relay::kAppliedUrlKey, url}, {relay::kManagedKey, true}};
+}
+
+QJsonObject adoptedSettings(const QJsonValue &url)
+{
+    return {{relay::kManagedKey, true}, {relay::kAppliedUrlKey, url.isString() ? url.toString() : QString()}};
+}
+
+QJsonObject createInputData(const QString &sceneName, const QString &name, const QString &readUrl)
+{
+    const QJsonObject settings{
+        {QStringLiteral("input"), readUrl},
+        {QStringLiteral("is_local_file"), false},
+        {QStringLiteral("reconnect_delay_sec"), 1},
+        {QStringLiteral("restart_on_activate"), false},
+        {QStringLiteral("close_when_inactive"), false},
+        {relay::kManagedKey, true},
+        {relay::kAppliedUrlKey, readUrl},
+    };
+    return {{QStringLiteral("sceneName"), sceneName}, {QStringLiteral("inputName"), name},
+        {QStringLiteral("inputKind"), relay::kInputKind}, {QStringLiteral("inputSettings"), settings},
+        {QStringLiteral("sceneItemEnabled"), true}};
+}
+
+// Anchored at the top-left corner (alignment left 1 + top 4) and scaled to fit inside the
+// canvas, keeping its aspect ratio, centred within the bounds.
+QJsonObject fitToCanvasData(const QString &sceneName, const QJsonValue &sceneItemId, const QJsonObject &video)
+{
+    const QJsonObject transform{{QStringLiteral("positionX"), 0}, {QStringLiteral("positionY"), 0},
+        {QStringLiteral("alignment"), 5}, {QStringLiteral("boundsType"), QStringLiteral("OBS_BOUNDS_SCALE_INNER")},
+        {QStringLiteral("boundsAlignment"), 0},
+        {QStringLiteral("boundsWidth"), video.value(QStringLiteral("baseWidth"))},
+        {QStringLiteral("boundsHeight"), video.value(QStringLiteral("baseHeight"))}};
+    return {{QStringLiteral("sceneName"), sceneName}, {QStringLiteral("sceneItemId"), sceneItemId},
+        {QStringLiteral("sceneItemTransform"), transform}};
+}
+
 QCoro::Task<QJsonObject> inputSettings(RelayObs obs, RelaySourceRef ref)
 {
     const QJsonValue answer = co_await obs.call(kGetInputSettings, ref.address());
@@ -87,7 +137,7 @@ QCoro::Task<QJsonValue> RelayObs::call(QString requestType, std::optional<QJsonO
 
 QCoro::Task<QList<MediaInputInfo>> listMediaInputs(RelayObs obs)
 {
-    const QJsonObject filter{{QStringLiteral("inputKind"), relay::kInputKind}};
+    const QJsonObject filter = mediaKindFilter();
     const QJsonValue listed = co_await obs.call(kGetInputList, filter);
     QList<MediaInputInfo> inputs;
     const QJsonArray array = listed.toObject().value(QStringLiteral("inputs")).toArray();
@@ -170,9 +220,7 @@ QCoro::Task<> updateRelaySources(RelayObs obs, Relay relay, QList<RelaySourceRef
     for (const RelaySourceRef &ref : sources) {
         const QJsonObject settings = co_await inputSettings(obs, ref);
         const QString url = mergeRelayUrl(relay.readUrl, settings.value(QStringLiteral("input")));
-        const QJsonObject written{{QStringLiteral("input"), url}, {relay::kAppliedUrlKey, url}, {relay::kManagedKey, true}};
-        const QJsonObject data =
-            withAddress(ref, {{QStringLiteral("inputSettings"), written}, {QStringLiteral("overlay"), true}});
+        const QJsonObject data = setSettingsData(ref, updatedSettings(url));
         co_await obs.call(kSetInputSettings, data);
     }
 }
@@ -183,10 +231,7 @@ QCoro::Task<> adoptRelaySources(RelayObs obs, Relay relay, QList<RelaySourceRef>
     for (const RelaySourceRef &ref : sources) {
         const QJsonObject settings = co_await inputSettings(obs, ref);
         const QJsonValue url = settings.value(QStringLiteral("input"));
-        const QJsonObject written{
-            {relay::kManagedKey, true}, {relay::kAppliedUrlKey, url.isString() ? url.toString() : QString()}};
-        const QJsonObject data =
-            withAddress(ref, {{QStringLiteral("inputSettings"), written}, {QStringLiteral("overlay"), true}});
+        const QJsonObject data = setSettingsData(ref, adoptedSettings(url));
         co_await obs.call(kSetInputSettings, data);
     }
 }
@@ -205,20 +250,7 @@ QCoro::Task<RelaySourceRef> createRelaySource(RelayObs obs, Relay relay, QString
     for (int n = 2; taken.contains(name); ++n)
         name = relay::kBaseName + QLatin1Char(' ') + QString::number(n);
 
-    const QJsonObject settings{
-        {QStringLiteral("input"), relay.readUrl},
-        {QStringLiteral("is_local_file"), false},
-        {QStringLiteral("reconnect_delay_sec"), 1},
-        {QStringLiteral("restart_on_activate"), false},
-        {QStringLiteral("close_when_inactive"), false},
-        {relay::kManagedKey, true},
-        {relay::kAppliedUrlKey, relay.readUrl},
-    };
-    const QJsonObject createData{{QStringLiteral("sceneName"), sceneName},
-        {QStringLiteral("inputName"), name},
-        {QStringLiteral("inputKind"), relay::kInputKind},
-        {QStringLiteral("inputSettings"), settings},
-        {QStringLiteral("sceneItemEnabled"), true}};
+    const QJsonObject createData = createInputData(sceneName, name, relay.readUrl);
     const QJsonObject created = (co_await obs.call(kCreateInput, createData)).toObject();
     RelaySourceRef ref;
     ref.inputName = name;
@@ -233,16 +265,7 @@ QCoro::Task<RelaySourceRef> createRelaySource(RelayObs obs, Relay relay, QString
 
     try {
         const QJsonObject video = (co_await obs.call(kGetVideoSettings)).toObject();
-        const QJsonObject transform{{QStringLiteral("positionX"), 0},
-            {QStringLiteral("positionY"), 0},
-            {QStringLiteral("alignment"), 5}, // left 1 + top 4: anchored at the top-left corner
-            {QStringLiteral("boundsType"), QStringLiteral("OBS_BOUNDS_SCALE_INNER")},
-            {QStringLiteral("boundsAlignment"), 0},
-            {QStringLiteral("boundsWidth"), video.value(QStringLiteral("baseWidth"))},
-            {QStringLiteral("boundsHeight"), video.value(QStringLiteral("baseHeight"))}};
-        const QJsonObject data{{QStringLiteral("sceneName"), sceneName},
-            {QStringLiteral("sceneItemId"), sceneItemId},
-            {QStringLiteral("sceneItemTransform"), transform}};
+        const QJsonObject data = fitToCanvasData(sceneName, sceneItemId, video);
         co_await obs.call(kSetSceneItemTransform, data);
     } catch (const ObsError &e) {
         qCDebug(lcRelay) << "new relay source left as OBS placed it:" << e.message();

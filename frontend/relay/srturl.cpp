@@ -67,8 +67,8 @@ std::optional<SrtAddress> parseSrtUrl(const QJsonValue &value)
 {
     if (!value.isString())
         return std::nullopt;
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^[sS][rR][tT]://(\[[^\]]+\]|[^/:?#]+)(?::([0-9]+))?/?(?:\?([^#]*))?)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^[sS][rR][tT]://(\[[^\]]+\]|[^/:?#]+)(?::([0-9]+))?/?(?:\?([^#]*))?)"));
     const auto match = pattern.match(value.toString().trimmed());
     if (!match.hasMatch())
         return std::nullopt;

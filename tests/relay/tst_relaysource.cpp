@@ -86,47 +86,63 @@ private slots:
             const auto row = [uuids](const char *name) {
                 return &(QTest::addRow("%s %s", uuids ? "5.3" : "5.1", name) << uuids);
             };
-            *row("ok: every managed input current") << Seeds{{"A", managedAt(kRead, kRead)}, {"B", managedAt(kRead, kRead)}}
-                                                    << "" << "" << "ok" << QStringList{"A", "B"} << false << "" << 0;
+            *row("ok: every managed input current")
+                << Seeds{{"A", managedAt(kRead, kRead)}, {"B", managedAt(kRead, kRead)}} << ""
+                << ""
+                << "ok" << QStringList{"A", "B"} << false << "" << 0;
             *row("ok: other query parameters do not matter")
-                << Seeds{{"A", managedAt(kRead + "&latency=2000", kRead)}} << "" << "" << "ok" << QStringList{"A"} << false
-                << "" << 0;
+                << Seeds{{"A", managedAt(kRead + "&latency=2000", kRead)}} << ""
+                << ""
+                << "ok" << QStringList{"A"} << false << "" << 0;
             *row("ok: the known input id counts as managed")
-                << Seeds{{"Other", {{"input", kRead}}}, {"Mine", {{"input", kRead}}}} << "Mine" << "" << "ok"
-                << QStringList{"Mine"} << false << "" << 0;
-            *row("changed, not playing: automatic")
-                << Seeds{{"A", managedAt(kRead, kRead)}, {"B", stale}} << "" << "" << "needs-update" << QStringList{"B"}
-                << true << "changed" << 1;
-            *row("changed while playing: ask") << Seeds{{"A", stale, playing}} << "" << "" << "needs-update"
-                                               << QStringList{"A"} << false << "changed" << 1;
-            *row("changed while buffering: ask") << Seeds{{"A", stale, buffering}} << "" << "" << "needs-update"
-                                                 << QStringList{"A"} << false << "changed" << 1;
+                << Seeds{{"Other", {{"input", kRead}}}, {"Mine", {{"input", kRead}}}} << "Mine"
+                << ""
+                << "ok" << QStringList{"Mine"} << false << "" << 0;
+            *row("changed, not playing: automatic") << Seeds{{"A", managedAt(kRead, kRead)}, {"B", stale}} << ""
+                                                    << ""
+                                                    << "needs-update" << QStringList{"B"} << true << "changed" << 1;
+            *row("changed while playing: ask") << Seeds{{"A", stale, playing}} << ""
+                                               << ""
+                                               << "needs-update" << QStringList{"A"} << false << "changed" << 1;
+            *row("changed while buffering: ask") << Seeds{{"A", stale, buffering}} << ""
+                                                 << ""
+                                                 << "needs-update" << QStringList{"A"} << false << "changed" << 1;
             *row("failed status request counts as not playing")
-                << Seeds{{"A", stale, playing}} << "" << "A" << "needs-update" << QStringList{"A"} << true << "changed"
-                << 1;
+                << Seeds{{"A", stale, playing}} << ""
+                << "A"
+                << "needs-update" << QStringList{"A"} << true << "changed" << 1;
             *row("second stale input playing: both asked, in order")
-                << Seeds{{"A", stale}, {"B", stale, playing}, {"C", stale}} << "" << "" << "needs-update"
-                << QStringList{"A", "B", "C"} << false << "changed" << 2;
+                << Seeds{{"A", stale}, {"B", stale, playing}, {"C", stale}} << ""
+                << ""
+                << "needs-update" << QStringList{"A", "B", "C"} << false << "changed" << 2;
             *row("edited elsewhere: never automatic, no status request")
-                << Seeds{{"A", stale}, {"B", managedAt("srt://10.0.0.7:1?streamid=mine", kOldRead)}} << "" << ""
+                << Seeds{{"A", stale}, {"B", managedAt("srt://10.0.0.7:1?streamid=mine", kOldRead)}} << ""
+                << ""
                 << "needs-update" << QStringList{"A", "B"} << false << "edited-other-relay" << 0;
             *row("applied URL not text counts as edited elsewhere")
-                << Seeds{{"A", managedAt(kOldRead, QJsonValue(5))}} << "" << "" << "needs-update" << QStringList{"A"}
-                << false << "edited-other-relay" << 0;
+                << Seeds{{"A", managedAt(kOldRead, QJsonValue(5))}} << ""
+                << ""
+                << "needs-update" << QStringList{"A"} << false << "edited-other-relay" << 0;
             *row("a managed flag that is not boolean true does not count")
                 << Seeds{{"A", {{"input", kOldRead}, {"kestrap_managed", "true"}}},
                        {"B", {{"input", kOldRead}, {"kestrap_managed", 1}}}}
-                << "" << "" << "adoptable" << QStringList{"A", "B"} << false << "" << 0;
+                << ""
+                << ""
+                << "adoptable" << QStringList{"A", "B"} << false << "" << 0;
             *row("adoptable: the stream id on another host")
                 << Seeds{{"Cam", {{"input", "srt://cam.local:1?streamid=other"}}},
                        {"Old relay", {{"input", kOldRead + "&latency=100"}}}}
-                << "" << "" << "adoptable" << QStringList{"Old relay"} << false << "" << 0;
+                << ""
+                << ""
+                << "adoptable" << QStringList{"Old relay"} << false << "" << 0;
             *row("missing: a path hides the stream id")
-                << Seeds{{"A", {{"input", "srt://10.0.0.5:9000/live?streamid=abc"}}}} << "" << "" << "missing"
-                << QStringList{} << false << "" << 0;
+                << Seeds{{"A", {{"input", "srt://10.0.0.5:9000/live?streamid=abc"}}}} << ""
+                << ""
+                << "missing" << QStringList{} << false << "" << 0;
             *row("missing: other kinds are not listed")
-                << Seeds{{"Browser", {{"input", kRead}}, "", "browser_source"}, {"File", {}}} << "" << "" << "missing"
-                << QStringList{} << false << "" << 0;
+                << Seeds{{"Browser", {{"input", kRead}}, "", "browser_source"}, {"File", {}}} << ""
+                << ""
+                << "missing" << QStringList{} << false << "" << 0;
         }
     }
     void classify()
@@ -188,8 +204,8 @@ private slots:
         QVERIFY(out.ok());
         QCOMPARE(outstanding, (QList<int>{0, 0, 0, 0, 0}));
         QCOMPARE(f.requestTypes(),
-            (QStringList{"GetInputList", "GetInputSettings", "GetInputSettings", "GetMediaInputStatus",
-                "GetMediaInputStatus"}));
+            (QStringList{
+                "GetInputList", "GetInputSettings", "GetInputSettings", "GetMediaInputStatus", "GetMediaInputStatus"}));
         QCOMPARE(f.server.requests().first().requestData, (QJsonObject{{"inputKind", kMedia}}));
     }
 

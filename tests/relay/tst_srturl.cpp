@@ -126,7 +126,8 @@ private slots:
         const auto row = [](const char *name, const QString &n, const QJsonValue &o, const QString &e) {
             QTest::newRow(name) << n << o << e;
         };
-        row("latency carried", "srt://10.0.0.5:9000?streamid=abc", QStringLiteral("srt://10.0.0.9:9000?streamid=xyz&latency=2000"),
+        row("latency carried", "srt://10.0.0.5:9000?streamid=abc",
+            QStringLiteral("srt://10.0.0.9:9000?streamid=xyz&latency=2000"),
             "srt://10.0.0.5:9000?streamid=abc&latency=2000");
         row("new URL without query gets ?", "srt://10.0.0.5:9000", QStringLiteral("srt://10.0.0.9:9000?latency=2000"),
             "srt://10.0.0.5:9000?latency=2000");
@@ -135,11 +136,14 @@ private slots:
             "srt://10.0.0.5:9000?streamid=abc");
         row("old not text", "srt://10.0.0.5:9000?streamid=abc", QJsonValue(7), "srt://10.0.0.5:9000?streamid=abc");
         row("nothing to carry", "srt://10.0.0.5:9000?streamid=abc&latency=100",
-            QStringLiteral("srt://10.0.0.9:9000?STREAMID=x&Latency=2000"), "srt://10.0.0.5:9000?streamid=abc&latency=100");
+            QStringLiteral("srt://10.0.0.9:9000?STREAMID=x&Latency=2000"),
+            "srt://10.0.0.5:9000?streamid=abc&latency=100");
         row("keys compared without case, pieces kept as written", "srt://h:1?streamid=abc",
-            QStringLiteral("srt://o:1?StreamId=old&Passphrase=Secret%20X"), "srt://h:1?streamid=abc&Passphrase=Secret%20X");
+            QStringLiteral("srt://o:1?StreamId=old&Passphrase=Secret%20X"),
+            "srt://h:1?streamid=abc&Passphrase=Secret%20X");
         row("repeated keys all carried in order", "srt://h:1?streamid=abc",
-            QStringLiteral("srt://o:1?latency=1&mode=caller&latency=2"), "srt://h:1?streamid=abc&latency=1&mode=caller&latency=2");
+            QStringLiteral("srt://o:1?latency=1&mode=caller&latency=2"),
+            "srt://h:1?streamid=abc&latency=1&mode=caller&latency=2");
         row("empty pieces and fragment of the old URL dropped", "srt://h:1?streamid=abc",
             QStringLiteral("srt://o:1?&latency=5&&#frag&x=1"), "srt://h:1?streamid=abc&latency=5");
         row("piece without value carried", "srt://h:1?streamid=abc", QStringLiteral("srt://o:1?enforcedencryption"),
