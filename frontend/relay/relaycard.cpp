@@ -270,8 +270,12 @@ void RelayCard::activate()
 
 void RelayCard::seePlans()
 {
-    if (m_openUrl)
-        m_openUrl(QUrl(m_dashboardBaseUrl.toString() + QStringLiteral("/pricing")));
+    if (!m_openUrl)
+        return;
+    QString base = m_dashboardBaseUrl.toString(QUrl::FullyEncoded);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    m_openUrl(QUrl(base + QStringLiteral("/pricing")));
 }
 
 void RelayCard::tryAgain()
