@@ -4,9 +4,19 @@
 
 #include <QSettings>
 
+namespace {
+const QString kOrganization = QStringLiteral("com.kestrap.link");
+const QString kApplication = QStringLiteral("relay-sources");
+} // namespace
+
+QString SettingsKnownInputStore::fileName()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, kOrganization, kApplication).fileName();
+}
+
 std::optional<QString> SettingsKnownInputStore::read(const QString &serverId)
 {
-    QSettings settings;
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, kOrganization, kApplication);
     if (settings.status() != QSettings::NoError)
         return std::nullopt;
     const QString id = settings.value(key(serverId)).toString();
@@ -17,7 +27,7 @@ std::optional<QString> SettingsKnownInputStore::read(const QString &serverId)
 
 void SettingsKnownInputStore::write(const QString &serverId, const QString &inputId)
 {
-    QSettings settings;
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, kOrganization, kApplication);
     if (settings.status() != QSettings::NoError)
         return;
     settings.setValue(key(serverId), inputId);

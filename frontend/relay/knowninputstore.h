@@ -18,10 +18,14 @@ public:
     static QString key(const QString &serverId) { return QStringLiteral("kestrap.relaySource.") + serverId; }
 };
 
-// QSettings in the application's per-user configuration folder.
+// An INI file of QSettings in the per-user configuration folder named after the application
+// identifier: $XDG_CONFIG_HOME/com.kestrap.link/relay-sources.ini on Linux,
+// ~/Library/Preferences/com.kestrap.link/relay-sources.ini on macOS.
 class SettingsKnownInputStore : public KnownInputStore
 {
 public:
     std::optional<QString> read(const QString &serverId) override;
     void write(const QString &serverId, const QString &inputId) override;
+
+    static QString fileName();
 };

@@ -3,6 +3,7 @@
 #include "cardrig.h"
 #include "relay/knowninputstore.h"
 
+#include <QFile>
 #include <QSettings>
 
 using namespace std::chrono_literals;
@@ -501,13 +502,18 @@ private slots:
 
     void settingsStoreKeepsTheIdAcrossInstances()
     {
-        QSettings().remove(KnownInputStore::key(QStringLiteral("srv-9")));
+        const QString file = SettingsKnownInputStore::fileName();
+        QVERIFY2(file.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")), qPrintable(file)); // never the user's
+        QVERIFY(file.endsWith(QStringLiteral("/com.kestrap.link/relay-sources.ini")));
+        QFile::remove(file);
         SettingsKnownInputStore first;
         QCOMPARE(first.read(QStringLiteral("srv-9")), std::nullopt);
         first.write(QStringLiteral("srv-9"), QStringLiteral("uuid-9"));
         SettingsKnownInputStore second;
         QCOMPARE(second.read(QStringLiteral("srv-9")), std::optional<QString>(QStringLiteral("uuid-9")));
-        QCOMPARE(QSettings().value(QStringLiteral("kestrap.relaySource.srv-9")).toString(), QStringLiteral("uuid-9"));
+        QCOMPARE(second.read(QStringLiteral("srv-other")), std::nullopt);
+        QCOMPARE(QSettings(file, QSettings::IniFormat).value(QStringLiteral("kestrap.relaySource.srv-9")).toString(),
+            QStringLiteral("uuid-9"));
         second.write(QStringLiteral("srv-9"), QString());
         QCOMPARE(first.read(QStringLiteral("srv-9")), std::nullopt); // an empty entry counts as absent
     }
