@@ -122,6 +122,16 @@ struct CardRig
         return seen > 0;
     }
 
+    // No refresh runs and exactly n have ended: a timer that fired would have started one at once.
+    bool idleAfter(int n) const
+    {
+        if (card->running() || finished->count() != n || relayCalls() != n) {
+            qWarning() << "running" << card->running() << "refreshes" << finished->count() << "calls" << relayCalls();
+            return false;
+        }
+        return true;
+    }
+
     int relayCalls() const { return cloud.count(FakeCloudServer::RelaySource); }
 
     QString addInput(const QString &name, const QJsonObject &settings, const QString &state = "OBS_MEDIA_STATE_NONE")

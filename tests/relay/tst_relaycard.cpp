@@ -174,7 +174,7 @@ private slots:
         QVERIFY(rig.log.isEmpty());
         // No retry is scheduled, but the hourly refresh goes on.
         rig.clock.advance(59min);
-        QCOMPARE(rig.relayCalls(), 1);
+        QVERIFY(rig.idleAfter(1));
         rig.clock.advance(1min);
         QVERIFY(rig.waitRefreshes(2));
         QCOMPARE(card->status(), QStringLiteral("ok"));
@@ -194,7 +194,7 @@ private slots:
         QVERIFY(rig.waitRefreshes(1));
         QCOMPARE(card->state(), QStringLiteral("retry"));
         rig.clock.advance(59s);
-        QCOMPARE(rig.relayCalls(), 1);
+        QVERIFY(rig.idleAfter(1));
         rig.clock.advance(1s);
         QVERIFY(rig.waitRefreshes(2));
         QCOMPARE(rig.relayCalls(), 2);
@@ -206,8 +206,9 @@ private slots:
         QVERIFY(rig.waitRefreshes(3));
         QCOMPARE(card->status(), QStringLiteral("missing"));
         rig.clock.advance(31s);
+        QVERIFY(rig.idleAfter(3));
         rig.clock.advance(5min);
-        QCOMPARE(rig.relayCalls(), 3);
+        QVERIFY(rig.idleAfter(3));
     }
 
     void errorThenTryAgain()
@@ -218,7 +219,7 @@ private slots:
         QVERIFY(rig.waitRefreshes(1));
         QCOMPARE(card->actionText(), QStringLiteral("Try again"));
         rig.clock.advance(10min);
-        QCOMPARE(rig.relayCalls(), 1); // "error" schedules nothing
+        QVERIFY(rig.idleAfter(1)); // "error" schedules nothing
         card->activate();
         QVERIFY(rig.waitRefreshes(2));
         QCOMPARE(card->status(), QStringLiteral("missing"));
@@ -269,7 +270,7 @@ private slots:
         card->setObsConnected(false);
         QVERIFY(!card->shown());
         rig.clock.advance(3h);
-        QCOMPARE(rig.relayCalls(), 3);
+        QVERIFY(rig.idleAfter(3));
     }
 
     void relayChangedTick()
@@ -283,7 +284,7 @@ private slots:
         card->setRelayRefreshTick(3); // no change
         card->setRelayRefreshTick(0); // not above 0
         rig.clock.advance(1min);
-        QCOMPARE(rig.relayCalls(), 3);
+        QVERIFY(rig.idleAfter(3));
         QVERIFY(!card->running());
     }
 
