@@ -141,7 +141,7 @@ QCoro::Task<QList<MediaInputInfo>> listMediaInputs(RelayObs obs)
     const QJsonValue listed = co_await obs.call(kGetInputList, filter);
     QList<MediaInputInfo> inputs;
     const QJsonArray array = listed.toObject().value(QStringLiteral("inputs")).toArray();
-    for (const QJsonValue &entry : array) {
+    for (const QJsonValue entry : array) {
         MediaInputInfo info;
         info.ref = refFromListed(entry.toObject());
         info.settings = co_await inputSettings(obs, info.ref);
@@ -240,10 +240,12 @@ QCoro::Task<RelaySourceRef> createRelaySource(RelayObs obs, Relay relay, QString
 {
     QSet<QString> taken;
     const QJsonValue inputs = co_await obs.call(kGetInputList);
-    for (const QJsonValue &input : inputs.toObject().value(QStringLiteral("inputs")).toArray())
+    const QJsonArray inputList = inputs.toObject().value(QStringLiteral("inputs")).toArray();
+    for (const QJsonValue input : inputList)
         taken.insert(input.toObject().value(QStringLiteral("inputName")).toString());
     const QJsonValue scenes = co_await obs.call(kGetSceneList);
-    for (const QJsonValue &scene : scenes.toObject().value(QStringLiteral("scenes")).toArray())
+    const QJsonArray sceneList = scenes.toObject().value(QStringLiteral("scenes")).toArray();
+    for (const QJsonValue scene : sceneList)
         taken.insert(scene.toObject().value(QStringLiteral("sceneName")).toString());
 
     QString name = relay::kBaseName;
