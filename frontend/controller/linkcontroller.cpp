@@ -9,6 +9,7 @@
 #include "obs/obsclient.h"
 #include "cloud/pairing.h"
 #include "controller/relayrefreshtick.h"
+#include "clock/clock.h"
 #include "host/shell.h"
 
 #include <QJsonObject>
@@ -51,6 +52,7 @@ LinkController::LinkController(ObsClient *obs, CommandChannel *commands, Shell *
     connect(&m_countdownTimer, &QTimer::timeout, this, &LinkController::countdownTick);
     connect(this, &LinkController::screenChanged, this, &LinkController::updateCountdown);
     connect(this, &LinkController::obsConnectedChanged, this, &LinkController::updateCountdown);
+    connect(this, &LinkController::screenChanged, this, &LinkController::syncRelayCard);
 
     // Registered once for the life of the front end; the restore's first connect comes later.
     m_obsListeners << m_obs->on(
@@ -72,6 +74,7 @@ LinkController::~LinkController()
         m_obs->off(handle);
     // The pieces that call back into this controller go while its members still live; the
     // liveness duties stop before the cloud API they use.
+    delete m_relayCard;
     delete m_pairing;
     delete m_liveness;
     delete m_chat;
@@ -182,6 +185,35 @@ void LinkController::setObsConnected(bool connected)
         return;
     m_obsConnected = connected;
     emit obsConnectedChanged();
+}
+
+// The relay card lives exactly as long as the "connected" screen; it reports through logEntry.
+void LinkController::syncRelayCard()
+{
+    if ((m_screen == kConnected) == !m_relayCard.isNull())
+        return;
+    delete m_relayCard;
+    if (m_screen == kConnected) {
+        m_relayCard = new RelayCard(
+            m_obs, m_api, Clock::system(), std::make_shared<SettingsKnownInputStore>(),
+            [this]() -> std::optional<RelayCredentials> {
+                if (!m_credentials)
+                    return std::nullopt;
+                return RelayCredentials{m_credentials->serverId, m_credentials->linkToken};
+            },
+            m_dashboardBaseUrl,
+            [this](const QUrl &url) {
+                if (m_shell)
+                    m_shell->openUrl(url.toString(QUrl::FullyEncoded));
+            },
+            this);
+        connect(m_relayCard, &RelayCard::logEntry, this, &LinkController::addLogEntry);
+        connect(this, &LinkController::obsConnectedChanged, m_relayCard,
+            [card = m_relayCard.data(), this] { card->setObsConnected(m_obsConnected); });
+        connect(m_tick, &RelayRefreshTick::changed, m_relayCard, &RelayCard::setRelayRefreshTick);
+        m_relayCard->start(m_obsConnected, m_tick->value());
+    }
+    emit relayCardChanged();
 }
 
 void LinkController::setStreaming(bool streaming)

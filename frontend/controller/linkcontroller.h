@@ -6,6 +6,7 @@
 
 #include "controller/activitylog.h"
 #include "controller/linktimings.h"
+#include "relay/relaycard.h"
 #include "host/shell.h"
 
 #include <QCoroTask>
@@ -60,6 +61,8 @@ class LinkController : public QObject
     Q_PROPERTY(int reconnectCountdown READ reconnectCountdown NOTIFY reconnectCountdownChanged)
     Q_PROPERTY(bool streaming READ streaming NOTIFY streamingChanged)
     Q_PROPERTY(int relayRefreshTick READ relayRefreshTick NOTIFY relayRefreshTickChanged)
+    // Exists while the screen is "connected".
+    Q_PROPERTY(RelayCard *relayCard READ relayCard NOTIFY relayCardChanged)
     // Empty while the shell has not answered.
     Q_PROPERTY(QString appVersion READ appVersion NOTIFY appVersionChanged)
     // Pairing's sign-in values.
@@ -147,6 +150,7 @@ public:
     ChatListener *chatListener() const { return m_chat; }
     CommandDispatcher *commandDispatcher() const { return m_dispatcher; }
     RelayRefreshTick *relayRefreshTickCounter() const { return m_tick; }
+    RelayCard *relayCard() const { return m_relayCard; }
     const LinkTimings &timings() const { return m_timings; }
     QUrl obsUrl() const { return m_obsUrl; }
     QUrl dashboardBaseUrl() const { return m_dashboardBaseUrl; }
@@ -165,6 +169,7 @@ signals:
     void reconnectCountdownChanged();
     void streamingChanged();
     void relayRefreshTickChanged();
+    void relayCardChanged();
     void appVersionChanged();
     void signInChanged();
     void userDisconnectSuppressedChanged();
@@ -173,6 +178,7 @@ private:
     QCoro::Task<> readStreamingState();
     QCoro::Task<> connectObsClient(QString password);
     void setObsConnected(bool connected);
+    void syncRelayCard();
     void setStreaming(bool streaming);
     void setReconnecting(bool reconnecting);
     void setCountdown(int seconds);
@@ -191,6 +197,7 @@ private:
 
     ActivityLog *m_log;
     RelayRefreshTick *m_tick;
+    QPointer<RelayCard> m_relayCard;
     CloudApi *m_api;
     CommandDispatcher *m_dispatcher;
     ChatListener *m_chat;

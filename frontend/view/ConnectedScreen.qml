@@ -94,12 +94,17 @@ ColumnLayout {
         }
     }
 
-    // The relay card's place: it draws nothing while OBS is not connected, and the relay
-    // source issue fills it.
+    // The relay card's place: it draws nothing while OBS is not connected.
     Item {
         objectName: "relay-card-slot"
         Layout.fillWidth: true
-        implicitHeight: 0
+        Layout.bottomMargin: relayCard.visible ? 14 : 0
+        implicitHeight: relayCard.visible ? relayCard.implicitHeight : 0
+        RelayCard {
+            id: relayCard
+            width: parent.width
+            card: screen.controller && screen.controller.relayCard ? screen.controller.relayCard : null
+        }
     }
 
     Rectangle {

@@ -168,15 +168,16 @@ void TestView::screens()
         const bool ready = route == Route::ConnectedReady;
         QCOMPARE(
             rig.texts("status-sub"), (QStringList{ready ? "Authenticated" : "Not connected", "Twitch · #mychannel"}));
-        const auto statusDots = rig.all("status-dot");
+        const auto statusDots = rig.item("status-grid")->findChildren<QQuickItem *>("status-dot");
         QCOMPARE(statusDots.size(), 2);
         QCOMPARE(statusDots[0]->property("live").toBool(), ready);
         QCOMPARE(statusDots[1]->property("live").toBool(), true);
         QCOMPARE(ViewRig::colour(rig.item("panel-title")), ready ? themeColour("#5CB88A") : themeColour("#F5F0E8"));
-        QCOMPARE(rig.texts("profile-title"), QStringList{"Controlling #mychannel on Twitch"});
-        QCOMPARE(rig.texts("profile-sub"),
-            QStringList{
-                "Streaming from another Twitch profile? Switch chat/profile and enter that profile's setup code."});
+        QCOMPARE(ViewRig::text(rig.item("profile-box")->findChildren<QQuickItem *>("profile-title").value(0)),
+            QStringLiteral("Controlling #mychannel on Twitch"));
+        QCOMPARE(ViewRig::text(rig.item("profile-box")->findChildren<QQuickItem *>("profile-sub").value(0)),
+            QStringLiteral(
+                "Streaming from another Twitch profile? Switch chat/profile and enter that profile's setup code."));
         QCOMPARE(rig.texts("logs-label"), QStringList{"Activity log"});
     }
 
@@ -459,7 +460,8 @@ void TestView::chatCard()
     if (emptyChannel)
         rig.c->setChannel(QString());
     QCOMPARE(ViewRig::text(rig.item("status-card-chat")->findChildren<QQuickItem *>("status-sub").value(0)), chatLine);
-    QCOMPARE(rig.texts("profile-title"), QStringList{profileTitle});
+    QCOMPARE(
+        ViewRig::text(rig.item("profile-box")->findChildren<QQuickItem *>("profile-title").value(0)), profileTitle);
 }
 
 void TestView::activityLog()

@@ -1,0 +1,494 @@
+#include "relay/relaycard.h"
+
+#include "clock/clock.h"
+#include "cloud/cloudapi.h"
+#include "obs/obsclient.h"
+
+namespace {
+const QString kLoading = QStringLiteral("loading");
+const QString kNone = QStringLiteral("none");
+const QString kRetry = QStringLiteral("retry");
+const QString kError = QStringLiteral("error");
+const QString kReady = QStringLiteral("ready");
+const QString kUpdatedLog = QStringLiteral("Relay address updated in OBS");
+const QString kActionFailedLog = QStringLiteral("OBS didn't accept the change. Check OBS and try again.");
+const QString kGetSceneList = QStringLiteral("GetSceneList");
+const QString kRelaySourcePath = QStringLiteral("/api/link/relay-source");
+
+// The events after which the sources in OBS may no longer be what the card last saw.
+const QStringList kObsEvents{
+    QStringLiteral("CurrentSceneCollectionChanged"),
+    QStringLiteral("InputRemoved"),
+    QStringLiteral("InputCreated"),
+};
+
+// Built outside the coroutines: GCC 12 miscompiles brace lists in their bodies.
+QByteArray relaySourceBody(const RelayCredentials &credentials)
+{
+    return orderedJsonObject(
+        {{QStringLiteral("serverId"), credentials.serverId}, {QStringLiteral("linkToken"), credentials.linkToken}});
+}
+
+// The first non-empty of the preview scene, the program scene and the first listed name.
+QString preferredScene(const QJsonObject &list, const QStringList &names)
+{
+    for (const QString &key : {QStringLiteral("currentPreviewSceneName"), QStringLiteral("currentProgramSceneName")}) {
+        const QJsonValue candidate = list.value(key);
+        if (candidate.isString() && !candidate.toString().isEmpty())
+            return candidate.toString();
+    }
+    return names.isEmpty() ? QString() : names.first();
+}
+
+QString quoted(const QString &name)
+{
+    return QStringLiteral("“") + name + QStringLiteral("”");
+}
+} // namespace
+
+RelayCard::RelayCard(ObsClient *obs, CloudApi *api, Clock &clock, std::shared_ptr<KnownInputStore> store,
+    CredentialsSource credentials, QUrl dashboardBaseUrl, UrlOpener openUrl, QObject *parent)
+    : QObject(parent)
+    , m_obs(obs)
+    , m_api(api)
+    , m_clock(clock)
+    , m_store(std::move(store))
+    , m_credentials(std::move(credentials))
+    , m_dashboardBaseUrl(std::move(dashboardBaseUrl))
+    , m_openUrl(std::move(openUrl))
+    , m_retryTimer(clock.createTimer())
+    , m_periodicTimer(clock.createTimer())
+{
+    m_retryTimer->setSingleShot(true);
+    connect(m_retryTimer.get(), &ClockTimer::timeout, this, &RelayCard::requestRefresh);
+    connect(m_periodicTimer.get(), &ClockTimer::timeout, this, &RelayCard::requestRefresh);
+}
+
+RelayCard::~RelayCard()
+{
+    // A dropped card sends nothing more: refreshes and actions still running stop before their
+    // next request, and the cloud call in flight is aborted.
+    *m_stopped = true;
+    if (m_cancel)
+        m_cancel->cancel();
+    m_retryTimer->stop();
+    m_periodicTimer->stop();
+    unsubscribeObsEvents();
+}
+
+void RelayCard::start(bool obsConnected, quint64 relayRefreshTick)
+{
+    subscribeObsEvents();
+    m_tick = relayRefreshTick;
+    setObsConnected(obsConnected);
+    if (m_tick > 0)
+        requestRefresh();
+}
+
+// The one place that listens to OBS events.
+void RelayCard::subscribeObsEvents()
+{
+    if (!m_obs)
+        return;
+    for (const QString &event : kObsEvents)
+        m_obsListeners << m_obs->on(event, [this](const ObsPayload &) { requestRefresh(); });
+}
+
+void RelayCard::unsubscribeObsEvents()
+{
+    if (m_obs) {
+        for (quint64 handle : std::as_const(m_obsListeners))
+            m_obs->off(handle);
+    }
+    m_obsListeners.clear();
+}
+
+void RelayCard::setObsConnected(bool connected)
+{
+    if (m_obsConnected == connected)
+        return;
+    m_obsConnected = connected;
+    emit changed();
+    if (connected) {
+        m_periodicTimer->start(kPeriodicRefresh);
+        requestRefresh();
+    } else {
+        m_periodicTimer->stop();
+    }
+}
+
+void RelayCard::setRelayRefreshTick(quint64 tick)
+{
+    if (m_tick == tick)
+        return;
+    m_tick = tick;
+    if (tick > 0)
+        requestRefresh();
+}
+
+void RelayCard::requestRefresh()
+{
+    refreshRelay();
+}
+
+// --- state ------------------------------------------------------------------------------------
+
+void RelayCard::setState(const QString &state)
+{
+    m_state = state;
+    emit changed();
+}
+
+void RelayCard::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit changed();
+}
+
+QString RelayCard::status() const
+{
+    return m_state == kReady ? m_status.kindName() : QString();
+}
+
+bool RelayCard::live() const
+{
+    return m_state == kReady && m_status.kind == RelaySourceStatus::Kind::Ok;
+}
+
+QString RelayCard::message() const
+{
+    const QString first = m_status.sources.isEmpty() ? QString() : m_status.sources.first().inputName;
+    if (m_state == kLoading)
+        return QStringLiteral("Checking your relay…");
+    if (m_state == kNone)
+        return QStringLiteral("This account has no relay. With a relay, Kestrap Link adds it to OBS for you and "
+                              "keeps it working when the relay changes.");
+    if (m_state == kRetry)
+        return QStringLiteral("Your relay isn't ready yet (it's starting or moving). Link checks again in a minute.");
+    if (m_state == kError)
+        return QStringLiteral("Couldn't load your relay right now.");
+    switch (m_status.kind) {
+    case RelaySourceStatus::Kind::Ok:
+        return QStringLiteral("In OBS as ") + quoted(first) + QStringLiteral(". Link keeps its address up to date.");
+    case RelaySourceStatus::Kind::Missing:
+        return QStringLiteral("Add your relay to OBS as a Media Source, fitted to the canvas.");
+    case RelaySourceStatus::Kind::Adoptable:
+        return QStringLiteral("Your relay is already in OBS as ") + quoted(first)
+            + QStringLiteral(". Let Link keep its address up to date? Your own settings stay as they are.");
+    case RelaySourceStatus::Kind::NeedsUpdate:
+        break;
+    }
+    const QString why = m_status.reason == QLatin1String("edited-other-relay")
+        ? QStringLiteral(" points at a different address than your relay.")
+        : QStringLiteral(" needs your relay's current address, and it's showing video right now.");
+    return quoted(first) + why + QStringLiteral(" Updating it briefly cuts the picture from this source.");
+}
+
+QString RelayCard::actionText() const
+{
+    if (m_state == kNone)
+        return QStringLiteral("See plans");
+    if (m_state == kError)
+        return QStringLiteral("Try again");
+    if (m_state != kReady)
+        return {};
+    switch (m_status.kind) {
+    case RelaySourceStatus::Kind::Missing:
+        return m_busy ? QStringLiteral("Adding…") : QStringLiteral("Add my relay to OBS");
+    case RelaySourceStatus::Kind::Adoptable:
+        return QStringLiteral("Keep it up to date");
+    case RelaySourceStatus::Kind::NeedsUpdate:
+        return m_busy ? QStringLiteral("Updating…") : QStringLiteral("Update now");
+    case RelaySourceStatus::Kind::Ok:
+        break;
+    }
+    return {};
+}
+
+QString RelayCard::actionKind() const
+{
+    if (m_state == kNone)
+        return QStringLiteral("link");
+    if (m_state == kError)
+        return QStringLiteral("secondary");
+    return QStringLiteral("primary");
+}
+
+bool RelayCard::actionEnabled() const
+{
+    if (m_state == kNone)
+        return true;
+    if (m_busy || !actionVisible())
+        return false;
+    if (m_state == kReady && m_status.kind == RelaySourceStatus::Kind::Missing)
+        return !m_selectedScene.isEmpty();
+    return true;
+}
+
+bool RelayCard::sceneChoiceVisible() const
+{
+    return m_state == kReady && m_status.kind == RelaySourceStatus::Kind::Missing && !m_sceneNames.isEmpty();
+}
+
+void RelayCard::selectScene(const QString &scene)
+{
+    if (m_selectedScene == scene)
+        return;
+    m_selectedScene = scene;
+    emit changed();
+}
+
+std::optional<QString> RelayCard::knownInputId(const QString &serverId) const
+{
+    return m_store ? m_store->read(serverId) : std::nullopt;
+}
+
+void RelayCard::storeKnownInputId(const QString &inputId)
+{
+    const auto credentials = m_credentials ? m_credentials() : std::nullopt;
+    if (credentials && m_store)
+        m_store->write(credentials->serverId, inputId);
+}
+
+// --- buttons ----------------------------------------------------------------------------------
+
+void RelayCard::activate()
+{
+    if (m_state == kNone)
+        seePlans();
+    else if (m_state == kError)
+        tryAgain();
+    else if (m_state == kReady && m_status.kind == RelaySourceStatus::Kind::Missing)
+        addToObs();
+    else if (m_state == kReady && m_status.kind == RelaySourceStatus::Kind::Adoptable)
+        keepUpToDate();
+    else if (m_state == kReady && m_status.kind == RelaySourceStatus::Kind::NeedsUpdate)
+        updateNow();
+}
+
+void RelayCard::seePlans()
+{
+    if (!m_openUrl)
+        return;
+    QString base = m_dashboardBaseUrl.toString(QUrl::FullyEncoded);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    m_openUrl(QUrl(base + QStringLiteral("/pricing")));
+}
+
+void RelayCard::tryAgain()
+{
+    if (!m_busy)
+        requestRefresh();
+}
+
+void RelayCard::addToObs()
+{
+    addToObsTask();
+}
+
+void RelayCard::keepUpToDate()
+{
+    keepUpToDateTask();
+}
+
+void RelayCard::updateNow()
+{
+    updateNowTask();
+}
+
+QCoro::Task<> RelayCard::addToObsTask()
+{
+    return runAction(Action::Add);
+}
+
+QCoro::Task<> RelayCard::keepUpToDateTask()
+{
+    return runAction(Action::Adopt);
+}
+
+QCoro::Task<> RelayCard::updateNowTask()
+{
+    return runAction(Action::Update);
+}
+
+QCoro::Task<> RelayCard::runAction(Action action)
+{
+    // Busy disables every action button, so only one action runs at a time.
+    if (m_busy)
+        co_return;
+    QPointer<RelayCard> self(this);
+    const RelayObs obs = this->obs();
+    const Relay relay = m_relay;
+    const RelaySourceStatus status = m_status;
+    const QString scene = m_selectedScene;
+    setBusy(true);
+    try {
+        switch (action) {
+        case Action::Add: {
+            if (scene.isEmpty())
+                break;
+            const RelaySourceRef created = co_await createRelaySource(obs, relay, scene);
+            if (!self)
+                co_return;
+            storeKnownInputId(created.inputUuid);
+            emit logEntry(QStringLiteral("Added \"") + created.inputName + QStringLiteral("\" to scene ") + scene,
+                QStringLiteral("success"));
+            break;
+        }
+        case Action::Adopt: {
+            co_await adoptRelaySources(obs, relay, status.sources);
+            if (!self)
+                co_return;
+            if (!status.sources.isEmpty()) {
+                storeKnownInputId(status.sources.first().inputUuid);
+                emit logEntry(QStringLiteral("Link now keeps \"") + status.sources.first().inputName
+                        + QStringLiteral("\" up to date"),
+                    QStringLiteral("success"));
+            }
+            break;
+        }
+        case Action::Update:
+            co_await updateRelaySources(obs, relay, status.sources);
+            if (!self)
+                co_return;
+            emit logEntry(kUpdatedLog, QStringLiteral("success"));
+            break;
+        }
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        qCDebug(lcRelay) << "relay action failed:" << e.what();
+        emit logEntry(kActionFailedLog, QStringLiteral("error"));
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    co_await refreshRelay();
+}
+
+// --- refresh ----------------------------------------------------------------------------------
+
+QCoro::Task<> RelayCard::refreshRelay()
+{
+    const auto credentials = m_credentials ? m_credentials() : std::nullopt;
+    if (!credentials || !m_obsConnected)
+        co_return;
+    if (m_running) {
+        m_pending = true;
+        co_return;
+    }
+    QPointer<RelayCard> self(this);
+    m_running = true;
+    m_retryTimer->stop();
+
+    try {
+        if (!m_api)
+            throw CloudError(QStringLiteral("No cloud API"));
+        m_cancel = std::make_shared<CloudCancelHandle>();
+        const QByteArray body = relaySourceBody(*credentials);
+        const CloudReply reply = co_await m_api->post(kRelaySourcePath, body, m_cancel);
+        if (!self)
+            co_return;
+        m_cancel.reset();
+        if (reply.status == 403) {
+            // The link has ended; the liveness check deals with that. The card stays as it is.
+        } else if (!reply.ok() || !reply.json()) {
+            setState(kError);
+        } else {
+            const QJsonObject answer = *reply.json();
+            const QJsonValue relay = answer.value(QStringLiteral("relay"));
+            if (!relay.isObject()) {
+                if (answer.value(QStringLiteral("retry")) == QJsonValue(true)) {
+                    setState(kRetry);
+                    m_retryTimer->start(kRetryDelay);
+                } else {
+                    setState(kNone);
+                }
+            } else {
+                const QJsonValue readUrl = relay.toObject().value(QStringLiteral("readUrl"));
+                // A relay without a usable SRT address would write garbage over the user's source.
+                if (!parseSrtUrl(readUrl)) {
+                    qCWarning(lcRelay) << "relay answer carries no SRT read URL";
+                    setState(kError);
+                } else {
+                    Relay relay;
+                    relay.readUrl = readUrl.toString();
+                    const QString serverId = credentials->serverId;
+                    co_await reconcile(relay, serverId);
+                    if (!self)
+                        co_return;
+                }
+            }
+        }
+    } catch (const CloudCancelled &) {
+        co_return; // the card has gone
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        qCDebug(lcRelay) << "relay refresh failed:" << e.what();
+        setState(kError);
+    }
+    if (!self)
+        co_return;
+    m_cancel.reset();
+    m_running = false;
+    emit refreshFinished();
+    if (m_pending) {
+        m_pending = false;
+        co_await refreshRelay();
+    }
+}
+
+// Steps that fail with an OBS error end the refresh in "error" (the caller catches it).
+QCoro::Task<> RelayCard::reconcile(Relay relay, QString serverId)
+{
+    QPointer<RelayCard> self(this);
+    const RelayObs obs = this->obs();
+    const std::optional<QString> known = knownInputId(serverId);
+    RelaySourceStatus status = co_await classifyRelaySource(obs, relay, known);
+    if (!self)
+        co_return;
+    if (status.kind == RelaySourceStatus::Kind::NeedsUpdate && status.automatic) {
+        co_await updateRelaySources(obs, relay, status.sources);
+        if (!self)
+            co_return;
+        emit logEntry(kUpdatedLog, QStringLiteral("success"));
+        const std::optional<QString> knownNow = knownInputId(serverId);
+        status = co_await classifyRelaySource(obs, relay, knownNow);
+        if (!self)
+            co_return;
+    }
+    if (status.kind == RelaySourceStatus::Kind::Ok && !status.sources.isEmpty() && m_store)
+        m_store->write(serverId, status.sources.first().inputUuid);
+    m_relay = relay;
+    m_status = status;
+    setState(kReady);
+    if (status.kind == RelaySourceStatus::Kind::Missing)
+        co_await loadSceneChoice();
+}
+
+QCoro::Task<> RelayCard::loadSceneChoice()
+{
+    QPointer<RelayCard> self(this);
+    try {
+        const QJsonObject list = (co_await obs().call(kGetSceneList)).toObject();
+        if (!self)
+            co_return;
+        QStringList names;
+        const QJsonArray scenes = list.value(QStringLiteral("scenes")).toArray();
+        for (qsizetype i = scenes.size() - 1; i >= 0; --i)
+            names << scenes.at(i).toObject().value(QStringLiteral("sceneName")).toString();
+        m_sceneNames = names;
+        if (!names.contains(m_selectedScene))
+            m_selectedScene = preferredScene(list, names);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        qCDebug(lcRelay) << "scene list not loaded:" << e.what();
+        m_sceneNames.clear();
+    }
+    emit changed();
+}

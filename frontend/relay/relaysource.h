@@ -1,0 +1,91 @@
+#pragma once
+
+// The relay's media source in OBS: listing the media inputs, classifying them against the relay,
+// and creating, adopting or updating the source. Every operation sends its OBS requests one at a
+// time and fails with the first request that failed, except where noted.
+//
+// obs-websocket 5.1 (OBS 29) lists inputs without `inputUuid`. Such an input is addressed by its
+// name, and its name serves as its id (also as the stored known input id).
+
+#include "obs/obsclient.h"
+#include "relay/srturl.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcRelay)
+
+namespace relay {
+inline const QString kInputKind = QStringLiteral("ffmpeg_source");
+inline const QString kBaseName = QStringLiteral("Kestrap Relay");
+inline const QString kManagedKey = QStringLiteral("kestrap_managed");
+inline const QString kAppliedUrlKey = QStringLiteral("kestrap_applied_url");
+} // namespace relay
+
+struct Relay
+{
+    QString readUrl;
+};
+
+// One OBS input. With obs-websocket 5.1 `inputUuid` holds the name and `byName` is set.
+struct RelaySourceRef
+{
+    QString inputName;
+    QString inputUuid;
+    bool byName = false;
+
+    // The request fields that name this input: `inputUuid`, or `inputName` on 5.1.
+    QJsonObject address() const;
+    bool operator==(const RelaySourceRef &) const = default;
+};
+
+struct MediaInputInfo
+{
+    RelaySourceRef ref;
+    QJsonObject settings;
+};
+
+struct RelaySourceStatus
+{
+    enum class Kind { Ok, NeedsUpdate, Adoptable, Missing };
+    Kind kind = Kind::Missing;
+    QList<RelaySourceRef> sources;
+    bool automatic = false; // needs-update only
+    QString reason; // needs-update only: "edited-other-relay" or "changed"
+
+    // "ok", "needs-update", "adoptable" or "missing".
+    QString kindName() const;
+};
+
+// The way the relay code reaches OBS. A stopped handle (its owner has gone) fails every further
+// request before it is sent, so an operation whose owner was dropped sends nothing more.
+class RelayObs
+{
+public:
+    RelayObs() = default;
+    explicit RelayObs(ObsClient *obs, std::shared_ptr<const bool> stopped = {});
+
+    QCoro::Task<QJsonValue> call(QString requestType, std::optional<QJsonObject> requestData = std::nullopt) const;
+
+private:
+    QPointer<ObsClient> m_obs;
+    std::shared_ptr<const bool> m_stopped;
+};
+
+QCoro::Task<QList<MediaInputInfo>> listMediaInputs(RelayObs obs);
+// A failed status request counts as not playing.
+QCoro::Task<bool> isInputPlaying(RelayObs obs, RelaySourceRef input);
+
+QCoro::Task<RelaySourceStatus> classifyRelaySource(RelayObs obs, Relay relay, std::optional<QString> knownInputId);
+QCoro::Task<> updateRelaySources(RelayObs obs, Relay relay, QList<RelaySourceRef> sources);
+QCoro::Task<> adoptRelaySources(RelayObs obs, Relay relay, QList<RelaySourceRef> sources);
+// A failed fit to the canvas is ignored.
+QCoro::Task<RelaySourceRef> createRelaySource(RelayObs obs, Relay relay, QString sceneName);

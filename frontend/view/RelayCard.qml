@@ -1,0 +1,178 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// The relay card (profile-box relay-card): how the streamer's relay stands in OBS, with the one
+// button that adds, adopts or updates it. It draws nothing while OBS is not connected.
+Rectangle {
+    id: root
+    objectName: "relay-card"
+    // The controller's RelayCard, or null while there is none.
+    property QtObject card: null
+
+    readonly property bool live: card ? card.live : false
+    visible: card !== null && card.shown
+    implicitHeight: body.implicitHeight + 26
+    radius: 14
+    color: Theme.colorBgSubtle
+    border.width: 1
+    border.color: Theme.colorBorder
+    Accessible.role: Accessible.Grouping
+    Accessible.name: "Relay in OBS"
+
+    ColumnLayout {
+        id: body
+        x: 14
+        y: 13
+        width: root.width - 28
+        spacing: 0
+
+        RowLayout {
+            objectName: "relay-card-head"
+            Layout.fillWidth: true
+            spacing: 10
+            Item {
+                implicitWidth: 9
+                implicitHeight: 9
+                Rectangle {
+                    // The live dot's ring.
+                    anchors.centerIn: parent
+                    width: 19
+                    height: 19
+                    radius: width / 2
+                    color: Theme.liveRing
+                    visible: root.live
+                }
+                Rectangle {
+                    objectName: "status-dot"
+                    property bool live: root.live
+                    anchors.fill: parent
+                    radius: width / 2
+                    color: live ? Theme.colorSuccess : Theme.colorTextMuted
+                }
+            }
+            KText {
+                objectName: "profile-title"
+                Layout.fillWidth: true
+                text: "Relay in OBS"
+                font.pixelSize: 0.86 * Theme.rem
+                font.weight: Theme.weightHeavy
+                Accessible.role: Accessible.Heading
+            }
+        }
+
+        KText {
+            objectName: "profile-sub"
+            Layout.fillWidth: true
+            Layout.topMargin: 6
+            text: root.card ? root.card.message : ""
+            color: Theme.colorTextSecondary
+            font.pixelSize: 0.78 * Theme.rem
+            lineHeightEm: 1.45
+        }
+
+        // The scene choice (input-group relay-card-scene), only for a relay not yet in OBS.
+        ColumnLayout {
+            objectName: "relay-card-scene"
+            Layout.fillWidth: true
+            Layout.topMargin: 10
+            visible: root.card ? root.card.sceneChoiceVisible : false
+            spacing: 6
+            KText {
+                objectName: "input-label"
+                Layout.fillWidth: true
+                text: "Scene"
+                color: Theme.colorTextSecondary
+                font.pixelSize: 0.82 * Theme.rem
+                font.weight: Theme.weightSemiBold
+                Accessible.ignored: true
+            }
+            ComboBox {
+                id: scene
+                objectName: "relay-scene"
+                Layout.fillWidth: true
+                model: root.card ? root.card.sceneNames : []
+                focusPolicy: Qt.StrongFocus
+                font.family: Theme.fontFamily
+                font.pixelSize: 0.9 * Theme.rem
+                Accessible.name: "Scene"
+                // The card's selection decides what shows; choosing an option selects it.
+                function showSelection() {
+                    currentIndex = root.card ? root.card.sceneNames.indexOf(root.card.selectedScene) : -1
+                }
+                onModelChanged: showSelection()
+                Component.onCompleted: showSelection()
+                onActivated: index => root.card.selectScene(textAt(index))
+                Connections {
+                    target: root.card
+                    function onChanged() { scene.showSelection() }
+                }
+                contentItem: Text {
+                    leftPadding: 14
+                    rightPadding: scene.indicator.width + 8
+                    text: scene.displayText
+                    font: scene.font
+                    color: Theme.colorTextPrimary
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                }
+                background: Item {
+                    implicitHeight: 40
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: -4
+                        radius: 16
+                        color: "transparent"
+                        border.width: 4
+                        border.color: Theme.focusRing
+                        visible: scene.visualFocus
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 12
+                        color: Theme.colorSurface
+                        border.width: 1
+                        border.color: scene.visualFocus ? Theme.colorAccent : Theme.colorBorder
+                    }
+                }
+                delegate: ItemDelegate {
+                    required property string modelData
+                    required property int index
+                    width: scene.width
+                    text: modelData
+                    highlighted: scene.highlightedIndex === index
+                    font: scene.font
+                    contentItem: Text {
+                        text: modelData
+                        font: scene.font
+                        color: Theme.colorTextPrimary
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                    }
+                    background: Rectangle {
+                        color: highlighted ? Theme.colorAccentSubtle : Theme.colorSurface
+                    }
+                }
+                popup.background: Rectangle {
+                    radius: 12
+                    color: Theme.colorSurface
+                    border.width: 1
+                    border.color: Theme.colorBorder
+                }
+            }
+        }
+
+        PillButton {
+            objectName: root.card && root.card.actionKind === "link" ? "relay-card-link" : "relay-card-btn"
+            Layout.fillWidth: kind !== "link"
+            Layout.topMargin: 12
+            visible: root.card ? root.card.actionVisible : false
+            kind: root.card ? root.card.actionKind : "primary"
+            compact: kind !== "link"
+            text: root.card ? root.card.actionText : ""
+            enabled: root.card ? root.card.actionEnabled : false
+            onClicked: root.card.activate()
+        }
+    }
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+// A relay card wired as the controller wires it, against the fake OBS and cloud servers, a fake
+// clock and an in-memory known-input store.
+
+#include "cloud/cloudapi.h"
+#include "fakeclock.h"
+#include "fakecloudserver.h"
+#include "fakeobsserver.h"
+#include "obs/obsclient.h"
+#include "relay/relaycard.h"
+
+#include <QHash>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+inline const QString kReadUrl = QStringLiteral("srt://10.0.0.5:9000?streamid=abc");
+inline const QString kOldReadUrl = QStringLiteral("srt://10.0.0.9:9000?streamid=abc");
+inline const QString kServerId = QStringLiteral("srv-1");
+
+class MemoryStore : public KnownInputStore
+{
+public:
+    std::optional<QString> read(const QString &serverId) override
+    {
+        ++reads;
+        if (failing || values.value(serverId).isEmpty())
+            return std::nullopt;
+        return values.value(serverId);
+    }
+    void write(const QString &serverId, const QString &inputId) override
+    {
+        if (!failing)
+            values.insert(serverId, inputId);
+    }
+    QHash<QString, QString> values;
+    bool failing = false;
+    int reads = 0;
+};
+
+struct LogLine
+{
+    QString text;
+    QString type;
+    bool operator==(const LogLine &) const = default;
+};
+
+struct CardRig
+{
+    FakeObsServer obs;
+    FakeCloudServer cloud;
+    ObsClient client;
+    std::unique_ptr<CloudApi> api;
+    FakeClock clock;
+    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+    std::optional<RelayCredentials> credentials = RelayCredentials{kServerId, QStringLiteral("tok-1")};
+    QStringList opened;
+    QList<LogLine> log;
+    std::unique_ptr<RelayCard> card;
+    std::unique_ptr<QSignalSpy> finished;
+
+    explicit CardRig(bool uuids = true)
+    {
+        obs.setInputUuids(uuids);
+        const bool listening = obs.listen() && cloud.listen();
+        Q_ASSERT(listening);
+        api = std::make_unique<CloudApi>(cloud.baseUrl());
+        const auto connected = obsAwait(client.connect(obs.url(), {}, {{QStringLiteral("rpcVersion"), 1}}));
+        Q_ASSERT(connected.ok());
+        setRelay(kReadUrl);
+    }
+
+    ~CardRig()
+    {
+        card.reset();
+        QTest::qWait(5); // let aborted requests settle before the servers go
+    }
+
+    void setRelay(const QString &readUrl)
+    {
+        cloud.setAnswer(FakeCloudServer::RelaySource,
+            CloudAnswer::json({{QStringLiteral("relay"), QJsonObject{{QStringLiteral("readUrl"), readUrl}}}}));
+    }
+
+    RelayCard *make(bool obsConnected = true, quint64 tick = 0)
+    {
+        card = std::make_unique<RelayCard>(
+            &client, api.get(), clock, store, [this] { return credentials; },
+            QUrl(QStringLiteral("https://dashboard.invalid")), [this](const QUrl &url) { opened << url.toString(); });
+        finished = std::make_unique<QSignalSpy>(card.get(), &RelayCard::refreshFinished);
+        QObject::connect(
+            card.get(), &RelayCard::logEntry, card.get(), [this](const QString &text, const QString &type) {
+                log << LogLine{text, type};
+            });
+        card->start(obsConnected, tick);
+        return card.get();
+    }
+
+    // Waits until n refreshes have ended since the card was made.
+    bool waitRefreshes(int n, int timeoutMs = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (finished->count() < n && t.elapsed() < timeoutMs)
+            QTest::qWait(5);
+        return finished->count() >= n;
+    }
+
+    // Sends an OBS event and waits until the client has handed it to its listeners.
+    bool deliverEvent(const QString &type)
+    {
+        int seen = 0;
+        const auto handle = client.on(type, [&seen](const ObsPayload &) { ++seen; });
+        obs.emitEvent(type, QJsonObject{});
+        QElapsedTimer t;
+        t.start();
+        while (seen == 0 && t.elapsed() < 20000)
+            QTest::qWait(5);
+        client.off(handle);
+        return seen > 0;
+    }
+
+    // No refresh runs and exactly n have ended: a timer that fired would have started one at once.
+    bool idleAfter(int n) const
+    {
+        if (card->running() || finished->count() != n || relayCalls() != n) {
+            qWarning() << "running" << card->running() << "refreshes" << finished->count() << "calls" << relayCalls();
+            return false;
+        }
+        return true;
+    }
+
+    int relayCalls() const { return cloud.count(FakeCloudServer::RelaySource); }
+
+    QString addInput(const QString &name, const QJsonObject &settings, const QString &state = "OBS_MEDIA_STATE_NONE")
+    {
+        const QString id = obs.addInput(name, QStringLiteral("ffmpeg_source"), settings, QStringLiteral("Scene"));
+        obs.setMediaState(name, state);
+        return id;
+    }
+};
+
+inline QJsonObject managedAt(const QString &url, const QString &applied)
+{
+    return {{QStringLiteral("input"), url}, {QStringLiteral("kestrap_managed"), true},
+        {QStringLiteral("kestrap_applied_url"), applied}};
+}

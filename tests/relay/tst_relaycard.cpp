@@ -1,0 +1,524 @@
+// The relay card's logic against the fake OBS and cloud servers, with the clock moved by hand.
+
+#include "cardrig.h"
+#include "relay/knowninputstore.h"
+
+#include <QFile>
+#include <QSettings>
+
+using namespace std::chrono_literals;
+
+namespace {
+const QString kLoadingText = QStringLiteral("Checking your relay…");
+const QString kUpdated = QStringLiteral("Relay address updated in OBS");
+const QString kActionFailed = QStringLiteral("OBS didn't accept the change. Check OBS and try again.");
+} // namespace
+
+class TestRelayCard : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationDomain(QStringLiteral("kestrap.test"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_relaycard"));
+    }
+
+    void states_data()
+    {
+        QTest::addColumn<CloudAnswer>("answer");
+        QTest::addColumn<QString>("setup"); // what OBS holds
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("live");
+
+        const auto relay = CloudAnswer::json({{"relay", QJsonObject{{"readUrl", kReadUrl}}}});
+        QTest::newRow("no relay") << CloudAnswer::json({{"relay", QJsonValue::Null}, {"retry", false}}) << ""
+                                  << "none"
+                                  << ""
+                                  << "This account has no relay. With a relay, Kestrap Link adds it to OBS for you and "
+                                     "keeps it working when the relay changes."
+                                  << "See plans"
+                                  << "link" << false;
+        QTest::newRow("not ready")
+            << CloudAnswer::json({{"retry", true}}) << ""
+            << "retry"
+            << ""
+            << "Your relay isn't ready yet (it's starting or moving). Link checks again in a minute."
+            << ""
+            << "primary" << false;
+        QTest::newRow("retry that is not boolean true")
+            << CloudAnswer::json({{"retry", "true"}}) << ""
+            << "none"
+            << ""
+            << "This account has no relay. With a relay, Kestrap Link adds "
+               "it to OBS for you and keeps it working when the relay changes."
+            << "See plans"
+            << "link" << false;
+        QTest::newRow("server error") << CloudAnswer::withStatus(500) << ""
+                                      << "error"
+                                      << ""
+                                      << "Couldn't load your relay right now."
+                                      << "Try again"
+                                      << "secondary" << false;
+        QTest::newRow("not JSON") << CloudAnswer::raw("<html>") << ""
+                                  << "error"
+                                  << ""
+                                  << "Couldn't load your relay right now."
+                                  << "Try again"
+                                  << "secondary" << false;
+        QTest::newRow("relay without an SRT read URL")
+            << CloudAnswer::json({{"relay", QJsonObject{{"readUrl", "rtmp://10.0.0.5/live"}}}}) << "managed"
+            << "error"
+            << ""
+            << "Couldn't load your relay right now."
+            << "Try again"
+            << "secondary" << false;
+        QTest::newRow("ok") << relay << "managed"
+                            << "ready"
+                            << "ok"
+                            << "In OBS as “Kestrap Relay”. Link keeps its address up to date."
+                            << ""
+                            << "primary" << true;
+        QTest::newRow("missing") << relay << ""
+                                 << "ready"
+                                 << "missing"
+                                 << "Add your relay to OBS as a Media Source, fitted to the canvas."
+                                 << "Add my relay to OBS"
+                                 << "primary" << false;
+        QTest::newRow("adoptable") << relay << "foreign"
+                                   << "ready"
+                                   << "adoptable"
+                                   << "Your relay is already in OBS as “My SRT”. Let Link keep its address up to date? "
+                                      "Your own settings stay as they are."
+                                   << "Keep it up to date"
+                                   << "primary" << false;
+        QTest::newRow("changed while showing video")
+            << relay << "stale-playing"
+            << "ready"
+            << "needs-update"
+            << "“Kestrap Relay” needs your relay's current address, and it's showing video right now. Updating it "
+               "briefly cuts the picture from this source."
+            << "Update now"
+            << "primary" << false;
+        QTest::newRow("edited to another relay")
+            << relay << "edited"
+            << "ready"
+            << "needs-update"
+            << "“Kestrap Relay” points at a different address than your relay. Updating it briefly cuts the picture "
+               "from this source."
+            << "Update now"
+            << "primary" << false;
+    }
+    void states()
+    {
+        QFETCH(CloudAnswer, answer);
+        QFETCH(QString, setup);
+        QFETCH(QString, state);
+        QFETCH(QString, status);
+        QFETCH(QString, message);
+        QFETCH(QString, action);
+        QFETCH(QString, kind);
+        QFETCH(bool, live);
+
+        CardRig rig;
+        rig.cloud.setAnswer(FakeCloudServer::RelaySource, answer);
+        if (setup == "managed")
+            rig.addInput("Kestrap Relay", managedAt(kReadUrl, kReadUrl));
+        else if (setup == "foreign")
+            rig.addInput("My SRT", {{"input", kOldReadUrl}});
+        else if (setup == "stale-playing")
+            rig.addInput("Kestrap Relay", managedAt(kOldReadUrl, kOldReadUrl), "OBS_MEDIA_STATE_PLAYING");
+        else if (setup == "edited")
+            rig.addInput("Kestrap Relay", managedAt("srt://10.0.0.7:1?streamid=own", kOldReadUrl));
+
+        RelayCard *card = rig.make();
+        QCOMPARE(card->message(), kLoadingText);
+        QVERIFY(rig.waitRefreshes(1));
+        QCOMPARE(card->state(), state);
+        QCOMPARE(card->status(), status);
+        QCOMPARE(card->message(), message);
+        QCOMPARE(card->actionText(), action);
+        QCOMPARE(card->actionVisible(), !action.isEmpty());
+        if (!action.isEmpty())
+            QCOMPARE(card->actionKind(), kind);
+        QCOMPARE(card->live(), live);
+        QVERIFY(rig.log.isEmpty()); // neither "error" nor a classification logs anything
+        const auto sent = rig.cloud.requests(FakeCloudServer::RelaySource).first();
+        QCOMPARE(sent.body, QByteArray(R"({"serverId":"srv-1","linkToken":"tok-1"})"));
+        QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
+    }
+
+    void seePlansOpensPricing()
+    {
+        CardRig rig;
+        rig.cloud.setAnswer(FakeCloudServer::RelaySource, CloudAnswer::json({}));
+        RelayCard *card = rig.make();
+        QVERIFY(rig.waitRefreshes(1));
+        card->activate();
+        QCOMPARE(rig.opened, QStringList{"https://dashboard.invalid/pricing"});
+    }
+
+    void forbiddenChangesNothing()
+    {
+        CardRig rig;
+        rig.addInput("Kestrap Relay", managedAt(kReadUrl, kReadUrl));
+        rig.cloud.queueAnswer(FakeCloudServer::RelaySource, CloudAnswer::withStatus(403));
+        RelayCard *card = rig.make();
+        QVERIFY(rig.waitRefreshes(1));
+        QCOMPARE(card->state(), QStringLiteral("loading"));
+        QCOMPARE(card->message(), kLoadingText);
+        QVERIFY(rig.log.isEmpty());
+        // No retry is scheduled, but the hourly refresh goes on.
+        rig.clock.advance(59min);
+        QVERIFY(rig.idleAfter(1));
+        rig.clock.advance(1min);
+        QVERIFY(rig.waitRefreshes(2));
+        QCOMPARE(card->status(), QStringLiteral("ok"));
+
+        // A 403 later keeps what the card shows.
+        rig.cloud.queueAnswer(FakeCloudServer::RelaySource, CloudAnswer::withStatus(403));
+        card->tryAgain();
+        QVERIFY(rig.waitRefreshes(3));
+        QCOMPARE(card->status(), QStringLiteral("ok"));
+    }
+
+    void retryAfterAMinuteUnlessARefreshCameFirst()
+    {
+        CardRig rig;
+        rig.cloud.setAnswer(FakeCloudServer::RelaySource, CloudAnswer::json({{"retry", true}}));
+        RelayCard *card = rig.make();
+        QVERIFY(rig.waitRefreshes(1));
+        QCOMPARE(card->state(), QStringLiteral("retry"));
+        rig.clock.advance(59s);
+        QVERIFY(rig.idleAfter(1));
+        rig.clock.advance(1s);
+        QVERIFY(rig.waitRefreshes(2));
+        QCOMPARE(rig.relayCalls(), 2);
+
+        // A refresh in between cancels the scheduled retry.
+        rig.setRelay(kReadUrl);
+        rig.clock.advance(30s);
+        rig.obs.emitEvent(QStringLiteral("InputRemoved"), QJsonObject{{"inputName", "x"}});
+        QVERIFY(rig.waitRefreshes(3));
+        QCOMPARE(card->status(), QStringLiteral("missing"));
+        rig.clock.advance(31s);
+        QVERIFY(rig.idleAfter(3));
+        rig.clock.advance(5min);
+        QVERIFY(rig.idleAfter(3));
+    }
+
+    void errorThenTryAgain()
+    {
+        CardRig rig;
+        rig.cloud.queueAnswer(FakeCloudServer::RelaySource, CloudAnswer::withStatus(502));
+        RelayCard *card = rig.make();
+        QVERIFY(rig.waitRefreshes(1));
+        QCOMPARE(card->actionText(), QStringLiteral("Try again"));
+        rig.clock.advance(10min);
+        QVERIFY(rig.idleAfter(1)); // "error" schedules nothing
+        card->activate();
+        QVERIFY(rig.waitRefreshes(2));
+        QCOMPARE(card->status(), QStringLiteral("missing"));
+    }
+
+    void triggersDuringARefreshFoldIntoOne()
+    {
+        CardRig rig;
+        rig.cloud.queueAnswer(FakeCloudServer::RelaySource, CloudAnswer::hold());
+        RelayCard *card = rig.make();
+        QVERIFY(rig.cloud.waitForHeld(FakeCloudServer::RelaySource, 1));
+        QVERIFY(rig.deliverEvent(QStringLiteral("InputCreated")));
+        QVERIFY(rig.deliverEvent(QStringLiteral("InputRemoved")));
+        QVERIFY(rig.deliverEvent(QStringLiteral("CurrentSceneCollectionChanged")));
+        card->setRelayRefreshTick(1);
+        card->tryAgain();
+        QCOMPARE(rig.relayCalls(), 1);
+        rig.cloud.releaseHeld(
+            FakeCloudServer::RelaySource, CloudAnswer::json({{"relay", QJsonObject{{"readUrl", kReadUrl}}}}));
+        QVERIFY(rig.waitRefreshes(2));
+        // The pending flag is cleared before the second refresh starts, so nothing follows it.
+        QVERIFY(!card->running());
+        QCOMPARE(rig.relayCalls(), 2);
+        QCOMPARE(rig.finished->count(), 2);
+    }
+
+    void periodicRefreshOnlyWhileObsConnected()
+    {
+        CardRig rig;
+        RelayCard *card = rig.make(false);
+        QVERIFY(!card->shown());
+        rig.clock.advance(2h);
+        QVERIFY(rig.deliverEvent(QStringLiteral("InputCreated")));
+        card->setRelayRefreshTick(3);
+        card->tryAgain();
+        QCOMPARE(rig.finished->count(), 0);
+        QVERIFY(!card->running());
+        QCOMPARE(rig.relayCalls(), 0); // not connected: nothing sent
+        QVERIFY(rig.obs.requests().isEmpty());
+
+        card->setObsConnected(true);
+        QVERIFY(card->shown());
+        QVERIFY(rig.waitRefreshes(1));
+        rig.clock.advance(60min);
+        QVERIFY(rig.waitRefreshes(2));
+        rig.clock.advance(60min);
+        QVERIFY(rig.waitRefreshes(3));
+        card->setObsConnected(false);
+        QVERIFY(!card->shown());
+        rig.clock.advance(3h);
+        QVERIFY(rig.idleAfter(3));
+    }
+
+    void relayChangedTick()
+    {
+        CardRig rig;
+        RelayCard *card = rig.make(true, 2); // created with the tick above 0: asked twice, folded
+        QVERIFY(rig.waitRefreshes(2));
+        QCOMPARE(rig.relayCalls(), 2);
+        card->setRelayRefreshTick(3);
+        QVERIFY(rig.waitRefreshes(3));
+        card->setRelayRefreshTick(3); // no change
+        card->setRelayRefreshTick(0); // not above 0
+        rig.clock.advance(1min);
+        QVERIFY(rig.idleAfter(3));
+        QVERIFY(!card->running());
+    }
+
+    void noCredentialsNoRefresh()
+    {
+        CardRig rig;
+        rig.credentials.reset();
+        RelayCard *card = rig.make();
+        rig.clock.advance(2h);
+        QVERIFY(rig.deliverEvent(QStringLiteral("InputCreated")));
+        QVERIFY(!card->running());
+        QCOMPARE(rig.relayCalls(), 0);
+    }
+
+    void sceneChoiceAndAdd()
+    {
+        CardRig rig;
+        rig.obs.addScene(QStringLiteral("Live"));
+        rig.obs.addScene(QStringLiteral("Intro"));
+        rig.obs.setStudioMode(true); // preview scene set
+        RelayCard *card = rig.make();
+        QVERIFY(rig.waitRefreshes(1));
+        QCOMPARE(card->status(), QStringLiteral("missing"));
+        // Shown in the reverse of GetSceneList's order, which is OBS's own list order.
+        const QJsonObject list = obsAwait(rig.client.call(QStringLiteral("GetSceneList"))).value->toObject();
+        QStringList reversed;
+        for (const auto &s : list.value("scenes").toArray())
+            reversed.prepend(s.toObject().value("sceneName").toString());
+        QCOMPARE(card->sceneNames(), reversed);
+        QCOMPARE(card->sceneNames(), rig.obs.scenes());
+        QCOMPARE(card->selectedScene(), rig.obs.previewScene());
+        QVERIFY(card->sceneChoiceVisible());
+
+        card->selectScene(QStringLiteral("Live"));
+        QVERIFY(card->actionEnabled());
+        QSignalSpy changed(card, &RelayCard::changed);
+        card->activate();
+        QVERIFY(card->busy());
+        QCOMPARE(card->actionText(), QStringLiteral("Adding…"));
+        QVERIFY(!card->actionEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!card->busy() && !card->running() && card->status() == "ok", 20000);
+        QCOMPARE(rig.log, (QList<LogLine>{{"Added \"Kestrap Relay\" to scene Live", "success"}}));
+        QCOMPARE(rig.obs.sceneItems(QStringLiteral("Live")).size(), 1);
+        QCOMPARE(rig.store->values.value(kServerId), rig.obs.input("Kestrap Relay")->uuid);
+        QCOMPARE(card->message(), QStringLiteral("In OBS as “Kestrap Relay”. Link keeps its address up to date."));
+    }
+
+    void sceneChoiceFallsBackToProgramScene()
+    {
+        CardRig rig;
+        rig.obs.addScene(QStringLiteral("Live"));
+        RelayCard *card = rig.make();
+        QVERIFY(rig.waitRefreshes(1));
+        QCOMPARE(card->selectedScene(), rig.obs.programScene());
+
+        // A choice still among the scenes stays; a failed scene list leaves no drop-down.
+        card->selectScene(QStringLiteral("Live"));
+        card->tryAgain();
+        QVERIFY(rig.waitRefreshes(2));
+        QCOMPARE(card->selectedScene(), QStringLiteral("Live"));
+        rig.obs.failNext(QStringLiteral("GetSceneList"), 500);
+        card->tryAgain();
+        QVERIFY(rig.waitRefreshes(3));
+        QCOMPARE(card->status(), QStringLiteral("missing"));
+        QVERIFY(card->sceneNames().isEmpty());
+        QVERIFY(!card->sceneChoiceVisible());
+        QCOMPARE(card->selectedScene(), QStringLiteral("Live"));
+        QVERIFY(card->actionEnabled());
+    }
+
+    void addWithoutASceneDoesNothingButRefreshes()
+    {
+        CardRig rig;
+        rig.obs.failNext(QStringLiteral("GetSceneList"), 500);
+        RelayCard *card = rig.make();
+        QVERIFY(rig.waitRefreshes(1));
+        QVERIFY(card->selectedScene().isEmpty());
+        QVERIFY(!card->actionEnabled());
+        obsAwait(card->addToObsTask());
+        QVERIFY(rig.waitRefreshes(2));
+        QVERIFY(rig.obs.inputs().isEmpty());
+        QVERIFY(rig.log.isEmpty());
+    }
+
+    void staleSourceUpdatedByItself()
+    {
+        CardRig rig;
+        rig.addInput("Kestrap Relay", managedAt(kOldReadUrl + "&latency=2000", kOldReadUrl + "&latency=2000"));
+        RelayCard *card = rig.make();
+        QVERIFY(rig.waitRefreshes(1));
+        QCOMPARE(card->status(), QStringLiteral("ok"));
+        QCOMPARE(rig.log, (QList<LogLine>{{kUpdated, "success"}}));
+        QCOMPARE(rig.obs.input("Kestrap Relay")->settings.value("input").toString(), kReadUrl + "&latency=2000");
+        QCOMPARE(rig.store->values.value(kServerId), rig.obs.input("Kestrap Relay")->uuid);
+    }
+
+    void playingSourceWaitsForUpdateNow()
+    {
+        CardRig rig;
+        rig.addInput("Kestrap Relay", managedAt(kOldReadUrl, kOldReadUrl), "OBS_MEDIA_STATE_BUFFERING");
+        RelayCard *card = rig.make();
+        QVERIFY(rig.waitRefreshes(1));
+        QCOMPARE(card->status(), QStringLiteral("needs-update"));
+        QCOMPARE(rig.obs.input("Kestrap Relay")->settings.value("input").toString(), kOldReadUrl);
+        card->activate();
+        QCOMPARE(card->actionText(), QStringLiteral("Updating…"));
+        QTRY_VERIFY_WITH_TIMEOUT(!card->busy() && !card->running() && card->status() == "ok", 20000);
+        QCOMPARE(rig.log, (QList<LogLine>{{kUpdated, "success"}}));
+        QCOMPARE(rig.obs.input("Kestrap Relay")->settings.value("input").toString(), kReadUrl);
+    }
+
+    void adoptThenAutomaticUpdate()
+    {
+        CardRig rig;
+        rig.addInput("My SRT", {{"input", kOldReadUrl + "&latency=400"}});
+        RelayCard *card = rig.make();
+        QVERIFY(rig.waitRefreshes(1));
+        QCOMPARE(card->status(), QStringLiteral("adoptable"));
+        card->activate();
+        QVERIFY(!card->actionEnabled());
+        QCOMPARE(card->actionText(), QStringLiteral("Keep it up to date"));
+        QTRY_VERIFY_WITH_TIMEOUT(!card->busy() && !card->running() && card->status() == "ok", 20000);
+        QCOMPARE(rig.log, (QList<LogLine>{{"Link now keeps \"My SRT\" up to date", "success"}, {kUpdated, "success"}}));
+        QCOMPARE(rig.obs.input("My SRT")->settings.value("input").toString(), kReadUrl + "&latency=400");
+    }
+
+    void failingActionLogsAndRefreshes()
+    {
+        CardRig rig;
+        rig.addInput("Kestrap Relay", managedAt(kOldReadUrl, kOldReadUrl), "OBS_MEDIA_STATE_PLAYING");
+        RelayCard *card = rig.make();
+        QVERIFY(rig.waitRefreshes(1));
+        rig.obs.failNext(QStringLiteral("SetInputSettings"), 606, QStringLiteral("nope"));
+        obsAwait(card->updateNowTask());
+        QVERIFY(rig.waitRefreshes(2));
+        QCOMPARE(rig.log, (QList<LogLine>{{kActionFailed, "error"}}));
+        QCOMPARE(card->status(), QStringLiteral("needs-update"));
+        QVERIFY(!card->busy());
+        QVERIFY(card->actionEnabled());
+    }
+
+    void failingAutomaticUpdateShowsError()
+    {
+        CardRig rig;
+        rig.addInput("A", managedAt(kOldReadUrl, kOldReadUrl));
+        rig.addInput("B", managedAt(kOldReadUrl, kOldReadUrl));
+        int sets = 0;
+        QObject::connect(&rig.obs, &FakeObsServer::requestReceived, &rig.obs, [&](const FakeObsServer::Request &r) {
+            if (r.requestType == QLatin1String("GetInputSettings") && rig.obs.requests().count() > 4 && ++sets == 2)
+                rig.obs.failNext(QStringLiteral("SetInputSettings"), 606);
+        });
+        RelayCard *card = rig.make();
+        QVERIFY(rig.waitRefreshes(1));
+        QCOMPARE(card->state(), QStringLiteral("error"));
+        QVERIFY(rig.log.isEmpty());
+        QCOMPARE(rig.obs.input("A")->settings.value("input").toString(), kReadUrl);
+        QCOMPARE(rig.obs.input("B")->settings.value("input").toString(), kOldReadUrl);
+    }
+
+    void knownInputIdFromTheStore()
+    {
+        for (bool failing : {false, true}) {
+            CardRig rig(false); // obs-websocket 5.1: the name is the id
+            rig.addInput("Renamed", {{"input", kReadUrl}});
+            rig.store->values.insert(kServerId, QStringLiteral("Renamed"));
+            rig.store->failing = failing;
+            RelayCard *card = rig.make();
+            QVERIFY(rig.waitRefreshes(1));
+            // A store that cannot be read gives no known id; nothing is reported.
+            QCOMPARE(card->status(), failing ? QStringLiteral("adoptable") : QStringLiteral("ok"));
+            QVERIFY(rig.log.isEmpty());
+        }
+    }
+
+    void droppedCardSendsNothingMore()
+    {
+        CardRig rig;
+        rig.addInput("Kestrap Relay", managedAt(kReadUrl, kReadUrl));
+        rig.cloud.setAnswer(FakeCloudServer::RelaySource, CloudAnswer::json({{"retry", true}}));
+        rig.make();
+        QVERIFY(rig.waitRefreshes(1));
+        QVERIFY(rig.clock.activeTimers() >= 2); // the retry and the hourly refresh
+        rig.setRelay(kReadUrl);
+        rig.cloud.queueAnswer(FakeCloudServer::RelaySource, CloudAnswer::hold());
+        rig.card->tryAgain();
+        QVERIFY(rig.cloud.waitForHeld(FakeCloudServer::RelaySource, 1));
+        rig.card.reset();
+        QCOMPARE(rig.clock.activeTimers(), 0);
+        rig.obs.clearRequests();
+        rig.cloud.releaseHeld(
+            FakeCloudServer::RelaySource, CloudAnswer::json({{"relay", QJsonObject{{"readUrl", kReadUrl}}}}));
+        QVERIFY(rig.deliverEvent(QStringLiteral("InputCreated")));
+        rig.clock.advance(2h);
+        QCOMPARE(rig.relayCalls(), 2);
+        QVERIFY(rig.obs.requests().isEmpty());
+    }
+
+    void droppedDuringClassificationStopsAtOnce()
+    {
+        CardRig rig;
+        for (const char *name : {"A", "B", "C"})
+            rig.addInput(name, managedAt(kReadUrl, kReadUrl));
+        rig.make();
+        QObject::connect(&rig.obs, &FakeObsServer::requestReceived, &rig.obs, [&](const FakeObsServer::Request &r) {
+            if (r.requestType == QLatin1String("GetInputSettings"))
+                QTimer::singleShot(0, &rig.obs, [&] { rig.card.reset(); });
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.card, 20000);
+        // Any request the dropped card still sent would arrive before this event's round trip ends.
+        QVERIFY(obsAwait(rig.client.call(QStringLiteral("GetVersion"))).ok());
+        const auto types = rig.obs.requests();
+        QCOMPARE(std::count_if(types.begin(), types.end(),
+                     [](const auto &r) { return r.requestType == QLatin1String("GetInputSettings"); }),
+            1);
+    }
+
+    void settingsStoreKeepsTheIdAcrossInstances()
+    {
+        const QString file = SettingsKnownInputStore::fileName();
+        QVERIFY2(file.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")), qPrintable(file)); // never the user's
+        QVERIFY(file.endsWith(QStringLiteral("/com.kestrap.link/relay-sources.ini")));
+        QFile::remove(file);
+        SettingsKnownInputStore first;
+        QCOMPARE(first.read(QStringLiteral("srv-9")), std::nullopt);
+        first.write(QStringLiteral("srv-9"), QStringLiteral("uuid-9"));
+        SettingsKnownInputStore second;
+        QCOMPARE(second.read(QStringLiteral("srv-9")), std::optional<QString>(QStringLiteral("uuid-9")));
+        QCOMPARE(second.read(QStringLiteral("srv-other")), std::nullopt);
+        QCOMPARE(QSettings(file, QSettings::IniFormat).value(QStringLiteral("kestrap.relaySource.srv-9")).toString(),
+            QStringLiteral("uuid-9"));
+        second.write(QStringLiteral("srv-9"), QString());
+        QCOMPARE(first.read(QStringLiteral("srv-9")), std::nullopt); // an empty entry counts as absent
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRelayCard)
+#include "tst_relaycard.moc"
