@@ -1,21 +1,22 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Kestrap.Link
 
 // "connected": linked; serving stream controls, or waiting for OBS.
 ColumnLayout {
     id: screen
     objectName: "screen-connected"
-    property QtObject controller
-    property QtObject view
+    required property LinkController controller
+    required property ViewSwitches view
     property QtObject updater: null
     property bool narrow: false
 
-    readonly property bool obsConnected: controller ? controller.obsConnected : false
-    readonly property bool reconnecting: controller ? controller.reconnecting : false
-    readonly property int countdown: controller ? controller.reconnectCountdown : -1
-    readonly property string channel: controller ? controller.channel : ""
-    readonly property string platformLabel: controller ? controller.platformLabel : ""
+    readonly property bool obsConnected: controller.obsConnected
+    readonly property bool reconnecting: controller.reconnecting
+    readonly property int countdown: controller.reconnectCountdown
+    readonly property string channel: controller.channel
+    readonly property string platformLabel: controller.platformLabel
     spacing: 0
 
     PanelHeader {
@@ -94,8 +95,7 @@ ColumnLayout {
         }
     }
 
-    // The relay card's place: it draws nothing while OBS is not connected, and the relay
-    // source issue fills it.
+    // The relay card's place: it draws nothing while OBS is not connected.
     Item {
         objectName: "relay-card-slot"
         Layout.fillWidth: true
@@ -171,7 +171,9 @@ ColumnLayout {
         onClicked: screen.controller.disconnectAll()
     }
 
-    // "Check for updates": only while an update service is there to answer it.
+    // "Check for updates": only while an update service is there to answer it. The service is
+    // untyped until it exists.
+    // qmllint disable type
     PillButton {
         objectName: "update-check-link"
         Layout.fillWidth: true
@@ -184,6 +186,7 @@ ColumnLayout {
         enabled: !checking && !installing
         onClicked: screen.updater.checkForUpdate()
     }
+    // qmllint enable type
 
     RowLayout {
         objectName: "logs-header"
@@ -243,7 +246,7 @@ ColumnLayout {
     LogBox {
         Layout.fillWidth: true
         Layout.preferredHeight: 116
-        entries: screen.controller && screen.controller.activityLog ? screen.controller.activityLog.entries : []
+        log: screen.controller.activityLog
         autoScroll: screen.view.autoScroll
     }
 }

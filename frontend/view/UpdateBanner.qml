@@ -5,6 +5,8 @@ import QtQuick.Layouts
 // update is known; until the self-update service exists there is none, and the banner stays
 // hidden. The names it reads from the service: available, version, installing, progress (a
 // percentage, or -1 while unknown) and installUpdate().
+// The update service is untyped until it exists.
+// qmllint disable type
 Rectangle {
     id: banner
     objectName: "update-banner"

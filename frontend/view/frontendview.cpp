@@ -1,0 +1,45 @@
+#include "view/frontendview.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcView, "kestrap.view")
+
+// Carries the controller from attach() to the engine's first use of the singleton.
+class AttachedController : public QObject
+{
+public:
+    AttachedController(LinkController *controller, QObject *parent)
+        : QObject(parent)
+        , controller(controller)
+    {
+    }
+    QPointer<LinkController> controller;
+};
+
+} // namespace
+
+FrontEndView::FrontEndView(LinkController *controller)
+    : m_controller(controller)
+{
+}
+
+void FrontEndView::attach(QQmlEngine *engine, LinkController *controller)
+{
+    // The singleton may already hold the first one, and the view must never see its controller change.
+    if (engine->findChild<AttachedController *>(QString(), Qt::FindDirectChildrenOnly)) {
+        qCWarning(lcView) << "a controller was already attached to this engine; keeping the first";
+        return;
+    }
+    new AttachedController(controller, engine);
+}
+
+FrontEndView *FrontEndView::create(QQmlEngine *engine, QJSEngine *)
+{
+    const auto *attached = engine->findChild<AttachedController *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!attached)
+        qCWarning(lcView) << "the page loaded without a front end; it stays on its first screen";
+    // The engine owns what it gets here: one per engine, gone with it.
+    return new FrontEndView(attached ? attached->controller.data() : nullptr);
+}
