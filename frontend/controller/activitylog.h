@@ -26,7 +26,6 @@ public:
     enum class Type { Info, Success, Error, Incoming };
     Q_ENUM(Type)
     enum Role { TextRole = Qt::UserRole + 1, TypeRole };
-    Q_ENUM(Role)
 
     static constexpr int Capacity = 10;
 

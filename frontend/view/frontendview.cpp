@@ -9,6 +9,7 @@ Q_LOGGING_CATEGORY(lcView, "kestrap.view")
 // Carries the controller from attach() to the engine's first use of the singleton.
 class AttachedController : public QObject
 {
+    Q_OBJECT
 public:
     AttachedController(LinkController *controller, QObject *parent)
         : QObject(parent)
@@ -43,3 +44,5 @@ FrontEndView *FrontEndView::create(QQmlEngine *engine, QJSEngine *)
     // The engine owns what it gets here: one per engine, gone with it.
     return new FrontEndView(attached ? attached->controller.data() : nullptr);
 }
+
+#include "frontendview.moc"

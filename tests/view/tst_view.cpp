@@ -695,8 +695,10 @@ void TestView::selectAndCopy()
     QFETCH(QString, item);
     QFETCH(QString, copied);
 
+    // At the window's shipped size the page scrolls; a drag in a text must select, not scroll.
     ViewRig rig;
-    QVERIFY(reach(rig, Route::ConnectedReady));
+    rig.load({460, 720});
+    QVERIFY(rig.restoreConnected());
     rig.activate();
     if (item == QLatin1String("log-entry")) {
         rig.c->activityLog()->clear();
@@ -709,6 +711,13 @@ void TestView::selectAndCopy()
     // Laid out and still: the drag below goes where the text is.
     QTRY_VERIFY(text->width() > 100);
     QVERIFY(QQuickTest::qWaitForPolish(rig.window));
+    QObject *page = rig.item(QStringLiteral("page"));
+    QVERIFY(page->property("contentHeight").toReal() > page->property("height").toReal());
+    const qreal pageY = text->mapToItem(rig.window->contentItem(), QPointF()).y() - 100;
+    const qreal pageEnd = page->property("contentHeight").toReal() - page->property("height").toReal();
+    page->setProperty("contentY", std::clamp(pageY, 0.0, pageEnd));
+    QVERIFY(QQuickTest::qWaitForPolish(rig.window));
+    const qreal scrolledTo = page->property("contentY").toReal();
     QCOMPARE(ViewRig::text(text), copied);
     QVERIFY(text->property("readOnly").toBool());
     QGuiApplication::clipboard()->clear();
@@ -723,6 +732,7 @@ void TestView::selectAndCopy()
     }
     QTest::mouseRelease(rig.window, Qt::LeftButton, {}, to.toPoint());
     QCOMPARE(text->property("selectedText").toString(), copied);
+    QCOMPARE(page->property("contentY").toReal(), scrolledTo);
     QTest::keyClick(rig.window, Qt::Key_C, Qt::ControlModifier);
     QTRY_COMPARE(QGuiApplication::clipboard()->text(), copied);
 
