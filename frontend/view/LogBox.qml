@@ -45,17 +45,7 @@ Rectangle {
         contentWidth: width
         contentHeight: lines.height
         boundsBehavior: Flickable.StopAtBounds
-        // A drag selects text, as on a web page; the wheel and the scroll bar scroll.
-        interactive: false
         onContentHeightChanged: box.followIfOn()
-
-        WheelHandler {
-            target: null
-            onWheel: (event) => {
-                const step = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 120 * 3 * 16
-                flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height, flick.contentY - step))
-            }
-        }
 
         ScrollBar.vertical: ScrollBar {
             id: bar

@@ -687,7 +687,8 @@ void TestView::selectAndCopy_data()
                                << "Could not open the browser. Open https://dashboard.invalid/device?code=AB12 "
                                   "yourself to finish signing in.";
     QTest::newRow("log line") << "log-entry"
-                              << "> Scene \"BRB\" <not found> & skipped";
+                              << "> Scene \"BRB\" <not found> & skipped: OBS has the scenes Intro, Gameplay, "
+                                 "Be Right Back and Outro";
 }
 
 void TestView::selectAndCopy()
@@ -701,13 +702,15 @@ void TestView::selectAndCopy()
     QVERIFY(rig.restoreConnected());
     rig.activate();
     if (item == QLatin1String("log-entry")) {
-        rig.c->activityLog()->clear();
-        rig.c->addLogEntry(QStringLiteral("Scene \"BRB\" <not found> & skipped"), QStringLiteral("error"));
+        // A full log, scrolled to the newest entry, which wraps: the drag runs down across its lines.
+        for (int i = 0; i < 9; ++i)
+            rig.c->addLogEntry(QStringLiteral("entry %1").arg(i));
+        rig.c->addLogEntry(copied.mid(2), QStringLiteral("error"));
     } else {
         rig.c->setErrorText(copied);
     }
     QQuickItem *text = nullptr;
-    QTRY_VERIFY((text = rig.item(item)) != nullptr);
+    QTRY_VERIFY((text = rig.all(item).value(item == QLatin1String("log-entry") ? 9 : 0)) != nullptr);
     // Laid out and still: the drag below goes where the text is.
     QTRY_VERIFY(text->width() > 100);
     QVERIFY(QQuickTest::qWaitForPolish(rig.window));
@@ -718,6 +721,11 @@ void TestView::selectAndCopy()
     page->setProperty("contentY", std::clamp(pageY, 0.0, pageEnd));
     QVERIFY(QQuickTest::qWaitForPolish(rig.window));
     const qreal scrolledTo = page->property("contentY").toReal();
+    // The log has followed its newest entry before the drag starts.
+    QObject *logFlick = rig.item(QStringLiteral("terminal-logs"))->property("flickable").value<QObject *>();
+    QTRY_COMPARE(logFlick->property("contentY").toReal(),
+        std::max(0.0, logFlick->property("contentHeight").toReal() - logFlick->property("height").toReal()));
+    const qreal logAt = logFlick->property("contentY").toReal();
     QCOMPARE(ViewRig::text(text), copied);
     QVERIFY(text->property("readOnly").toBool());
     QGuiApplication::clipboard()->clear();
@@ -733,6 +741,7 @@ void TestView::selectAndCopy()
     QTest::mouseRelease(rig.window, Qt::LeftButton, {}, to.toPoint());
     QCOMPARE(text->property("selectedText").toString(), copied);
     QCOMPARE(page->property("contentY").toReal(), scrolledTo);
+    QCOMPARE(logFlick->property("contentY").toReal(), logAt);
     QTest::keyClick(rig.window, Qt::Key_C, Qt::ControlModifier);
     QTRY_COMPARE(QGuiApplication::clipboard()->text(), copied);
 
