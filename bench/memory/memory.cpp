@@ -17,6 +17,7 @@
 #include "host/sessionstore.h"
 #include "host/shell.h"
 #include "controller/linkcontroller.h"
+#include "view/frontendview.h"
 #include "view/page.h"
 
 #include <QCoreApplication>
@@ -119,14 +120,15 @@ int main(int argc, char **argv)
     PageFactory page = [hideAfter](HostServices &services) {
         loadFrontEnd(services);
         Shell *shell = services.shell;
-        QTimer::singleShot(0, shell, [shell, hideAfter] {
+        QQmlEngine *engine = services.engine;
+        QTimer::singleShot(0, shell, [shell, engine, hideAfter] {
             if (auto *window = qobject_cast<QQuickWindow *>(shell->mainWindow()))
                 sayReadyOnFirstFrame(window);
             // Says "connected" once the link is up and OBS identified (the connected case).
             auto *poll = new QTimer(shell);
             poll->setInterval(200);
-            QObject::connect(poll, &QTimer::timeout, poll, [poll] {
-                LinkController *c = Page::instance()->controller();
+            QObject::connect(poll, &QTimer::timeout, poll, [poll, engine] {
+                LinkController *c = FrontEndView::attachedController(engine);
                 if (c && c->screen() == QLatin1String("connected") && c->obsConnected()) {
                     say("connected");
                     poll->deleteLater();

@@ -93,6 +93,22 @@ void LinkController::start()
 
 // --- values -------------------------------------------------------------------------------
 
+LinkController::Screen LinkController::currentScreen() const
+{
+    if (m_screen == QLatin1String("obs"))
+        return Screen::Obs;
+    if (m_screen == QLatin1String("pairing"))
+        return Screen::Pairing;
+    if (m_screen == QLatin1String("connected"))
+        return Screen::Connected;
+    return Screen::Loading;
+}
+
+bool LinkController::chatSettingsNeeded() const
+{
+    return m_errorText.contains(QLatin1String("Save your chat settings first"));
+}
+
 QString LinkController::platformLabel() const
 {
     return m_platform == QLatin1String("kick") ? QStringLiteral("Kick") : QStringLiteral("Twitch");

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <QtQmlIntegration>
 
 #include <functional>
 #include <optional>
@@ -44,8 +45,9 @@ struct LinkCredentials
 class LinkController : public QObject
 {
     Q_OBJECT
-    // Screen: "loading", "obs", "pairing" or "connected".
-    Q_PROPERTY(QString screen READ screen NOTIFY screenChanged)
+    QML_ELEMENT
+    QML_UNCREATABLE("The link controller belongs to the front end.")
+    Q_PROPERTY(Screen screen READ currentScreen NOTIFY screenChanged)
     Q_PROPERTY(QString obsPassword READ obsPassword WRITE setObsPassword NOTIFY obsPasswordChanged)
     Q_PROPERTY(QString setupCode READ setupCode WRITE setSetupCode NOTIFY setupCodeChanged)
     Q_PROPERTY(QString channel READ channel NOTIFY channelChanged)
@@ -53,6 +55,8 @@ class LinkController : public QObject
     Q_PROPERTY(QString platformLabel READ platformLabel NOTIFY platformChanged)
     Q_PROPERTY(bool linked READ linked NOTIFY credentialsChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    // The error text asks the user to save the chat settings on the dashboard first.
+    Q_PROPERTY(bool chatSettingsNeeded READ chatSettingsNeeded NOTIFY errorTextChanged)
     Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeTextChanged)
     Q_PROPERTY(ActivityLog *activityLog READ activityLog CONSTANT)
     Q_PROPERTY(bool obsConnected READ obsConnected NOTIFY obsConnectedChanged)
@@ -70,6 +74,9 @@ class LinkController : public QObject
     Q_PROPERTY(QString shownUserCode READ shownUserCode NOTIFY signInChanged)
 
 public:
+    enum class Screen { Loading, Obs, Pairing, Connected };
+    Q_ENUM(Screen)
+
     // obs, commands and shell must outlive the controller. config supplies the OBS address, the
     // two base URLs and the chat endpoint.
     LinkController(ObsClient *obs, CommandChannel *commands, Shell *shell, const AppConfig &config,
@@ -101,7 +108,8 @@ public:
     QCoro::Task<> endLinkTask(StoredSession stored);
 
     // Values.
-    QString screen() const { return m_screen; }
+    QString screen() const { return m_screen; } // "loading", "obs", "pairing" or "connected"
+    Screen currentScreen() const;
     QString obsPassword() const { return m_obsPassword; }
     QString setupCode() const { return m_setupCode; }
     QString channel() const { return m_channel; }
@@ -110,6 +118,7 @@ public:
     bool linked() const { return m_credentials.has_value(); }
     std::optional<LinkCredentials> getCredentials() const { return m_credentials; }
     QString errorText() const { return m_errorText; }
+    bool chatSettingsNeeded() const;
     QString noticeText() const { return m_noticeText; }
     ActivityLog *activityLog() const { return m_log; }
     bool obsConnected() const { return m_obsConnected; }

@@ -1,21 +1,22 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Kestrap.Link
 
 // "connected": linked; serving stream controls, or waiting for OBS.
 ColumnLayout {
     id: screen
     objectName: "screen-connected"
-    property QtObject controller
-    property QtObject view
-    property QtObject updater: null
+    required property LinkController controller
+    required property ViewSwitches view
+    property Updater updater: null
     property bool narrow: false
 
-    readonly property bool obsConnected: controller ? controller.obsConnected : false
-    readonly property bool reconnecting: controller ? controller.reconnecting : false
-    readonly property int countdown: controller ? controller.reconnectCountdown : -1
-    readonly property string channel: controller ? controller.channel : ""
-    readonly property string platformLabel: controller ? controller.platformLabel : ""
+    readonly property bool obsConnected: controller.obsConnected
+    readonly property bool reconnecting: controller.reconnecting
+    readonly property int countdown: controller.reconnectCountdown
+    readonly property string channel: controller.channel
+    readonly property string platformLabel: controller.platformLabel
     spacing: 0
 
     PanelHeader {
@@ -183,8 +184,8 @@ ColumnLayout {
         Layout.topMargin: 12
         kind: "link"
         visible: screen.updater !== null
-        readonly property bool checking: screen.updater ? !!screen.updater.checking : false
-        readonly property bool installing: screen.updater ? !!screen.updater.installing : false
+        readonly property bool checking: screen.updater ? screen.updater.checking : false
+        readonly property bool installing: screen.updater ? screen.updater.installing : false
         text: checking ? "Checking for updates..." : "Check for updates"
         enabled: !checking && !installing
         onClicked: screen.updater.checkForUpdate()
@@ -248,7 +249,7 @@ ColumnLayout {
     LogBox {
         Layout.fillWidth: true
         Layout.preferredHeight: 116
-        entries: screen.controller && screen.controller.activityLog ? screen.controller.activityLog.entries : []
+        log: screen.controller.activityLog
         autoScroll: screen.view.autoScroll
     }
 }

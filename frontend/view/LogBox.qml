@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Kestrap.Link
 
 // The activity log box (terminal-logs): the entries oldest first, each "> " and its text in the
-// colour of its type; a placeholder line while empty. Follows the newest entry while
-// `autoScroll` is on; turning it off leaves the box where it is.
+// colour of its type, selectable for copying; a placeholder line while empty. Follows the newest
+// entry while `autoScroll` is on; turning it off leaves the box where it is.
 Rectangle {
     id: box
     objectName: "terminal-logs"
-    property var entries: []
+    required property ActivityLog log
     property bool autoScroll: true
     readonly property alias flickable: flick
 
@@ -19,25 +20,20 @@ Rectangle {
     Accessible.role: Accessible.List
     Accessible.name: "Activity log"
 
-    function colourFor(type) {
-        switch (type) {
-        case "success": return Theme.colorSuccess
-        case "error": return Theme.colorError
-        case "incoming": return Theme.colorAccent
-        default: return Theme.colorTextSecondary
-        }
-    }
-
     function scrollToEnd() {
         flick.contentY = Math.max(0, flick.contentHeight - flick.height)
     }
     // Layout settles after the model change; scroll once the new height is known.
     function followIfOn() {
         if (autoScroll)
-            Qt.callLater(scrollToEnd)
+            settle.restart()
     }
-    onEntriesChanged: followIfOn()
     onAutoScrollChanged: followIfOn()
+    Timer {
+        id: settle
+        interval: 0
+        onTriggered: box.scrollToEnd()
+    }
 
     Flickable {
         id: flick
@@ -69,7 +65,7 @@ Rectangle {
 
             KText {
                 objectName: "log-placeholder"
-                visible: box.entries.length === 0
+                visible: box.log.count === 0
                 width: parent.width
                 text: "Waiting for stream controls..."
                 color: Theme.colorTextSecondary
@@ -77,17 +73,34 @@ Rectangle {
                 lineHeightEm: 1.35
             }
             Repeater {
-                model: box.entries
-                KText {
-                    objectName: "log-entry"
-                    required property var modelData
-                    readonly property string entryType: modelData.type
-                    width: lines.width
-                    text: "> " + modelData.text
-                    color: box.colourFor(modelData.type)
-                    font.pixelSize: 0.78 * Theme.rem
-                    lineHeightEm: 1.35
-                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                model: box.log
+                // Every change of the log adds or removes lines here.
+                onItemAdded: box.followIfOn()
+                onItemRemoved: box.followIfOn()
+                delegate: Item {
+                    id: row
+                    required property string text
+                    required property int type
+                    width: parent ? parent.width : 0
+                    implicitHeight: line.implicitHeight
+                    SelectableText {
+                        id: line
+                        objectName: "log-entry"
+                        readonly property int entryType: row.type
+                        width: parent.width
+                        text: "> " + row.text
+                        color: {
+                            switch (row.type) {
+                            case ActivityLog.Success: return Theme.colorSuccess
+                            case ActivityLog.Error: return Theme.colorError
+                            case ActivityLog.Incoming: return Theme.colorAccent
+                            default: return Theme.colorTextSecondary
+                            }
+                        }
+                        font.pixelSize: 0.78 * Theme.rem
+                        lineHeightEm: 1.35
+                        wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                    }
                 }
             }
         }

@@ -21,34 +21,30 @@ Window {
     color: Theme.colorBg
     visible: true
 
-    // The front end's controller; tests may hand in their own through the initial properties.
-    property QtObject controller: Page.controller
-    // The self-update page logic; while null the banner and "Check for updates" stay hidden.
-    property QtObject updater: Page.updater
+    // The front end's controller and its self-update logic, handed to this engine before the page
+    // loaded.
+    readonly property LinkController controller: FrontEnd.controller
+    readonly property Updater updater: FrontEnd.updater
 
     // The view's switches, kept across screen changes and hides.
-    property bool setupStepsShown: false
-    property bool setupCodeFormShown: false
-    property bool autoScroll: true
+    property alias setupStepsShown: switches.setupStepsShown
+    property alias setupCodeFormShown: switches.setupCodeFormShown
+    property alias autoScroll: switches.autoScroll
+    ViewSwitches {
+        id: switches
+    }
 
-    readonly property string screen: controller ? controller.screen : "loading"
+    readonly property int screen: controller ? controller.screen : LinkController.Loading
     readonly property string errorText: controller ? controller.errorText : ""
-    readonly property string appVersion: controller && controller.appVersion !== undefined
-                                         ? controller.appVersion
-                                         : (Page.shell ? Page.shell.applicationVersion : "")
+    readonly property string appVersion: controller ? controller.appVersion : ""
     readonly property bool narrow: width <= Theme.narrowWidth
 
-    // Command-W and Control-W hide the window (on macOS Qt reads Command as Ctrl and Control as
-    // Meta); with Shift held the sequence differs and nothing happens.
-    Shortcut {
+    HideShortcut {
         objectName: "hide-shortcut"
-        sequences: Qt.platform.os === "osx" ? ["Ctrl+W", "Meta+W"] : ["Ctrl+W"]
-        context: Qt.WindowShortcut
+        window: window
         onActivated: {
             if (window.controller)
                 window.controller.hideWindow()
-            else if (Page.shell)
-                Page.shell.hideWindow()
         }
     }
 
@@ -94,7 +90,8 @@ Window {
                     objectName: "logo-icon"
                     anchors.verticalCenter: parent.verticalCenter
                     source: "qrc:/icons/32x32.png"
-                    sourceSize: Qt.size(64, 64)
+                    sourceSize.width: 64
+                    sourceSize.height: 64
                     width: 32
                     height: 32
                     smooth: true
@@ -132,17 +129,13 @@ Window {
                 Accessible.role: Accessible.ProgressBar
                 Accessible.name: "Setup progress"
                 Repeater {
-                    model: 3
+                    model: [window.screen !== LinkController.Loading,
+                            window.screen === LinkController.Pairing || window.screen === LinkController.Connected,
+                            window.screen === LinkController.Connected]
                     Rectangle {
                         objectName: "wizard-step-dot"
-                        required property int index
-                        readonly property bool active: {
-                            switch (index) {
-                            case 0: return window.screen !== "loading"
-                            case 1: return window.screen === "pairing" || window.screen === "connected"
-                            default: return window.screen === "connected"
-                            }
-                        }
+                        required property bool modelData
+                        readonly property bool active: modelData
                         width: 34
                         height: 5
                         radius: 2.5
@@ -155,6 +148,7 @@ Window {
             MessageBox {
                 objectName: "error-box"
                 tone: "error"
+                selectable: true
                 visible: text !== ""
                 text: window.errorText
                 Layout.fillWidth: true
@@ -165,7 +159,7 @@ Window {
 
             PillButton {
                 objectName: "signin-help-btn"
-                visible: window.errorText.indexOf("Save your chat settings first") >= 0
+                visible: window.controller ? window.controller.chatSettingsNeeded : false
                 text: "Open chat settings"
                 Layout.fillWidth: true
                 Layout.leftMargin: container.padding
@@ -198,9 +192,9 @@ Window {
                     active: window.controller !== null
                     sourceComponent: {
                         switch (window.screen) {
-                        case "obs": return obsScreen
-                        case "pairing": return pairingScreen
-                        case "connected": return connectedScreen
+                        case LinkController.Obs: return obsScreen
+                        case LinkController.Pairing: return pairingScreen
+                        case LinkController.Connected: return connectedScreen
                         default: return loadingScreen
                         }
                     }
@@ -211,11 +205,15 @@ Window {
         }
     }
 
+    // The screens are only ever made by the loader above, inside this window; qmllint of Qt 6.4
+    // cannot know that and takes the window's id in a component for an unbound name.
+    // qmllint disable unqualified
     Component { id: loadingScreen; LoadingScreen {} }
-    Component { id: obsScreen; ObsScreen { controller: window.controller; view: window } }
-    Component { id: pairingScreen; PairingScreen { controller: window.controller; view: window } }
+    Component { id: obsScreen; ObsScreen { controller: window.controller; view: switches } }
+    Component { id: pairingScreen; PairingScreen { controller: window.controller; view: switches } }
     Component {
         id: connectedScreen
-        ConnectedScreen { controller: window.controller; view: window; updater: window.updater; narrow: window.narrow }
+        ConnectedScreen { controller: window.controller; view: switches; updater: window.updater; narrow: window.narrow }
     }
+    // qmllint enable unqualified
 }

@@ -1,13 +1,20 @@
 import QtQuick
+import Kestrap.Link
 
 // The error box and the notice box: a tinted, bordered box holding one text. `tone` picks the
-// colours; the text is plain unless the user of the box builds escaped markup itself.
+// colours; the text is plain unless the user of the box builds escaped markup itself. A
+// `selectable` box holds plain text that can be selected and copied (an error may carry an
+// address the user has to open by hand).
 Rectangle {
     id: box
     property string tone: "notice"    // "notice" or "error"
-    property alias text: label.text
-    property alias textFormat: label.textFormat
-    property alias label: label
+    property string text: ""
+    property int textFormat: Text.PlainText
+    property bool selectable: false
+    readonly property Item label: selectable ? plainLabel : styledLabel
+
+    readonly property color textColour: tone === "error" ? Theme.colorError : Theme.colorTextSecondary
+    readonly property real lineHeightEm: tone === "error" ? 0 : 1.45
 
     implicitHeight: label.implicitHeight + 24
     radius: 14
@@ -15,17 +22,33 @@ Rectangle {
     border.width: 1
     border.color: tone === "error" ? Theme.errorBoxBorder : Theme.accentBorder
     Accessible.role: tone === "error" ? Accessible.AlertMessage : Accessible.StaticText
-    Accessible.name: label.text
+    Accessible.name: text
 
     KText {
-        id: label
-        objectName: box.objectName + "-text"
+        id: styledLabel
+        objectName: box.selectable ? "" : box.objectName + "-text"
+        visible: !box.selectable
         x: 14
         y: 12
         width: box.width - 28
-        color: box.tone === "error" ? Theme.colorError : Theme.colorTextSecondary
+        text: box.text
+        textFormat: box.textFormat
+        color: box.textColour
         font.pixelSize: 0.84 * Theme.rem
-        lineHeightEm: box.tone === "error" ? 0 : 1.45
+        lineHeightEm: box.lineHeightEm
+        Accessible.ignored: true
+    }
+    SelectableText {
+        id: plainLabel
+        objectName: box.selectable ? box.objectName + "-text" : ""
+        visible: box.selectable
+        x: 14
+        y: 12
+        width: box.width - 28
+        text: box.selectable ? box.text : ""
+        color: box.textColour
+        font.pixelSize: 0.84 * Theme.rem
+        lineHeightEm: box.lineHeightEm
         Accessible.ignored: true
     }
 }

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Kestrap.Link
 
 // "obs": the OBS connect form, with the optional setup steps.
 ColumnLayout {
     id: screen
     objectName: "screen-obs"
-    property QtObject controller
-    property QtObject view
+    required property LinkController controller
+    required property ViewSwitches view
     spacing: 0
 
     // One numbered guide step; `chip` adds a code chip after the text.
@@ -147,7 +148,7 @@ ColumnLayout {
         inputName: "obs-password"
         placeholder: "Leave blank if none"
         echoMode: TextInput.Password
-        value: screen.controller ? screen.controller.obsPassword : ""
+        value: screen.controller.obsPassword
         onEdited: (text) => screen.controller.obsPassword = text
         onAccepted: screen.controller.connectObs()
     }

@@ -1,14 +1,15 @@
 import QtQuick
 import QtQuick.Layouts
+import Kestrap.Link
 
 // "pairing": link this computer to an account, by browser sign-in or by setup code.
 ColumnLayout {
     id: screen
     objectName: "screen-pairing"
-    property QtObject controller
-    property QtObject view
-    readonly property bool signingIn: controller ? controller.signInActive : false
-    readonly property string userCode: controller ? controller.shownUserCode : ""
+    required property LinkController controller
+    required property ViewSwitches view
+    readonly property bool signingIn: controller.signInActive
+    readonly property string userCode: controller.shownUserCode
     spacing: 0
 
     // Markup-escapes a text from outside before it goes into one of our own styled texts.
@@ -29,7 +30,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.bottomMargin: 16
         visible: text !== ""
-        text: screen.controller ? screen.controller.noticeText : ""
+        text: screen.controller.noticeText
     }
 
     MessageBox {
@@ -99,7 +100,7 @@ ColumnLayout {
             inputName: "setup-code"
             placeholder: "e.g. 192847"
             maximumLength: 6
-            value: screen.controller ? screen.controller.setupCode : ""
+            value: screen.controller.setupCode
             onEdited: (text) => screen.controller.setupCode = text
             onAccepted: codeForm.submit()
         }

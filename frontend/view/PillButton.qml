@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Kestrap.Link
 
 // The page's buttons. kind: "primary", "secondary", "danger" or "link" (the link-style button);
 // compact: the natural-width small variant (wait box, update banner).
@@ -29,8 +30,10 @@ Button {
     // Lifted one pixel under the pointer (primary only).
     transform: Translate { y: control.kind === "primary" && control.pointed ? -1 : 0 }
 
-    HoverHandler {
-        cursorShape: Qt.PointingHandCursor
+    // Disabled: half opacity (the link kind .6) and the not-allowed pointer.
+    ItemCursor {
+        target: control
+        shape: control.enabled ? Qt.PointingHandCursor : Qt.ForbiddenCursor
     }
 
     contentItem: Text {
@@ -63,7 +66,6 @@ Button {
             color: Theme.primaryShadow
         }
         Rectangle {
-            id: face
             anchors.fill: parent
             radius: height / 2
             visible: control.kind !== "link"

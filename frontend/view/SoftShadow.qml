@@ -12,18 +12,26 @@ Item {
     readonly property int layers: 10
 
     y: offsetY
+    // Each layer covers the band from its own edge inward; layer 0 is the outermost.
+    readonly property var layerGrowth: {
+        const out = []
+        for (let i = 0; i < layers; ++i)
+            out.push(blur / 2 - blur * (i + 0.5) / layers)
+        return out
+    }
+    readonly property color layerColour: Qt.rgba(color.r, color.g, color.b, 1 - Math.pow(1 - color.a, 1 / layers))
+
     Repeater {
-        model: shadow.layers
+        model: shadow.layerGrowth
         Rectangle {
-            // Each layer covers the band from its own edge inward; layer 0 is the outermost.
-            readonly property real grow: shadow.blur / 2 - shadow.blur * (index + 0.5) / shadow.layers
-            x: -grow
-            y: -grow
-            width: shadow.width + 2 * grow
-            height: shadow.height + 2 * grow
-            radius: Math.max(0, shadow.radius + grow)
-            color: Qt.rgba(shadow.color.r, shadow.color.g, shadow.color.b,
-                           1 - Math.pow(1 - shadow.color.a, 1 / shadow.layers))
+            required property real modelData
+            readonly property SoftShadow box: parent as SoftShadow
+            x: -modelData
+            y: -modelData
+            width: (box ? box.width : 0) + 2 * modelData
+            height: (box ? box.height : 0) + 2 * modelData
+            radius: Math.max(0, (box ? box.radius : 0) + modelData)
+            color: box ? box.layerColour : "transparent"
         }
     }
 }

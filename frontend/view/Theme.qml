@@ -43,7 +43,12 @@ QtObject {
     // Type: sizes in rem against a 16-pixel root.
     readonly property real rem: 16
     // Geist when the embedded faces loaded, the system UI font otherwise.
-    readonly property string fontFamily: Qt.fontFamilies().indexOf("Geist") >= 0 ? "Geist" : Qt.application.font.family
+    readonly property var families: Qt.fontFamilies()
+    // The linter knows Qt.application only as the plain QML engine's, which has no font; under Qt
+    // Quick it has one.
+    // qmllint disable type
+    readonly property string fontFamily: families.indexOf("Geist") >= 0 ? "Geist" : Qt.application.font.family
+    // qmllint enable type
     readonly property int weightRegular: Font.Normal      // 400
     readonly property int weightMedium: Font.Medium       // 500
     readonly property int weightSemiBold: Font.DemiBold   // 600

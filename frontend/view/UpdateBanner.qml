@@ -7,11 +7,11 @@ import QtQuick.Layouts
 Rectangle {
     id: banner
     objectName: "update-banner"
-    property QtObject updater: null
-    readonly property bool installing: updater ? !!updater.installing : false
-    readonly property int progress: updater && updater.progress !== undefined ? updater.progress : -1
+    property Updater updater: null
+    readonly property bool installing: updater ? updater.installing : false
+    readonly property int progress: updater ? updater.progress : -1
 
-    visible: updater !== null && !!updater.available
+    visible: updater !== null && updater.available
     implicitHeight: column.implicitHeight + 24
     radius: 16
     color: Theme.colorAccentSubtle

@@ -2,6 +2,7 @@
 
 #include "controller/frontend.h"
 #include "host/host.h"
+#include "view/frontendview.h"
 
 #include <QDirIterator>
 #include <QFontDatabase>
@@ -10,8 +11,6 @@
 #include <memory>
 
 namespace {
-
-Page *s_page = nullptr;
 
 // Ties the front end's lifetime to the engine: it goes when the page goes, before the host's
 // shell and command channel that it uses.
@@ -23,7 +22,6 @@ public:
         , m_frontEnd(std::move(frontEnd))
     {
     }
-    ~FrontEndHolder() override { Page::install(Page::instance()->shell(), nullptr); }
 
     FrontEnd *frontEnd() const { return m_frontEnd.get(); }
 
@@ -32,38 +30,6 @@ private:
 };
 
 } // namespace
-
-Page::Page(QObject *parent)
-    : QObject(parent)
-{
-}
-
-Page *Page::instance()
-{
-    if (!s_page)
-        s_page = new Page;
-    return s_page;
-}
-
-Page *Page::create(QQmlEngine *, QJSEngine *)
-{
-    Page *page = instance();
-    // The engine must not take ownership of the one instance.
-    QJSEngine::setObjectOwnership(page, QJSEngine::CppOwnership);
-    return page;
-}
-
-void Page::install(Shell *shell, LinkController *controller)
-{
-    Page *page = instance();
-    page->m_shell = shell;
-    page->m_controller = controller;
-}
-
-void Page::installUpdater(Updater *updater)
-{
-    instance()->m_updater = updater;
-}
 
 void loadViewFonts()
 {
@@ -81,7 +47,6 @@ void loadFrontEnd(HostServices &services)
     loadViewFonts();
     auto *holder = new FrontEndHolder(
         std::make_unique<FrontEnd>(services.tables->config, services.channel, services.shell), services.engine);
-    Page::install(services.shell, holder->frontEnd()->controller.get());
-    Page::installUpdater(holder->frontEnd()->updater.get());
+    FrontEndView::attach(services.engine, holder->frontEnd()->controller.get(), holder->frontEnd()->updater.get());
     holder->frontEnd()->start();
 }

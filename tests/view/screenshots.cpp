@@ -1,20 +1,16 @@
 // Writes one PNG of the main window per state into a folder (default ./screenshots), so the look
-// can be checked by eye. Not a test: the states come from a stand-in controller with the real
-// controller's names, which reaches a countdown second or a half-done sign-in at once.
+// can be checked by eye. Not a test: the real front end is brought to each state through the
+// same fake OBS and cloud servers the view tests use.
 
-#include "view/page.h"
-#include "viewstub.h"
+#include "viewrig.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
-#include <QQmlApplicationEngine>
 #include <QQmlPropertyMap>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 
 #include <cstdio>
 #include <functional>
@@ -23,23 +19,27 @@ Q_IMPORT_QML_PLUGIN(Kestrap_LinkPlugin)
 
 namespace {
 
+using Cloud = FakeCloudServer;
+
 struct Shot
 {
     const char *name;
     QSize size;
-    std::function<void(ViewStub &, QQuickWindow &)> setUp;
+    // Brings the rig to the state; false when it could not get there.
+    std::function<bool(ViewRig &)> setUp;
 };
 
-void fillLog(ViewStub &stub)
+void fillLog(ViewRig &rig)
 {
-    ActivityLog *log = stub.activityLog();
-    log->addLogEntry(QStringLiteral("Restoring previous session..."), QStringLiteral("info"));
-    log->addLogEntry(QStringLiteral("Connected to OBS Studio"), QStringLiteral("success"));
-    log->addLogEntry(QStringLiteral("Listening to #kestrapdemo chat"), QStringLiteral("info"));
-    log->addLogEntry(QStringLiteral("Restored link to #kestrapdemo"), QStringLiteral("success"));
-    log->addLogEntry(QStringLiteral("!scene <Gameplay> from mod_anna"), QStringLiteral("incoming"));
-    log->addLogEntry(QStringLiteral("Switched to scene Gameplay"), QStringLiteral("success"));
-    log->addLogEntry(QStringLiteral("Scene \"BRB\" not found in OBS"), QStringLiteral("error"));
+    ActivityLog *log = rig.c->activityLog();
+    log->clear();
+    log->addEntry(QStringLiteral("Restoring previous session..."), ActivityLog::Type::Info);
+    log->addEntry(QStringLiteral("Connected to OBS Studio"), ActivityLog::Type::Success);
+    log->addEntry(QStringLiteral("Listening to #kestrapdemo chat"), ActivityLog::Type::Info);
+    log->addEntry(QStringLiteral("Restored link to #kestrapdemo"), ActivityLog::Type::Success);
+    log->addEntry(QStringLiteral("!scene <Gameplay> from mod_anna"), ActivityLog::Type::Incoming);
+    log->addEntry(QStringLiteral("Switched to scene Gameplay"), ActivityLog::Type::Success);
+    log->addEntry(QStringLiteral("Scene \"BRB\" not found in OBS"), ActivityLog::Type::Error);
 }
 
 QObject *updater(QObject *parent, bool installing, int progress)
@@ -51,6 +51,46 @@ QObject *updater(QObject *parent, bool installing, int progress)
     map->insert(QStringLiteral("progress"), progress);
     map->insert(QStringLiteral("checking"), false);
     return map;
+}
+
+bool reachObs(ViewRig &rig)
+{
+    rig.load();
+    rig.start();
+    return QTest::qWaitFor([&] { return rig.screenName() == QLatin1String("obs"); }, 20000);
+}
+
+bool reachPairing(ViewRig &rig)
+{
+    rig.load();
+    return rig.pairingWithObs();
+}
+
+bool reachConnected(ViewRig &rig, const QString &platform = QStringLiteral("twitch"))
+{
+    rig.load();
+    if (!rig.restoreConnected(platform))
+        return false;
+    // The chat connection's own entry comes last; the picture's log goes in after it.
+    if (!QTest::qWaitFor(
+            [&] { return rig.logTexts().join(QLatin1Char('\n')).contains(QLatin1String("Listening")); }, 5000))
+        return false;
+    rig.c->setChannel(QStringLiteral("kestrapdemo"));
+    return true;
+}
+
+// Linked, OBS away, the countdown holding still at its first second.
+bool reachWaiting(ViewRig &rig, const QString &platform = QStringLiteral("twitch"))
+{
+    rig.timings.reconnectTickMs = 3600000;
+    rig.obsDown();
+    rig.storeSession(LinkRig::linkedSession(platform));
+    rig.load();
+    rig.start();
+    if (!QTest::qWaitFor([&] { return rig.c->reconnectCountdown() >= 0; }, 20000))
+        return false;
+    rig.c->setChannel(QStringLiteral("kestrapdemo"));
+    return true;
 }
 
 } // namespace
@@ -71,92 +111,117 @@ int main(int argc, char **argv)
     QDir().mkpath(folder);
 
     const QList<Shot> shots = {
-        {"01-loading", {560, 560}, [](ViewStub &s, QQuickWindow &) { s.setProperty("screen", "loading"); }},
+        {"01-loading", {560, 560},
+            [](ViewRig &rig) {
+                rig.load();
+                return true;
+            }},
         {"02-obs-steps-open", {560, 900},
-            [](ViewStub &s, QQuickWindow &w) {
-                s.setProperty("screen", "obs");
-                w.setProperty("setupStepsShown", true);
+            [](ViewRig &rig) {
+                if (!reachObs(rig))
+                    return false;
+                rig.window->setProperty("setupStepsShown", true);
+                return true;
             }},
         {"03-obs-error", {560, 720},
-            [](ViewStub &s, QQuickWindow &) {
-                s.setProperty("screen", "obs");
-                s.setProperty("errorText", "OBS Error: Authentication failed.");
+            [](ViewRig &rig) {
+                if (!reachObs(rig))
+                    return false;
+                rig.c->setErrorText(QStringLiteral("OBS Error: Authentication failed."));
+                return true;
             }},
         {"04-pairing", {560, 820},
-            [](ViewStub &s, QQuickWindow &w) {
-                s.setProperty("screen", "pairing");
-                s.setProperty("noticeText",
-                    "OBS is still connected. Enter the setup code from the dashboard profile you want this app to "
-                    "control.");
-                s.setProperty("setupCode", "1928");
-                w.setProperty("setupCodeFormShown", true);
+            [](ViewRig &rig) {
+                if (!reachPairing(rig))
+                    return false;
+                rig.c->setNoticeText(QStringLiteral("OBS is still connected. Enter the setup code from the dashboard "
+                                                    "profile you want this app to control."));
+                rig.c->setSetupCode(QStringLiteral("1928"));
+                rig.window->setProperty("setupCodeFormShown", true);
+                return true;
             }},
         {"05-pairing-chat-settings-error", {560, 820},
-            [](ViewStub &s, QQuickWindow &) {
-                s.setProperty("screen", "pairing");
-                s.setProperty("errorText", "Save your chat settings first, then try again.");
+            [](ViewRig &rig) {
+                if (!reachPairing(rig))
+                    return false;
+                rig.c->setErrorText(QStringLiteral("Save your chat settings first, then try again."));
+                return true;
             }},
         {"06-signin-waiting", {560, 720},
-            [](ViewStub &s, QQuickWindow &) {
-                s.setProperty("screen", "pairing");
-                s.setProperty("signInActive", true);
-                s.setProperty("shownUserCode", "KX7-42P");
+            [](ViewRig &rig) {
+                if (!reachPairing(rig))
+                    return false;
+                rig.cloud.setAnswer(Cloud::DeviceStart,
+                    CloudAnswer::json({{"deviceCode", "dev-1"}, {"userCode", "KX7-42P"},
+                        {"verificationUrlComplete", "https://dashboard.invalid/device?code=KX742P"}, {"intervalMs", 0},
+                        {"expiresAt", double(LinkRig::Epoch + 600000)}}));
+                rig.cloud.setAnswer(Cloud::DevicePoll, CloudAnswer::hold());
+                rig.c->startSignIn();
+                return QTest::qWaitFor([&] { return rig.c->shownUserCode() == QLatin1String("KX7-42P"); }, 20000);
             }},
         {"07-connected-ready", {560, 1040},
-            [](ViewStub &s, QQuickWindow &) {
-                s.setProperty("screen", "connected");
-                s.setProperty("channel", "kestrapdemo");
-                s.setProperty("obsConnected", true);
-                fillLog(s);
+            [](ViewRig &rig) {
+                if (!reachConnected(rig))
+                    return false;
+                fillLog(rig);
+                return true;
             }},
         {"08-connected-waiting", {560, 1080},
-            [](ViewStub &s, QQuickWindow &) {
-                s.setProperty("screen", "connected");
-                s.setProperty("channel", "kestrapdemo");
-                s.setProperty("reconnectCountdown", 24);
-                s.activityLog()->addLogEntry(
-                    QStringLiteral("Waiting for OBS — open it and I'll connect automatically."));
+            [](ViewRig &rig) {
+                if (!reachWaiting(rig))
+                    return false;
+                rig.c->activityLog()->clear();
+                rig.c->addLogEntry(QStringLiteral("Waiting for OBS — open it and I'll connect automatically."));
+                return true;
             }},
+        // An attempt in flight: something listens on the OBS port but never answers.
         {"09-narrow-connected-waiting", {420, 1120},
-            [](ViewStub &s, QQuickWindow &) {
-                s.setProperty("screen", "connected");
-                s.setProperty("platform", "kick");
-                s.setProperty("reconnecting", true);
+            [](ViewRig &rig) {
+                if (!reachWaiting(rig, QStringLiteral("kick")))
+                    return false;
+                auto *silent = new QTcpServer(rig.window);
+                if (!silent->listen(QHostAddress::LocalHost, quint16(rig.config.obsUrl.port())))
+                    return false;
+                rig.c->retryObsNow();
+                return QTest::qWaitFor([&] { return rig.c->reconnecting(); }, 20000);
             }},
         // The banner's place, filled by a stand-in update service (the real one comes later).
         {"11-update-banner", {560, 1200},
-            [](ViewStub &s, QQuickWindow &w) {
-                s.setProperty("screen", "connected");
-                s.setProperty("channel", "kestrapdemo");
-                s.setProperty("obsConnected", true);
-                w.setProperty("updater", QVariant::fromValue<QObject *>(updater(&w, false, -1)));
+            [](ViewRig &rig) {
+                if (!reachConnected(rig))
+                    return false;
+                rig.window->setProperty("updater", QVariant::fromValue<QObject *>(updater(rig.window, false, -1)));
+                return true;
             }},
         {"12-update-installing", {560, 720},
-            [](ViewStub &s, QQuickWindow &w) {
-                s.setProperty("screen", "obs");
-                w.setProperty("updater", QVariant::fromValue<QObject *>(updater(&w, true, 40)));
+            [](ViewRig &rig) {
+                if (!reachObs(rig))
+                    return false;
+                rig.window->setProperty("updater", QVariant::fromValue<QObject *>(updater(rig.window, true, 40)));
+                return true;
             }},
-        {"10-narrow-obs", {420, 720}, [](ViewStub &s, QQuickWindow &) { s.setProperty("screen", "obs"); }},
+        {"10-narrow-obs", {420, 720}, [](ViewRig &rig) { return reachObs(rig); }},
     };
 
     int failures = 0;
     for (const Shot &shot : shots) {
-        ViewStub stub;
-        stub.setProperty("appVersion", "0.5.0");
-        QQmlApplicationEngine engine;
-        engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&stub)}});
-        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml")));
-        auto *window =
-            engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-        if (!window) {
-            std::fprintf(stderr, "screenshots: the page did not load\n");
-            return 1;
+        ViewRig rig;
+        if (!shot.setUp(rig) || !rig.window) {
+            std::fprintf(stderr, "screenshots: %s: the state was not reached\n", shot.name);
+            ++failures;
+            continue;
         }
-        window->resize(shot.size);
-        shot.setUp(stub, *window);
-        window->show();
-        QTest::qWait(600); // the panel's fade-in, then one more frame
-        const QImage image = window->grabWindow();
+        rig.window->resize(shot.size);
+        QQuickItem *panel = rig.item(QStringLiteral("panel"));
+        // The panel's fade-in and rise end before the picture is taken.
+        if (!QTest::qWaitFor([&] { return panel && panel->opacity() == 1.0 && panel->property("rise").toReal() == 0; }))
+            std::fprintf(stderr, "screenshots: %s: the panel had not settled\n", shot.name);
+        // Layout, then what follows it within the same turn of the loop (the log's scroll to its end).
+        for (int round = 0; round < 3; ++round) {
+            QQuickTest::qWaitForPolish(rig.window);
+            QCoreApplication::processEvents();
+        }
+        const QImage image = rig.window->grabWindow();
         const QString path = QDir(folder).filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
         if (image.isNull() || !image.save(path)) {
             std::fprintf(stderr, "screenshots: could not write %s\n", qPrintable(path));

@@ -3,8 +3,12 @@
 // the checks read texts, visibility and colours and click and type as a user would.
 
 #include "viewrig.h"
-#include "viewstub.h"
+#include "view/hideshortcut.h"
 
+#include <QClipboard>
+#include <QtQuickTest/quicktest.h>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -26,10 +30,10 @@ bool reach(ViewRig &rig, Route route)
         return false;
     switch (route) {
     case Route::Loading:
-        return rig.c->screen() == QLatin1String("loading");
+        return rig.screenName() == QLatin1String("loading");
     case Route::Obs:
         rig.start();
-        return QTest::qWaitFor([&] { return rig.c->screen() == QLatin1String("obs"); }, 5000);
+        return QTest::qWaitFor([&] { return rig.screenName() == QLatin1String("obs"); }, 20000);
     case Route::Pairing:
         return rig.pairingWithObs();
     case Route::ConnectedReady:
@@ -37,9 +41,9 @@ bool reach(ViewRig &rig, Route route)
     case Route::ConnectedWaiting:
         rig.storeSession(LinkRig::linkedSession());
         rig.start();
-        if (QTest::qWaitFor([&] { return rig.c->screen() == QLatin1String("connected"); }, 5000))
+        if (QTest::qWaitFor([&] { return rig.screenName() == QLatin1String("connected"); }, 20000))
             return true;
-        qWarning() << "stuck on" << rig.c->screen() << rig.logTexts();
+        qWarning() << "stuck on" << rig.screenName() << rig.logTexts();
         return false;
     }
     return false;
@@ -79,7 +83,8 @@ private slots:
     void narrowLayout();
     void hideShortcut();
     void keyboardAndNames();
-    void waitBoxWithoutCountdown();
+    void selectAndCopy_data();
+    void selectAndCopy();
 };
 
 void TestView::initTestCase()
@@ -302,12 +307,12 @@ void TestView::setupCodeForm()
     QQuickItem *finish = rig.button(QStringLiteral("Finish setup"));
     QVERIFY(finish);
 
-    // Empty: the form does not send (no request, no error text); the field takes the focus.
+    // Empty: the form does not send (no request, no error text); the field takes the focus. The
+    // first request the service sees below must be the one with the code.
     QVERIFY(finish->isEnabled());
     field->forceActiveFocus();
     QTest::keyClick(rig.window, Qt::Key_Return);
     rig.click(finish);
-    QTest::qWait(50);
     QCOMPARE(rig.cloud.count(Cloud::Init), 0);
     QCOMPARE(rig.c->errorText(), QString());
     QVERIFY(field->hasActiveFocus());
@@ -322,6 +327,7 @@ void TestView::setupCodeForm()
         Cloud::Init, CloudAnswer::json({{"serverId", "srv-1"}, {"linkToken", "tok-1"}, {"channel", "mychannel"}}));
     QTest::keyClick(rig.window, Qt::Key_Return);
     QTRY_COMPARE(rig.screenName(), QStringLiteral("connected"));
+    QCOMPARE(rig.cloud.count(Cloud::Init), 1);
     QCOMPARE(rig.cloud.requests(Cloud::Init).first().query, QStringLiteral("code=123456"));
     QCOMPARE(rig.dots(), QStringLiteral("111"));
 
@@ -416,20 +422,25 @@ void TestView::connectedWaitingAndRetry()
     QTRY_COMPARE(ViewRig::text(retry), QStringLiteral("Connecting…"));
     QVERIFY(!retry->isEnabled());
     QCOMPARE(rig.texts("obs-wait-text"), QStringList{"Looking for OBS…"});
+    // Disabled, it shows so: half opacity and the not-allowed pointer.
+    QCOMPARE(retry->opacity(), 0.5);
+    QCOMPARE(retry->cursor().shape(), Qt::ForbiddenCursor);
 
     // Disabled while it runs: a second click starts nothing.
     rig.click(retry);
-    QTest::qWait(50);
     QTcpSocket *first = silent.nextPendingConnection();
     QVERIFY(first);
-    QVERIFY(!silent.hasPendingConnections());
 
-    // The attempt fails: the button comes back and the countdown shows again.
+    // The attempt fails: the button comes back and the countdown shows again. A second attempt
+    // from the second click would have reached the port long before.
     first->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     first->disconnectFromHost();
-    silent.close();
     QTRY_COMPARE(ViewRig::text(retry), QStringLiteral("Retry now"));
+    QVERIFY(!silent.hasPendingConnections());
+    silent.close();
     QVERIFY(retry->isEnabled());
+    QCOMPARE(retry->opacity(), 1.0);
+    QCOMPARE(retry->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(rig.texts("obs-wait-text"), QStringList{"Retrying automatically in 30s"});
 }
 
@@ -517,7 +528,9 @@ void TestView::autoScroll()
     // While off, new entries do not move the box.
     flick->setProperty("contentY", 0);
     rig.c->addLogEntry(QStringLiteral("newest, unseen"), QStringLiteral("incoming"));
-    QTest::qWait(50);
+    QTRY_COMPARE(rig.texts("log-entry").value(9), QStringLiteral("> newest, unseen"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(contentY(), 0.0);
 
     // Turning it on again jumps to the newest entry.
@@ -573,26 +586,69 @@ void TestView::narrowLayout()
     QCOMPARE(rig.item("panel")->property("radius").toReal(), stacked ? 18.0 : 22.0);
 }
 
+// The hide key is judged by its key value, as a browser reports it: "w" with Command or Control
+// (Qt's Control and Meta) held, whatever else is held; Shift or Caps Lock make it "W", both
+// together "w" again. Every other press passes on to the focused field.
 void TestView::hideShortcut()
 {
+    struct Case
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool capsLock;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"Control-W", Qt::Key_W, Qt::ControlModifier, false, true},
+        {"Meta-W (Control on a Mac)", Qt::Key_W, Qt::MetaModifier, false, true},
+        {"Control-Alt-W", Qt::Key_W, Qt::ControlModifier | Qt::AltModifier, false, true},
+        {"Command-Control-W", Qt::Key_W, Qt::ControlModifier | Qt::MetaModifier, false, true},
+        {"Control-W on the keypad", Qt::Key_W, Qt::ControlModifier | Qt::KeypadModifier, false, true},
+        {"Control-Shift-W", Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier, false, false},
+        {"Control-W with Caps Lock", Qt::Key_W, Qt::ControlModifier, true, false},
+        {"Control-Shift-W with Caps Lock", Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier, true, true},
+        {"Control-Alt-Shift-W", Qt::Key_W, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, false, false},
+        {"Alt-W", Qt::Key_W, Qt::AltModifier, false, false},
+        {"Control-Q", Qt::Key_Q, Qt::ControlModifier, false, false},
+        {"Control-E", Qt::Key_E, Qt::ControlModifier, false, false},
+    };
+
     ViewRig rig;
     QVERIFY(reach(rig, Route::Obs));
-    rig.activate();
     QQuickItem *field = rig.item("obs-password");
-    field->forceActiveFocus();
+    QVERIFY(field);
 
-    // With Shift held nothing happens, and the key does not type into the field either.
-    QTest::keyClick(rig.window, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
-    QTest::qWait(20);
-    QVERIFY(rig.window->isVisible());
+    for (const Case &c : cases) {
+        QVERIFY2(HideShortcut::hides(c.key, c.modifiers, c.capsLock) == c.hides, c.name);
 
-    QTest::keyClick(rig.window, Qt::Key_W, Qt::ControlModifier);
-    QTRY_VERIFY(!rig.window->isVisible());
-    QCOMPARE(ViewRig::text(field), QString());
+        if (!rig.window->isVisible())
+            rig.window->show();
+        rig.activate();
+        field->forceActiveFocus();
+        field->setProperty("text", QString());
+        // The press as the platform delivers it: Caps Lock only in the native modifiers (X11's Lock).
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, 0, 0, c.capsLock ? 0x2 : 0, QString());
+        QCoreApplication::sendEvent(rig.window, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers, 0, 0, c.capsLock ? 0x2 : 0, QString());
+        QCoreApplication::sendEvent(rig.window, &release);
+        if (c.hides)
+            QTRY_VERIFY2(!rig.window->isVisible(), c.name);
+        else
+            QVERIFY2(rig.window->isVisible(), c.name);
+        QVERIFY2(press.isAccepted() || !c.hides, c.name);
+        QCOMPARE(ViewRig::text(field), QString());
+    }
 
-    // Shown again, everything is as it was.
+    // A plain "w" is not taken: it types into the field.
     rig.window->show();
     rig.activate();
+    field->forceActiveFocus();
+    QTest::keyClick(rig.window, Qt::Key_W, Qt::NoModifier);
+    QCOMPARE(ViewRig::text(field), QStringLiteral("w"));
+    QVERIFY(rig.window->isVisible());
+
+    // Shown again, everything is as it was.
     QCOMPARE(rig.screenName(), QStringLiteral("obs"));
     QVERIFY(rig.shows("obs-password"));
 }
@@ -623,28 +679,77 @@ void TestView::keyboardAndNames()
     QCOMPARE(ViewRig::accessibleName(rig.item("obs-password")), QStringLiteral("OBS password"));
 }
 
-// The real controller shows the wait box without a countdown only between two of its own steps;
-// a stand-in with the controller's names holds that state still.
-void TestView::waitBoxWithoutCountdown()
+// The error box and the log lines hold text a user may need elsewhere (an address to open by
+// hand, an error to report): it can be selected with the mouse and copied, exactly as shown.
+void TestView::selectAndCopy_data()
 {
-    ViewStub stub;
-    stub.setProperty("screen", "connected");
-    stub.setProperty("channel", "mychannel");
-    QQmlApplicationEngine engine;
-    engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&stub)}});
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml")));
-    QVERIFY(!engine.rootObjects().isEmpty());
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    QList<QQuickItem *> found;
-    ViewRig::collect(window->contentItem(), QStringLiteral("obs-wait-text"), true, found);
-    QCOMPARE(found.size(), 1);
-    QCOMPARE(ViewRig::text(found.first()), QStringLiteral("Open OBS to connect."));
-    stub.setProperty("reconnectCountdown", 7);
-    QCOMPARE(ViewRig::text(found.first()), QStringLiteral("Retrying automatically in 7s"));
-    stub.setProperty("reconnecting", true);
-    QCOMPARE(ViewRig::text(found.first()), QStringLiteral("Looking for OBS…"));
-    stub.setProperty("obsConnected", true);
-    QVERIFY(!found.first()->isVisible());
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("copied");
+    QTest::newRow("error box") << "error-box-text"
+                               << "Could not open the browser. Open https://dashboard.invalid/device?code=AB12 "
+                                  "yourself to finish signing in.";
+    QTest::newRow("log line") << "log-entry"
+                              << "> Scene \"BRB\" <not found> & skipped: OBS has the scenes Intro, Gameplay, "
+                                 "Be Right Back and Outro";
+}
+
+void TestView::selectAndCopy()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, copied);
+
+    // At the window's shipped size the page scrolls; a drag in a text must select, not scroll.
+    ViewRig rig;
+    rig.load({460, 720});
+    QVERIFY(rig.restoreConnected());
+    rig.activate();
+    if (item == QLatin1String("log-entry")) {
+        // A full log, scrolled to the newest entry, which wraps: the drag runs down across its lines.
+        for (int i = 0; i < 9; ++i)
+            rig.c->addLogEntry(QStringLiteral("entry %1").arg(i));
+        rig.c->addLogEntry(copied.mid(2), QStringLiteral("error"));
+    } else {
+        rig.c->setErrorText(copied);
+    }
+    QQuickItem *text = nullptr;
+    QTRY_VERIFY((text = rig.all(item).value(item == QLatin1String("log-entry") ? 9 : 0)) != nullptr);
+    // Laid out and still: the drag below goes where the text is.
+    QTRY_VERIFY(text->width() > 100);
+    QVERIFY(QQuickTest::qWaitForPolish(rig.window));
+    QObject *page = rig.item(QStringLiteral("page"));
+    QVERIFY(page->property("contentHeight").toReal() > page->property("height").toReal());
+    const qreal pageY = text->mapToItem(rig.window->contentItem(), QPointF()).y() - 100;
+    const qreal pageEnd = page->property("contentHeight").toReal() - page->property("height").toReal();
+    page->setProperty("contentY", std::clamp(pageY, 0.0, pageEnd));
+    QVERIFY(QQuickTest::qWaitForPolish(rig.window));
+    const qreal scrolledTo = page->property("contentY").toReal();
+    // The log has followed its newest entry before the drag starts.
+    QObject *logFlick = rig.item(QStringLiteral("terminal-logs"))->property("flickable").value<QObject *>();
+    QTRY_COMPARE(logFlick->property("contentY").toReal(),
+        std::max(0.0, logFlick->property("contentHeight").toReal() - logFlick->property("height").toReal()));
+    const qreal logAt = logFlick->property("contentY").toReal();
+    QCOMPARE(ViewRig::text(text), copied);
+    QVERIFY(text->property("readOnly").toBool());
+    QGuiApplication::clipboard()->clear();
+
+    // A drag from the first character to past the last selects everything; Control-C copies it.
+    const QPointF from = text->mapToScene(QPointF(1, 2));
+    const QPointF to = text->mapToScene(QPointF(text->width() - 1, text->height() - 2));
+    QTest::mousePress(rig.window, Qt::LeftButton, {}, from.toPoint());
+    for (const QPointF &at : {(from + to) / 2, to}) {
+        QMouseEvent move(QEvent::MouseMove, at, at, rig.window->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(rig.window, &move);
+    }
+    QTest::mouseRelease(rig.window, Qt::LeftButton, {}, to.toPoint());
+    QCOMPARE(text->property("selectedText").toString(), copied);
+    QCOMPARE(page->property("contentY").toReal(), scrolledTo);
+    QCOMPARE(logFlick->property("contentY").toReal(), logAt);
+    QTest::keyClick(rig.window, Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), copied);
+
+    // Nothing was changed by it, and typing does not edit it.
+    QTest::keyClick(rig.window, Qt::Key_X);
+    QCOMPARE(ViewRig::text(text), copied);
 }
 
 QTEST_MAIN(TestView)

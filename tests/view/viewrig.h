@@ -1,13 +1,15 @@
 #pragma once
 
-// The real page on a real front end: LinkRig's fakes and controller, the Page singleton filled as
-// the shipped page factory fills it, and Main.qml loaded offscreen. Items are found by their
+// The real page on a real front end: LinkRig's fakes and controller, handed to the engine as the
+// shipped page factory hands it, and Main.qml loaded offscreen. Items are found by their
 // objectName (the stylesheet class of the role they play); helpers read what a user would see.
 
 #include "linkrig.h"
+#include "view/frontendview.h"
 #include "view/page.h"
 
 #include <QAccessible>
+#include <QMetaEnum>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -25,8 +27,8 @@ struct ViewRig : LinkRig
     {
         if (!frontEnd)
             make();
-        Page::install(shell.get(), c);
         engine = std::make_unique<QQmlApplicationEngine>();
+        FrontEndView::attach(engine.get(), c);
         engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml")));
         QVERIFY(!engine->rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
@@ -37,11 +39,8 @@ struct ViewRig : LinkRig
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 
-    ~ViewRig()
-    {
-        engine.reset();
-        Page::install(nullptr, nullptr);
-    }
+    // The page goes before the front end it shows.
+    ~ViewRig() { engine.reset(); }
 
     // Every item with that objectName, in tree order; `visibleOnly` keeps those a user can see.
     // (The visual tree is walked: Repeater-made items have no QObject parent in it.)
@@ -123,7 +122,12 @@ struct ViewRig : LinkRig
         QVERIFY(QTest::qWaitForWindowActive(window));
     }
 
-    QString screenName() const { return c->screen(); }
+    // The screen the view is told about, as its lower-case name ("loading", "obs", ...).
+    QString screenName() const
+    {
+        const int value = c->property("screen").toInt();
+        return QString::fromLatin1(QMetaEnum::fromType<LinkController::Screen>().valueToKey(value)).toLower();
+    }
 
     // The wizard dots as "1" (active) and "0".
     QString dots() const

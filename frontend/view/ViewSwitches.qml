@@ -1,0 +1,9 @@
+import QtQml
+
+// The view's own switches, kept by the window across screen changes and hides; the screens
+// read and flip them.
+QtObject {
+    property bool setupStepsShown: false
+    property bool setupCodeFormShown: false
+    property bool autoScroll: true
+}
