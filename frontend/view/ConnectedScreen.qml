@@ -177,18 +177,10 @@ ColumnLayout {
         onClicked: screen.controller.disconnectAll()
     }
 
-    // "Check for updates": only while an update service is there to answer it.
-    PillButton {
-        objectName: "update-check-link"
+    UpdateCheckLink {
         Layout.fillWidth: true
         Layout.topMargin: 12
-        kind: "link"
-        visible: screen.updater !== null
-        readonly property bool checking: screen.updater ? screen.updater.checking : false
-        readonly property bool installing: screen.updater ? screen.updater.installing : false
-        text: checking ? "Checking for updates..." : "Check for updates"
-        enabled: !checking && !installing
-        onClicked: screen.updater.checkForUpdate()
+        updater: screen.updater
     }
 
     RowLayout {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Kestrap.Link
 
 // The relay card (profile-box relay-card): how the streamer's relay stands in OBS, with the one
 // button that adds, adopts or updates it. It draws nothing while OBS is not connected.
@@ -8,7 +9,7 @@ Rectangle {
     id: root
     objectName: "relay-card"
     // The controller's RelayCard, or null while there is none.
-    property QtObject card: null
+    property RelayCardLogic card: null
 
     readonly property bool live: card ? card.live : false
     visible: card !== null && card.shown
@@ -98,7 +99,15 @@ Rectangle {
                 Accessible.name: "Scene"
                 // The card's selection decides what shows; choosing an option selects it.
                 function showSelection() {
-                    currentIndex = root.card ? root.card.sceneNames.indexOf(root.card.selectedScene) : -1
+                    const names = root.card ? root.card.sceneNames : []
+                    let at = -1
+                    for (let i = 0; i < names.length; ++i) {
+                        if (names[i] === root.card.selectedScene) {
+                            at = i
+                            break
+                        }
+                    }
+                    currentIndex = at
                 }
                 onModelChanged: showSelection()
                 Component.onCompleted: showSelection()
@@ -136,6 +145,9 @@ Rectangle {
                         border.color: scene.visualFocus ? Theme.colorAccent : Theme.colorBorder
                     }
                 }
+                // Each option is only ever made by this drop-down, so it may name it; qmllint of Qt
+                // 6.4 cannot know that (no bound components yet).
+                // qmllint disable unqualified
                 delegate: ItemDelegate {
                     required property string modelData
                     required property int index
@@ -154,6 +166,7 @@ Rectangle {
                         color: highlighted ? Theme.colorAccentSubtle : Theme.colorSurface
                     }
                 }
+                // qmllint enable unqualified
                 popup.background: Rectangle {
                     radius: 12
                     color: Theme.colorSurface

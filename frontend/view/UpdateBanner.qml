@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Kestrap.Link
 
 // The update banner (update-banner and its parts). It shows once a check has found an update and
 // stays for the life of the program. It reads the Updater: available, version, installing,

@@ -3,6 +3,7 @@
 #include "controller/activitylog.h"
 #include "controller/linkcontroller.h"
 #include "controller/updater.h"
+#include "relay/relaycard.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,6 +33,15 @@ struct UpdaterForeign
     QML_FOREIGN(Updater)
     QML_NAMED_ELEMENT(Updater)
     QML_UNCREATABLE("The update logic belongs to the front end.")
+};
+
+// Named apart from the card's QML file (RelayCard.qml), which draws it.
+struct RelayCardForeign
+{
+    Q_GADGET
+    QML_FOREIGN(RelayCard)
+    QML_NAMED_ELEMENT(RelayCardLogic)
+    QML_UNCREATABLE("The relay card's logic belongs to the link controller.")
 };
 
 // The view's one way to the front end: a singleton per engine whose controller is handed to that

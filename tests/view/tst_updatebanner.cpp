@@ -77,8 +77,8 @@ private slots:
             "true\n"
             "    Loader {\n        width: 460\n        source: \"qrc:/qt/qml/Kestrap/Link/UpdateBanner.qml\"\n"
             "        onLoaded: item.updater = Qt.binding(() => root.updater)\n    }\n"
-            "    Loader {\n        width: 460\n        source: \"qrc:/qt/qml/Kestrap/Link/ConnectedScreen.qml\"\n"
-            "        onLoaded: { item.view = root; item.updater = Qt.binding(() => root.updater) }\n    }\n}\n");
+            "    Loader {\n        width: 460\n        source: \"qrc:/qt/qml/Kestrap/Link/UpdateCheckLink.qml\"\n"
+            "        onLoaded: item.updater = Qt.binding(() => root.updater)\n    }\n}\n");
         file.close();
         m_view = std::make_unique<QQuickView>();
         m_view->setInitialProperties({{QStringLiteral("updater"), QVariant::fromValue<QObject *>(m_updater.get())}});

@@ -4,6 +4,7 @@
 #include "host/appicon.h"
 #include "host/host.h"
 #include "host/notifier.h"
+#include "host/shell.h"
 #include "view/page.h"
 #include "host/traycontroller.h"
 
