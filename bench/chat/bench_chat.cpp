@@ -409,7 +409,7 @@ QCoro::Task<> startListening(QCoreApplication *app, ObsClient *obs, CommandDispa
 {
     std::optional<QString> failure;
     try {
-        co_await obs->connect(obsUrl, QString(), identify);
+        co_await obs->open(obsUrl, QString(), identify);
     } catch (const ObsError &e) {
         failure = e.message();
     }

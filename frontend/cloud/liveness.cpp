@@ -29,17 +29,15 @@ Liveness::Liveness(LinkController *controller, CloudApi *api, QObject *parent)
     connect(controller, &LinkController::screenChanged, this, &Liveness::onScreenChanged);
 
     ObsClient *obs = controller->obsClient();
-    m_obsListeners << obs->on(QStringLiteral("Identified"), [this](const ObsPayload &) { m_crashAlerted = false; });
-    m_obsListeners << obs->on(QStringLiteral("ConnectionClosed"), [this](const ObsPayload &) { checkCrash(); });
-    m_obsListeners << obs->on(QStringLiteral("ConnectionError"), [this](const ObsPayload &) { checkCrash(); });
+    connect(obs, &ObsClient::identified, this, [this] { m_crashAlerted = false; });
+    connect(obs, &ObsClient::closed, this, &Liveness::checkCrash);
+    connect(obs, &ObsClient::errorOccurred, this, &Liveness::checkCrash);
 }
 
 Liveness::~Liveness()
 {
     if (m_poll)
         m_poll->cancelled = true;
-    for (quint64 handle : std::as_const(m_obsListeners))
-        m_controller->obsClient()->off(handle);
 }
 
 QCoro::Task<bool> Liveness::sendHeartbeat()

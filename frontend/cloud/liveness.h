@@ -51,5 +51,4 @@ private:
     std::shared_ptr<PollState> m_poll;
     bool m_connectedDuties = false;
     bool m_crashAlerted = false;
-    QList<quint64> m_obsListeners;
 };

@@ -109,7 +109,7 @@ void Pairing::setSignIn(bool active, const QString &userCode)
 
 bool Pairing::obsReady(const QString &errorText)
 {
-    if (m_controller->obsClient()->identified())
+    if (m_controller->obsClient()->isIdentified())
         return true;
     m_controller->setErrorText(errorText);
     m_controller->addLogEntry(QStringLiteral("Can't finish setup — OBS is not connected."), QStringLiteral("error"));

@@ -54,24 +54,21 @@ LinkController::LinkController(ObsClient *obs, CommandChannel *commands, Shell *
     connect(this, &LinkController::obsConnectedChanged, this, &LinkController::updateCountdown);
     connect(this, &LinkController::screenChanged, this, &LinkController::syncRelayCard);
 
-    // Registered once for the life of the front end; the restore's first connect comes later.
-    m_obsListeners << m_obs->on(
-        QStringLiteral("ConnectionOpened"), [this](const ObsPayload &) { m_obsAnswered = true; });
-    m_obsListeners << m_obs->on(QStringLiteral("Identified"), [this](const ObsPayload &) { setObsConnected(true); });
-    m_obsListeners << m_obs->on(
-        QStringLiteral("ConnectionClosed"), [this](const ObsPayload &) { setObsConnected(false); });
-    m_obsListeners << m_obs->on(
-        QStringLiteral("ConnectionError"), [this](const ObsPayload &) { setObsConnected(false); });
-    m_obsListeners << m_obs->on(QStringLiteral("StreamStateChanged"), [this](const ObsPayload &payload) {
-        setStreaming(obsPayloadObject(payload).value(QStringLiteral("outputActive")).toBool());
+    // Connected once for the life of the front end; the restore's first connect comes later.
+    connect(m_obs, &ObsClient::opened, this, [this] { m_obsAnswered = true; });
+    connect(m_obs, &ObsClient::identified, this, [this] { setObsConnected(true); });
+    connect(m_obs, &ObsClient::closed, this, [this] { setObsConnected(false); });
+    connect(m_obs, &ObsClient::errorOccurred, this, [this] { setObsConnected(false); });
+    connect(m_obs, &ObsClient::obsEvent, this, [this](const QString &type, const QJsonValue &data) {
+        if (type != QLatin1String("StreamStateChanged"))
+            return;
+        setStreaming(data.toObject().value(QStringLiteral("outputActive")).toBool());
         m_lastStreamStateTime = m_timings.now();
     });
 }
 
 LinkController::~LinkController()
 {
-    for (quint64 handle : std::as_const(m_obsListeners))
-        m_obs->off(handle);
     // The pieces that call back into this controller go while its members still live; the
     // liveness duties stop before the cloud API they use.
     delete m_relayCard;
@@ -306,7 +303,7 @@ static QJsonObject identification()
 
 QCoro::Task<> LinkController::connectObsClient(QString password)
 {
-    co_await m_obs->connect(m_obsUrl, password, identification());
+    co_await m_obs->open(m_obsUrl, password, identification());
 }
 
 QCoro::Task<> LinkController::readStreamingState()
@@ -479,8 +476,8 @@ void LinkController::countdownTick()
 
 QCoro::Task<bool> LinkController::reconnectObs()
 {
-    if (m_reconnectInFlight || m_obs->identified())
-        co_return m_obs->identified();
+    if (m_reconnectInFlight || m_obs->isIdentified())
+        co_return m_obs->isIdentified();
 
     QPointer<LinkController> self(this);
     m_reconnectInFlight = true;
@@ -580,7 +577,7 @@ QCoro::Task<> LinkController::endLinkTask(StoredSession stored)
         co_return;
     // No token of an ended link stays in memory for the relay card or a later connect to pick up.
     setCredentials(std::nullopt);
-    m_obs->disconnect();
+    m_obs->close();
     setScreen(QStringLiteral("obs"));
     setObsPassword(QString());
     setSetupCode(QString());

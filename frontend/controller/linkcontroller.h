@@ -231,5 +231,4 @@ private:
     qint64 m_lastStreamStateTime = 0;
     bool m_suppressed = false;
     QString m_appVersion;
-    QList<quint64> m_obsListeners;
 };

@@ -73,10 +73,10 @@ struct Rig
     {
         if (!obs.listen())
             return false;
-        const auto out = obsAwait(client.connect(obs.url(), QString(), QJsonObject{{QStringLiteral("rpcVersion"), 1}}));
+        const auto out = obsAwait(client.open(obs.url(), QString(), QJsonObject{{QStringLiteral("rpcVersion"), 1}}));
         if (out.error)
             qWarning() << "OBS connect failed:" << out.error->message();
-        return out.ok() && client.identified();
+        return out.ok() && client.isIdentified();
     }
 
     // Starts the listener and waits until the server has the three login lines.

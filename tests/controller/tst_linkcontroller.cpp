@@ -487,16 +487,15 @@ void TestLinkController::crashAlertOncePerConnection()
 
     // The socket goes without a close frame: both ConnectionError and ConnectionClosed.
     int errors = 0, closes = 0;
-    const auto onError =
-        rig.frontEnd->obs->on(QStringLiteral("ConnectionError"), [&](const ObsPayload &) { ++errors; });
-    const auto onClose =
-        rig.frontEnd->obs->on(QStringLiteral("ConnectionClosed"), [&](const ObsPayload &) { ++closes; });
-    rig.obs.setPassword(QStringLiteral("refuse-for-now"));
-    rig.obs.dropAll();
-    QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 1));
-    QTRY_VERIFY(errors >= 1 && closes >= 1);
-    rig.frontEnd->obs->off(onError);
-    rig.frontEnd->obs->off(onClose);
+    {
+        QObject scope;
+        QObject::connect(rig.frontEnd->obs.get(), &ObsClient::errorOccurred, &scope, [&] { ++errors; });
+        QObject::connect(rig.frontEnd->obs.get(), &ObsClient::closed, &scope, [&] { ++closes; });
+        rig.obs.setPassword(QStringLiteral("refuse-for-now"));
+        rig.obs.dropAll();
+        QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 1));
+        QTRY_VERIFY(errors >= 1 && closes >= 1);
+    }
     // Failed reconnection attempts raise nothing more.
     const int identifies = int(rig.obs.identifyMessages().size());
     QTRY_VERIFY(rig.obs.identifyMessages().size() >= identifies + 2);

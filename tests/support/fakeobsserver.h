@@ -6,7 +6,7 @@
 //   obs.setPassword("secret");            // empty (the default): Hello asks for no authentication
 //   QVERIFY(obs.listen());                // port 0; obs.url() is ws://127.0.0.1:<port>
 //   ObsClient client;
-//   auto connected = obsAwait(client.connect(obs.url(), "secret", {{"rpcVersion", 1}}));
+//   auto connected = obsAwait(client.open(obs.url(), "secret", {{"rpcVersion", 1}}));
 //   QVERIFY(connected.ok());
 //   auto pending = client.call("GetSceneList");     // tasks start at once ...
 //   auto answer = obsAwait(std::move(pending));     // ... obsAwait runs the loop until they end
