@@ -99,13 +99,13 @@ int main(int argc, char **argv)
     CommandChannel channel(&store, &os);
     Shell shell(ConfigTables{config, defaultPermissionGrant(config.windowLabel)});
 
-    FrontEnd frontEnd(config, &channel, &shell); // the shipped timings
+    FrontEnd frontEnd(config, &channel, &shell); // the real clock
     frontEnd.start();
     LinkController *c = frontEnd.controller.get();
 
     QElapsedTimer clock;
     clock.start();
-    while (!(c->screen() == QLatin1String("connected") && c->obsConnected())) {
+    while (!(c->screen() == LinkController::Screen::Connected && c->obsConnected())) {
         if (clock.elapsed() > 10000) {
             std::fprintf(stderr, "front end did not reach the connected screen\n");
             return 1;

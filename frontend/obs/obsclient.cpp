@@ -1,9 +1,10 @@
 #include "obs/obsclient.h"
 
+#include "obs/logging.h"
+
 #include <QCryptographicHash>
 #include <QHash>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketHandshakeOptions>
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace {
-// Traffic tracing is debug level, so it stays off unless someone enables kestrap.obs.debug.
-Q_LOGGING_CATEGORY(lcObs, "kestrap.obs", QtInfoMsg)
 
 const QString kSubprotocol = QStringLiteral("obswebsocket.json");
 
