@@ -70,11 +70,7 @@ struct Rig
 
     void link(bool hasChannel = true) { liveness->setLink(kCredentials, hasChannel); }
 
-    bool connectObs()
-    {
-        const auto out = obsAwait(client.open(obs.url(), QString(), QJsonObject{{QStringLiteral("rpcVersion"), 1}}));
-        return out.ok();
-    }
+    bool connectObs() { return obsConnect(client, obs.url()); }
 
     // Linked and shown as connected, with the first poll held by the service.
     bool connected()

@@ -5,6 +5,7 @@
 #include "cloud/pairing.h"
 #include "fakeclock.h"
 #include "fakecloudserver.h"
+#include "pairinganswers.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -14,26 +15,9 @@ using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(PairingResult)
 
+using namespace pairing_answers;
+
 namespace {
-const QString kExpired = QStringLiteral("That sign-in expired. Click Sign in to try again.");
-
-QJsonObject grant(const QString &channel = QStringLiteral("mychannel"))
-{
-    return {{"serverId", "srv-7"}, {"linkToken", "tok-7"}, {"channel", channel}, {"platform", "twitch"}};
-}
-
-CloudAnswer startAnswer(const QJsonValue &intervalMs, const QJsonValue &expiresAt)
-{
-    return CloudAnswer::json({{"deviceCode", "dev-42"}, {"userCode", "ABCD-EFGH"},
-        {"verificationUrlComplete", "https://kestrap.invalid/link?code=ABCD-EFGH"}, {"intervalMs", intervalMs},
-        {"expiresAt", expiresAt}});
-}
-
-QString isoAt(qint64 ms)
-{
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
-}
-
 QString describe(const PairingResult &r)
 {
     if (r.grant)

@@ -88,15 +88,7 @@ struct Rig
         });
     }
 
-    bool connectObs()
-    {
-        if (!obs.listen())
-            return false;
-        const auto out = obsAwait(client.open(obs.url(), QString(), QJsonObject{{QStringLiteral("rpcVersion"), 1}}));
-        if (out.error)
-            qWarning() << "OBS connect failed:" << out.error->message();
-        return out.ok() && client.isIdentified();
-    }
+    bool connectObs() { return obs.listen() && obsConnect(client, obs.url()); }
 
     // Starts the listener and waits until the server has the three login lines.
     bool listen(const QString &channelName = QStringLiteral("mychannel"))

@@ -114,15 +114,7 @@ struct Rig
         QObject::connect(&dispatcher, &CommandDispatcher::relayChanged, &dispatcher, [this] { ++relayChanges; });
     }
 
-    bool connectObs()
-    {
-        if (!obs.listen())
-            return false;
-        const auto out = obsAwait(client.open(obs.url(), QString(), QJsonObject{{QStringLiteral("rpcVersion"), 1}}));
-        if (out.error)
-            qWarning() << "OBS connect failed:" << out.error->message();
-        return out.ok() && client.isIdentified();
-    }
+    bool connectObs() { return obs.listen() && obsConnect(client, obs.url()); }
 
     void dispatch(const QString &text) { QVERIFY(!finish(dispatcher.dispatchCommand(text))); }
 

@@ -544,21 +544,18 @@ void TestLinkController::crashAlertOncePerConnection()
     QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 1);
     QCOMPARE(rig.c->activityLog()->entries().count(LogEntry{kLost, QStringLiteral("error")}), 1);
 
-    const QRegularExpression body(QStringLiteral(
-        R"re(^\{"serverId":"srv-1","linkToken":"tok-1","eventId":"([0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12})"\}$)re"));
-    const auto first = body.match(QString::fromUtf8(rig.cloud.requests(Cloud::CrashAlert).first().body));
-    QVERIFY2(first.hasMatch(), rig.cloud.requests(Cloud::CrashAlert).first().body.constData());
-    QCOMPARE(rig.cloud.requests(Cloud::CrashAlert).first().header("Content-Type"), QByteArray("application/json"));
+    // It carries the restored link (its wire form is liveness's own test).
+    QVERIFY(rig.cloud.requests(Cloud::CrashAlert)
+                .first()
+                .body.startsWith(R"({"serverId":"srv-1","linkToken":"tok-1","eventId":")"));
 
-    // Identified again re-arms it: the next loss while live raises a second alert, fresh id.
+    // The automatic reconnect identifies again and re-arms it: the next loss raises a second one.
     rig.obs.setPassword(QStringLiteral("obs-secret"));
     rig.untilReconnectAttempt();
     QTRY_VERIFY(rig.c->obsConnected());
     rig.obs.closeAll(1006, QString());
     QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 2));
-    const auto second = body.match(QString::fromUtf8(rig.cloud.requests(Cloud::CrashAlert).at(1).body));
-    QVERIFY(second.hasMatch());
-    QVERIFY(second.captured(1) != first.captured(1));
+    QCOMPARE(rig.c->activityLog()->entries().count(LogEntry{kLost, QStringLiteral("error")}), 2);
 }
 
 void TestLinkController::crashAlertWindow_data()

@@ -2,30 +2,14 @@
 // the link established and the Session saved. Pairing's own timing is tested on its own.
 
 #include "linkrig.h"
+#include "pairinganswers.h"
 
 using Cloud = FakeCloudServer;
 using namespace std::chrono_literals;
 
+using namespace pairing_answers;
+
 namespace {
-QJsonObject grant(const QString &channel = QStringLiteral("mychannel"))
-{
-    return {{"serverId", "srv-7"}, {"linkToken", "tok-7"}, {"channel", channel}, {"platform", "twitch"}};
-}
-
-CloudAnswer startAnswer(const QJsonValue &intervalMs, const QJsonValue &expiresAt)
-{
-    return CloudAnswer::json({{"deviceCode", "dev-42"}, {"userCode", "ABCD-EFGH"},
-        {"verificationUrlComplete", "https://kestrap.invalid/link?code=ABCD-EFGH"}, {"intervalMs", intervalMs},
-        {"expiresAt", expiresAt}});
-}
-
-QString isoAt(qint64 ms)
-{
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
-}
-
-const QString kExpired = QStringLiteral("That sign-in expired. Click Sign in to try again.");
-
 // Lets the sign-in's pause before its next poll run out, once the pause has begun (on this screen
 // it is the only timer running), and waits for that poll.
 bool nextPoll(LinkRig &rig)

@@ -1,6 +1,7 @@
 #include "fakeobsserver.h"
 #include "obs/obsclient.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -67,10 +68,18 @@ QMetaObject::Connection recordEvents(
 
 bool connectClient(ObsClient &client, const FakeObsServer &server, const QString &password = {})
 {
-    const auto out = obsAwait(client.open(server.url(), password, kRpc1));
-    if (out.error)
-        qWarning() << "connect failed:" << out.error->code().value_or(0) << out.error->message();
-    return out.ok();
+    return obsConnect(client, server.url(), password);
+}
+
+// Runs what is already queued (deferred closes, deleted sockets), so a signal that would still
+// come has come.
+void drainEvents()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
 }
 
 QString codeText(const std::optional<ObsError> &e)
@@ -519,7 +528,7 @@ void TestObsClient::subprotocol()
     QCOMPARE(log.withoutBareErrors(), events);
     QVERIFY(!client.isIdentified());
     QVERIFY(server.identifyMessages().isEmpty());
-    QTest::qWait(50);
+    drainEvents();
     QCOMPARE(log.count("ConnectionClosed"), 1);
 }
 
@@ -553,7 +562,7 @@ void TestObsClient::transportErrors()
         QCOMPARE(log.entries,
             QStringList(
                 {QStringLiteral("ConnectionError(-1,%1)").arg(out.error->message()), "ConnectionClosed(1006,)"}));
-        QTest::qWait(50);
+        drainEvents();
         QCOMPARE(log.count("ConnectionClosed"), 1);
     }
 }

@@ -279,9 +279,8 @@ void TestRealObs::startStreamWithoutServer()
     QVERIFY(both("StartStream", std::nullopt, &mismatch).isUndefined());
     QCOMPARE(mismatch, QString());
     QTRY_VERIFY_WITH_TIMEOUT(real.states.size() >= 2, 30000);
-    QTest::qWait(200);
     QCOMPARE(real.states, QStringList({"OBS_WEBSOCKET_OUTPUT_STARTING 0", "OBS_WEBSOCKET_OUTPUT_STOPPED 0"}));
-    QCOMPARE(fake.states, real.states);
+    QTRY_COMPARE(fake.states, real.states);
     const auto status = obsAwait(m_real->call("GetStreamStatus"), kObsTimeoutMs);
     QVERIFY(status.ok());
     QCOMPARE(status.value->toObject().value("outputActive").toBool(), false);
@@ -316,8 +315,7 @@ void TestRealObs::liveStream()
     QVERIFY(obsAwait(client.call("StopStream"), kObsTimeoutMs).ok());
     QVERIFY(obsAwait(m_fakeClient->call("StopStream")).ok());
     QTRY_VERIFY_WITH_TIMEOUT(real.states.size() >= 4, 30000);
-    QTest::qWait(200);
-    QCOMPARE(fake.states, real.states);
+    QTRY_COMPARE(fake.states, real.states);
 }
 
 void TestRealObs::killClosesOnceAndFailsPendingCalls()
@@ -341,7 +339,9 @@ void TestRealObs::killClosesOnceAndFailsPendingCalls()
     QCOMPARE(closes, QStringList({"1006 "}));
     QCOMPARE(identifiedDuringClose, QList<bool>({true}));
     QVERIFY(!client.isIdentified());
-    QTest::qWait(100);
+    // The socket is gone with its close: nothing of it can report again.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(closes.size(), 1);
     QCOMPARE(describe(obsAwait(client.call("GetVersion")).error), QStringLiteral("none Not connected"));
 }
