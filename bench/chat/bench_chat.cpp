@@ -193,6 +193,8 @@ int runInProcess(const QStringList &args)
     CommandChannel channel(&store, &os);
     ObsClient obs; // not connected: every OBS call fails at once with "Not connected"
     CommandDispatcher dispatcher(obs, channel, Clock::system());
+    QString lastEntry;
+    QObject::connect(&dispatcher, &CommandDispatcher::logged, [&](const QString &text) { lastEntry = text; });
 
     std::vector<double> nsPerLine, cpuNsPerLine;
     for (int run = 0; run < runs; ++run) {
@@ -238,7 +240,7 @@ int runInProcess(const QStringList &args)
             .arg(cpuMedian, 0, 'f', 1)
             .arg(1e9 / cpuMedian, 0, 'f', 0)
             .arg(nsPerLine.front(), 0, 'f', 1));
-    out(QStringLiteral("last log entry: %1").arg(log.entries().isEmpty() ? QString() : log.entries().last().text));
+    out(QStringLiteral("last log entry: %1").arg(lastEntry));
     return 0;
 }
 
@@ -432,7 +434,9 @@ int runEndToEnd(QCoreApplication &app, const QStringList &args)
     // The dispatcher logs "Scene switch requested" just before it sends the OBS request: the
     // moment the listener has handed the command on.
     std::vector<qint64> handedOn;
+    QString lastEntry;
     QObject::connect(&dispatcher, &CommandDispatcher::logged, &app, [&](const QString &text) {
+        lastEntry = text;
         if (text.startsWith(QLatin1String("Scene switch requested")))
             handedOn.push_back(monotonicNs());
     });
@@ -495,8 +499,7 @@ int runEndToEnd(QCoreApplication &app, const QStringList &args)
     QObject::connect(&child, &QProcess::finished, &app, [&] { app.exit(exitCode); });
     child.start(QCoreApplication::applicationFilePath(), childArgs);
     const int rc = app.exec();
-    out(QStringLiteral("listener log, last entry: %1")
-            .arg(log.entries().isEmpty() ? QString() : log.entries().last().text));
+    out(QStringLiteral("listener log, last entry: %1").arg(lastEntry));
     return rc;
 }
 

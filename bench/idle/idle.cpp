@@ -138,7 +138,7 @@ int main(int argc, char **argv)
     sampler.start();
     const int rc = QCoreApplication::exec();
     std::printf("still connected: %s, OBS identified: %s, log entries: %d\n",
-        c->screen() == QLatin1String("connected") ? "yes" : "no", c->obsConnected() ? "yes" : "no",
+        c->screen() == LinkController::Screen::Connected ? "yes" : "no", c->obsConnected() ? "yes" : "no",
         c->activityLog()->count());
     peers.closeWriteChannel();
     peers.kill();
