@@ -364,7 +364,8 @@ void TestLinkController::countdownAndRetryNow()
     QTRY_VERIFY(rig.c->obsConnected());
     QCOMPARE(rig.c->reconnectCountdown(), -1);
     QCOMPARE(rig.obs.identifyMessages().size(), 4);
-    QVERIFY(rig.logHas(QStringLiteral("Connected to OBS Studio"), QStringLiteral("success")));
+    // Logged once the stream state has been read, a round trip after the identification.
+    QTRY_VERIFY(rig.logHas(QStringLiteral("Connected to OBS Studio"), QStringLiteral("success")));
 }
 
 void TestLinkController::reconnectAfterObsQuits()

@@ -109,7 +109,7 @@ private slots:
     void eventsAndListeners();
     void listenerChangesDuringEmission();
     void connectWhileConnected();
-    void disconnect();
+    void closeSocket();
     void subprotocol_data();
     void subprotocol();
     void transportErrors();
@@ -472,7 +472,7 @@ void TestObsClient::connectWhileConnected()
     QVERIFY(obsAwait(client.call("GetVersion")).ok());
 }
 
-void TestObsClient::disconnect()
+void TestObsClient::closeSocket()
 {
     FakeObsServer server;
     QVERIFY(server.listen());
