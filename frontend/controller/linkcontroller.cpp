@@ -4,6 +4,7 @@
 #include "controller/logging.h"
 #include "host/commandchannel.h"
 #include "host/config.h"
+#include "host/session.h"
 #include "host/shell.h"
 #include "obs/obsclient.h"
 
@@ -11,12 +12,6 @@
 
 namespace {
 const QString kConnectedToObs = QStringLiteral("Connected to OBS Studio");
-
-QString sessionText(const QJsonObject &session, const QString &key)
-{
-    const QJsonValue value = session.value(key);
-    return value.isString() ? value.toString() : QString();
-}
 
 QJsonObject identification()
 {
@@ -223,22 +218,21 @@ QString LinkController::saveSession(const QJsonObject &session)
 
 QString LinkController::saveLinkedSession(const QString &obsPassword, const QString &pairingCode)
 {
-    auto optional = [](const std::optional<QString> &value) {
-        return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-    };
-    return saveSession({{QStringLiteral("obs_password"), obsPassword}, {QStringLiteral("pairing_code"), pairingCode},
-        {QStringLiteral("twitch_channel"), m_channel},
-        {QStringLiteral("server_id"), optional(m_credentials ? std::optional(m_credentials->serverId) : std::nullopt)},
-        {QStringLiteral("link_token"),
-            optional(m_credentials ? std::optional(m_credentials->linkToken) : std::nullopt)},
-        {QStringLiteral("platform"), m_platform}});
+    Session session;
+    session.obs_password = obsPassword;
+    session.pairing_code = pairingCode;
+    session.twitch_channel = m_channel;
+    if (m_credentials) {
+        session.server_id = m_credentials->serverId;
+        session.link_token = m_credentials->linkToken;
+    }
+    session.platform = m_platform;
+    return saveSession(session.toJson());
 }
 
 QString LinkController::saveUnlinkedSession(const QString &obsPassword)
 {
-    return saveSession({{QStringLiteral("obs_password"), obsPassword}, {QStringLiteral("pairing_code"), QString()},
-        {QStringLiteral("twitch_channel"), QString()}, {QStringLiteral("server_id"), QJsonValue::Null},
-        {QStringLiteral("link_token"), QJsonValue::Null}, {QStringLiteral("platform"), QJsonValue::Null}});
+    return saveSession(Session::unlinked(obsPassword).toJson());
 }
 
 void LinkController::listenToChat(const QString &channel)
@@ -275,22 +269,20 @@ QCoro::Task<> LinkController::restoreSession()
 {
     const auto alive = m_alive;
     const CommandReply loaded = m_commands.invoke(QStringLiteral("load_session"));
-    const QJsonObject session = loaded.ok ? loaded.value.toObject() : QJsonObject();
-    const QString channel = sessionText(session, QStringLiteral("twitch_channel"));
-    const QString serverId = sessionText(session, QStringLiteral("server_id"));
-    const QString linkToken = sessionText(session, QStringLiteral("link_token"));
-    if (channel.isEmpty() || serverId.isEmpty() || linkToken.isEmpty()) {
+    const Result<Session> read = loaded.ok ? Session::fromJson(loaded.value) : loaded.failedAs<Session>();
+    if (!read.ok || !read.value.holdsLink()) {
         setScreen(Screen::Obs);
         co_return;
     }
 
-    const QString storedPassword = sessionText(session, QStringLiteral("obs_password"));
-    const QString platform = sessionText(session, QStringLiteral("platform"));
-    setCredentials(LinkCredentials{serverId, linkToken});
+    const Session session = read.value;
+    const QString storedPassword = session.obs_password;
+    const QString platform = session.platform.value_or(QString());
+    setCredentials(LinkCredentials{*session.server_id, *session.link_token});
     setPlatform(platform.isEmpty() ? QStringLiteral("twitch") : platform);
     setObsPassword(storedPassword);
-    setSetupCode(sessionText(session, QStringLiteral("pairing_code")));
-    setChannel(channel);
+    setSetupCode(session.pairing_code);
+    setChannel(session.twitch_channel);
     addLogEntry(QStringLiteral("Restoring previous session..."), QStringLiteral("info"));
 
     bool obsUp = true;

@@ -17,7 +17,6 @@
 
 #include <stdexcept>
 
-namespace {
 // One line of the activity log as the dispatcher reports it.
 struct Entry
 {
@@ -25,7 +24,6 @@ struct Entry
     QString type;
     bool operator==(const Entry &) const = default;
 };
-} // namespace
 
 using Entries = QList<Entry>;
 Q_DECLARE_METATYPE(Entries)
