@@ -166,7 +166,8 @@ QCoro::Task<> Liveness::pollCommands(std::shared_ptr<PollState> state)
             if (!commands.isUndefined() && !commands.isNull() && !commands.isArray())
                 throw CloudError(QStringLiteral("Command poll answer has no command list"));
             // Every command of an answer already received is handed on, even after a cancel.
-            for (const QJsonValue &command : commands.toArray()) {
+            const QJsonArray list = commands.toArray();
+            for (const QJsonValue command : list) {
                 co_await m_handleCommand(command);
                 if (!*alive)
                     co_return;

@@ -118,7 +118,8 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name)
         QStringList available;
         QString match;
         bool found = false;
-        for (const QJsonValue &scene : scenes.toArray()) {
+        const QJsonArray list = scenes.toArray();
+        for (const QJsonValue scene : list) {
             const QJsonValue sceneName = scene.toObject().value(QStringLiteral("sceneName"));
             if (!sceneName.isString())
                 continue; // nothing to show or to switch to
