@@ -7,6 +7,7 @@
 #include "host/session.h"
 #include "host/shell.h"
 #include "obs/obsclient.h"
+#include "relay/knowninputstore.h"
 
 #include <QJsonObject>
 
@@ -67,6 +68,7 @@ LinkController::LinkController(
     connect(m_countdownTimer.get(), &ClockTimer::timeout, this, &LinkController::countdownTick);
     connect(this, &LinkController::screenChanged, this, &LinkController::updateCountdown);
     connect(this, &LinkController::obsConnectedChanged, this, &LinkController::updateCountdown);
+    connect(this, &LinkController::screenChanged, this, &LinkController::syncRelayCard);
 
     // For the life of the front end; the restore's first connect comes later.
     connect(&obs, &ObsClient::opened, this, [this] { m_obsAnswered = true; });
@@ -78,6 +80,8 @@ LinkController::LinkController(
 LinkController::~LinkController()
 {
     *m_alive = false;
+    // The card uses the cloud calls and the clock below; it goes first.
+    delete m_relayCard;
 }
 
 void LinkController::start()
@@ -104,6 +108,35 @@ bool LinkController::chatSettingsNeeded() const
 int LinkController::relayRefreshTick() const
 {
     return int(m_tick.value());
+}
+
+// The relay card lives exactly as long as the "connected" screen; it reports through logEntry.
+void LinkController::syncRelayCard()
+{
+    if ((m_screen == Screen::Connected) == !m_relayCard.isNull())
+        return;
+    delete m_relayCard;
+    if (m_screen == Screen::Connected) {
+        m_relayCard = new RelayCard(
+            &m_obs, &m_api, m_clock, std::make_shared<SettingsKnownInputStore>(),
+            [this]() -> std::optional<RelayCredentials> {
+                if (!m_credentials)
+                    return std::nullopt;
+                return RelayCredentials{m_credentials->serverId, m_credentials->linkToken};
+            },
+            m_dashboardBaseUrl,
+            [this](const QUrl &url) {
+                if (m_shell)
+                    m_shell->openUrl(url.toString(QUrl::FullyEncoded));
+            },
+            this);
+        connect(m_relayCard, &RelayCard::logEntry, this, &LinkController::addLogEntry);
+        connect(this, &LinkController::obsConnectedChanged, m_relayCard,
+            [card = m_relayCard.data(), this] { card->setObsConnected(m_obsConnected); });
+        connect(&m_tick, &RelayRefreshTick::changed, m_relayCard, &RelayCard::setRelayRefreshTick);
+        m_relayCard->start(m_obsConnected, m_tick.value());
+    }
+    emit relayCardChanged();
 }
 
 void LinkController::setScreen(Screen screen)

@@ -12,10 +12,12 @@
 #include "commands/commanddispatcher.h"
 #include "controller/activitylog.h"
 #include "controller/relayrefreshtick.h"
+#include "relay/relaycard.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QtQmlIntegration>
@@ -56,6 +58,8 @@ private:
     // Whole seconds, or -1 while the countdown does not run.
     Q_PROPERTY(int reconnectCountdown READ reconnectCountdown NOTIFY reconnectCountdownChanged)
     Q_PROPERTY(int relayRefreshTick READ relayRefreshTick NOTIFY relayRefreshTickChanged)
+    // Exists while the screen is "connected".
+    Q_PROPERTY(RelayCard *relayCard READ relayCard NOTIFY relayCardChanged)
     // Empty while the shell has not answered.
     Q_PROPERTY(QString appVersion READ appVersion NOTIFY appVersionChanged)
     Q_PROPERTY(bool signInActive READ signInActive NOTIFY signInChanged)
@@ -121,6 +125,7 @@ public:
     bool userDisconnectSuppressed() const { return m_suppressed; }
     bool chatHeld() const { return m_chat.hasConnection(); }
     int relayRefreshTick() const;
+    RelayCard *relayCard() const { return m_relayCard; }
     QString appVersion() const { return m_appVersion; }
     bool signInActive() const { return m_pairing.signInActive(); }
     QString shownUserCode() const { return m_pairing.shownUserCode(); }
@@ -146,6 +151,7 @@ signals:
     void reconnectCountdownChanged();
     void streamingChanged();
     void relayRefreshTickChanged();
+    void relayCardChanged();
     void appVersionChanged();
     void signInChanged();
     void userDisconnectSuppressedChanged();
@@ -165,6 +171,7 @@ private:
     void updateCountdown();
     void countdownTick();
     void listenToChat(const QString &channel);
+    void syncRelayCard();
     void expireLink();
     bool obsReadyForPairing(const QString &errorText);
     QCoro::Task<> openObsClient(QString password);
@@ -211,4 +218,6 @@ private:
     Liveness m_liveness;
     Pairing m_pairing;
     std::unique_ptr<ClockTimer> m_countdownTimer;
+    // Lives exactly as long as the "connected" screen; a child, so it goes before the members.
+    QPointer<RelayCard> m_relayCard;
 };
