@@ -235,7 +235,7 @@ void LinkController::setCountdown(int seconds)
 
 void LinkController::addLogEntry(const QString &text, const QString &type)
 {
-    m_log.addLogEntry(text, type.isEmpty() ? QStringLiteral("info") : type);
+    m_log.addEntry(text, type.isEmpty() ? QStringLiteral("info") : type);
 }
 
 // --- sessions and helpers -------------------------------------------------------------------

@@ -157,6 +157,9 @@ signals:
     void userDisconnectSuppressedChanged();
 
 private:
+    // The view's tests put texts on screen that only the service could otherwise send.
+    friend class TestView;
+
     void setScreen(Screen screen);
     void setChannel(const QString &channel);
     void setPlatform(const QString &platform);
