@@ -44,7 +44,7 @@
 
 namespace {
 
-// The window-event rule: a close request hides the window and is refused, so the one window
+// A close request hides the window and is refused, so the one window
 // lives as long as the program. The application's own Quit (the standard menu's Quit, logging out,
 // the computer shutting down) first asks every window to close and gives up when one refuses, so
 // while a Quit is being delivered the window closes for real. On a desktop without a tray a

@@ -59,7 +59,9 @@ public:
     Host(ConfigTables tables, PageFactory page, QUrl pageUrl, HostOptions options = {});
     ~Host();
 
-    // Start-up steps 2 to 5. Needs a QApplication. Throws std::runtime_error on a fatal failure.
+    // Builds the window with the page, the services the page calls and the tray icon, in the
+    // order the page needs them. Needs a QApplication. Throws std::runtime_error on a fatal
+    // failure, since a program without its window or tray cannot be used.
     void start();
 
     // A later start of the program was handed over (its arguments, without the program name):

@@ -8,7 +8,7 @@ class QMenu;
 class QAction;
 class QWindow;
 
-// The tray icon's rules: a primary click toggles the main window, the secondary button opens the
+// The tray icon: a primary click toggles the main window, the secondary button opens the
 // two-item menu, "show" brings the window forward and "quit" ends the program with status 0.
 class TrayController : public QObject
 {
@@ -20,9 +20,9 @@ public:
     QSystemTrayIcon *icon() const { return m_icon; }
     QMenu *menu() const { return m_menu; }
 
-    // The menu-selection rule, by item id ("show", "quit"; anything else does nothing).
+    // A menu item chosen, by id ("show", "quit"; anything else does nothing).
     void selectMenuItem(const QString &id);
-    // The tray-click rule.
+    // A click on the icon: the primary button toggles the window.
     void handleActivation(QSystemTrayIcon::ActivationReason reason);
 
     QAction *action(const QString &id) const;

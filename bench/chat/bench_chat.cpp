@@ -13,17 +13,16 @@
 //       request arriving at the fake OBS. The child's sockets run without Nagle batching unless
 //       BENCH_CHAT_NAGLE=1 is set.
 
-#include "controller/activitylog.h"
+#include "clock/clock.h"
 #include "commands/chatlinefilter.h"
 #include "commands/chatlistener.h"
-#include "host/commandchannel.h"
 #include "commands/commanddispatcher.h"
 #include "fakechatserver.h"
 #include "fakeobsserver.h"
-#include "obs/obsclient.h"
+#include "host/commandchannel.h"
 #include "host/osactions.h"
-#include "controller/relayrefreshtick.h"
 #include "host/sessionstore.h"
+#include "obs/obsclient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -193,9 +192,9 @@ int runInProcess(const QStringList &args)
     OsActions os;
     CommandChannel channel(&store, &os);
     ObsClient obs; // not connected: every OBS call fails at once with "Not connected"
-    ActivityLog log;
-    RelayRefreshTick tick;
-    CommandDispatcher dispatcher(&obs, &channel, &log, &tick);
+    CommandDispatcher dispatcher(obs, channel, Clock::system());
+    QString lastEntry;
+    QObject::connect(&dispatcher, &CommandDispatcher::logged, [&](const QString &text) { lastEntry = text; });
 
     std::vector<double> nsPerLine, cpuNsPerLine;
     for (int run = 0; run < runs; ++run) {
@@ -241,7 +240,7 @@ int runInProcess(const QStringList &args)
             .arg(cpuMedian, 0, 'f', 1)
             .arg(1e9 / cpuMedian, 0, 'f', 0)
             .arg(nsPerLine.front(), 0, 'f', 1));
-    out(QStringLiteral("last log entry: %1").arg(log.entries().isEmpty() ? QString() : log.entries().last().text));
+    out(QStringLiteral("last log entry: %1").arg(lastEntry));
     return 0;
 }
 
@@ -404,12 +403,12 @@ QString twitchPlatform()
 }
 
 // Plain values only in here: GCC 12 rejects QStringLiteral inside this coroutine.
-QCoro::Task<> startListening(QCoreApplication *app, ObsClient *obs, CommandDispatcher *dispatcher, ActivityLog *log,
+QCoro::Task<> startListening(QCoreApplication *app, ObsClient *obs, CommandDispatcher *dispatcher,
     std::unique_ptr<ChatListener> *listener, QUrl chatUrl, QUrl obsUrl, QJsonObject identify)
 {
     std::optional<QString> failure;
     try {
-        co_await obs->connect(obsUrl, QString(), identify);
+        co_await obs->open(obsUrl, QString(), identify);
     } catch (const ObsError &e) {
         failure = e.message();
     }
@@ -418,7 +417,7 @@ QCoro::Task<> startListening(QCoreApplication *app, ObsClient *obs, CommandDispa
         app->exit(1);
         co_return;
     }
-    *listener = std::make_unique<ChatListener>(chatUrl, dispatcher, log, twitchPlatform);
+    *listener = std::make_unique<ChatListener>(chatUrl, *dispatcher, twitchPlatform);
     (*listener)->listenToChat(Channel);
 }
 
@@ -429,16 +428,16 @@ int runEndToEnd(QCoreApplication &app, const QStringList &args)
     OsActions os;
     CommandChannel channel(&store, &os);
     ObsClient obs;
-    ActivityLog log;
-    RelayRefreshTick tick;
-    CommandDispatcher dispatcher(&obs, &channel, &log, &tick);
+    CommandDispatcher dispatcher(obs, channel, Clock::system());
     std::unique_ptr<ChatListener> listener;
 
     // The dispatcher logs "Scene switch requested" just before it sends the OBS request: the
     // moment the listener has handed the command on.
     std::vector<qint64> handedOn;
-    QObject::connect(&log, &ActivityLog::entryAdded, &app, [&](const LogEntry &e) {
-        if (e.text.startsWith(QLatin1String("Scene switch requested")))
+    QString lastEntry;
+    QObject::connect(&dispatcher, &CommandDispatcher::logged, &app, [&](const QString &text) {
+        lastEntry = text;
+        if (text.startsWith(QLatin1String("Scene switch requested")))
             handedOn.push_back(monotonicNs());
     });
     std::vector<std::pair<qint64, qint64>> samples;
@@ -456,8 +455,7 @@ int runEndToEnd(QCoreApplication &app, const QStringList &args)
             const QString line = QString::fromUtf8(child.readLine()).trimmed();
             if (line.startsWith(QLatin1String("PORTS "))) {
                 const QStringList p = line.split(u' ');
-                startListening(&app, &obs, &dispatcher, &log, &listener,
-                    QUrl(QStringLiteral("ws://127.0.0.1:") + p.value(1)),
+                startListening(&app, &obs, &dispatcher, &listener, QUrl(QStringLiteral("ws://127.0.0.1:") + p.value(1)),
                     QUrl(QStringLiteral("ws://127.0.0.1:") + p.value(2)),
                     QJsonObject{{QStringLiteral("rpcVersion"), 1}});
             } else if (line.startsWith(QLatin1String("PHASE_START"))) {
@@ -501,8 +499,7 @@ int runEndToEnd(QCoreApplication &app, const QStringList &args)
     QObject::connect(&child, &QProcess::finished, &app, [&] { app.exit(exitCode); });
     child.start(QCoreApplication::applicationFilePath(), childArgs);
     const int rc = app.exec();
-    out(QStringLiteral("listener log, last entry: %1")
-            .arg(log.entries().isEmpty() ? QString() : log.entries().last().text));
+    out(QStringLiteral("listener log, last entry: %1").arg(lastEntry));
     return rc;
 }
 

@@ -99,13 +99,13 @@ int main(int argc, char **argv)
     CommandChannel channel(&store, &os);
     Shell shell(ConfigTables{config, defaultPermissionGrant(config.windowLabel)});
 
-    FrontEnd frontEnd(config, &channel, &shell); // the shipped timings
+    FrontEnd frontEnd(config, &channel, &shell); // the real clock
     frontEnd.start();
     LinkController *c = frontEnd.controller.get();
 
     QElapsedTimer clock;
     clock.start();
-    while (!(c->screen() == QLatin1String("connected") && c->obsConnected())) {
+    while (!(c->screen() == LinkController::Screen::Connected && c->obsConnected())) {
         if (clock.elapsed() > 10000) {
             std::fprintf(stderr, "front end did not reach the connected screen\n");
             return 1;
@@ -138,7 +138,7 @@ int main(int argc, char **argv)
     sampler.start();
     const int rc = QCoreApplication::exec();
     std::printf("still connected: %s, OBS identified: %s, log entries: %d\n",
-        c->screen() == QLatin1String("connected") ? "yes" : "no", c->obsConnected() ? "yes" : "no",
+        c->screen() == LinkController::Screen::Connected ? "yes" : "no", c->obsConnected() ? "yes" : "no",
         c->activityLog()->count());
     peers.closeWriteChannel();
     peers.kill();

@@ -90,7 +90,7 @@ int main(int argc, char **argv)
     }
 
     ObsClient client;
-    const auto connected = obsAwait(client.connect(server->url(), QString(), {{QStringLiteral("rpcVersion"), 1}}));
+    const auto connected = obsAwait(client.open(server->url(), QString(), {{QStringLiteral("rpcVersion"), 1}}));
     if (!connected.ok()) {
         std::fprintf(stderr, "connect failed\n");
         return 1;
@@ -113,8 +113,9 @@ int main(int argc, char **argv)
     // write until the listener has seen the last one.
     int received = 0;
     QEventLoop eventLoop;
-    client.on(QStringLiteral("StreamStateChanged"), [&](const ObsPayload &p) {
-        if (obsPayloadObject(p).value(QLatin1String("outputActive")).toBool())
+    QObject::connect(&client, &ObsClient::obsEvent, &eventLoop, [&](const QString &type, const QJsonValue &data) {
+        if (type == QLatin1String("StreamStateChanged")
+            && data.toObject().value(QLatin1String("outputActive")).toBool())
             ++received;
         if (received == kEvents)
             eventLoop.quit();

@@ -79,7 +79,7 @@ int main(int argc, char **argv)
             return s->listen();
         });
         ObsClient client;
-        if (!obsAwait(client.connect(obs->url(), {}, {{QStringLiteral("rpcVersion"), 1}})).ok())
+        if (!obsAwait(client.open(obs->url(), {}, {{QStringLiteral("rpcVersion"), 1}})).ok())
             return 1;
         std::vector<double> ms;
         for (int i = 0; i < runs; ++i) {
@@ -93,7 +93,7 @@ int main(int argc, char **argv)
             }
         }
         report("classify, 200 media inputs (201 requests)", ms);
-        obsAwait(client.disconnect());
+        obsAwait(client.close());
         QMetaObject::invokeMethod(
             obs, [obs] { delete obs; }, Qt::BlockingQueuedConnection);
     }
@@ -110,7 +110,7 @@ int main(int argc, char **argv)
             return s->listen();
         });
         ObsClient client;
-        if (!obsAwait(client.connect(obs->url(), {}, {{QStringLiteral("rpcVersion"), 1}})).ok())
+        if (!obsAwait(client.open(obs->url(), {}, {{QStringLiteral("rpcVersion"), 1}})).ok())
             return 1;
         CloudApi api(cloud->baseUrl());
         FakeClock clock;
@@ -137,7 +137,7 @@ int main(int argc, char **argv)
             }
         }
         report("card refresh to \"ready\", 5 media inputs", ms);
-        obsAwait(client.disconnect());
+        obsAwait(client.close());
         QMetaObject::invokeMethod(
             obs, [obs] { delete obs; }, Qt::BlockingQueuedConnection);
         QMetaObject::invokeMethod(

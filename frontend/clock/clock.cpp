@@ -54,10 +54,17 @@ void Clock::singleShot(std::chrono::milliseconds delay, QObject *context, std::f
     timer->start(delay);
 }
 
-QCoro::Task<> Clock::sleep(std::chrono::milliseconds delay)
+QCoro::Task<> Clock::sleep(std::chrono::milliseconds delay, QObject *context)
 {
     std::unique_ptr<ClockTimer> timer = createTimer();
     timer->setSingleShot(true);
+    if (context) {
+        ClockTimer *t = timer.get();
+        QObject::connect(context, &QObject::destroyed, t, [t] {
+            t->stop();
+            emit t->timeout();
+        });
+    }
     timer->start(delay);
     co_await qCoro(timer.get(), &ClockTimer::timeout);
 }

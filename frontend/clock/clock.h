@@ -45,9 +45,10 @@ public:
     // Calls `fn` once after `delay`, unless `context` dies first.
     void singleShot(std::chrono::milliseconds delay, QObject *context, std::function<void()> fn);
 
-    // Completes after `delay`. The timer lives in the coroutine frame, so the wait ends even when
-    // the object that started it has gone; callers re-check what they still own afterwards.
-    QCoro::Task<> sleep(std::chrono::milliseconds delay);
+    // Completes after `delay`, or earlier when `context` (if given) is destroyed, so a waiting
+    // coroutine always finishes and its frame is freed; callers re-check what they still own
+    // afterwards. The timer lives in the coroutine frame.
+    QCoro::Task<> sleep(std::chrono::milliseconds delay, QObject *context = nullptr);
 
     // The real clock: QTimer and the system's wall clock. Lives for the whole process.
     static Clock &system();

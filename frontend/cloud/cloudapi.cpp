@@ -1,13 +1,13 @@
 #include "cloud/cloudapi.h"
 
+#include "cloud/logging.h"
+
 #include <QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-
-Q_LOGGING_CATEGORY(lcCloud, "kestrap.cloud")
 
 std::optional<QJsonObject> CloudReply::json() const
 {
@@ -16,6 +16,23 @@ std::optional<QJsonObject> CloudReply::json() const
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     return doc.object();
+}
+
+std::optional<QJsonValue> CloudReply::jsonValue() const
+{
+    // Wrapped in an array, so a top-level text, number or literal parses as well; exactly one
+    // element means the body was one JSON value.
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson('[' + body + ']', &error);
+    if (error.error != QJsonParseError::NoError || doc.array().size() != 1)
+        return std::nullopt;
+    return doc.array().first();
+}
+
+QByteArray credentialsBody(const LinkCredentials &credentials)
+{
+    return orderedJsonObject(
+        {{QStringLiteral("serverId"), credentials.serverId}, {QStringLiteral("linkToken"), credentials.linkToken}});
 }
 
 void CloudCancelHandle::cancel()
@@ -53,14 +70,13 @@ CloudApi::CloudApi(QUrl baseUrl, QObject *parent)
 
 CloudApi::~CloudApi()
 {
-    // Waiters on these replies belong to coroutines that outlive us only as leaked frames; cut
-    // the connections first so none of them resumes into a half-destroyed front end.
+    // Every request still in flight ends here as cancelled: aborting a reply finishes it at once,
+    // so the coroutine waiting for it resumes and completes instead of staying suspended for
+    // ever. Whoever awaited the call owns a liveness flag and touches nothing once it is gone.
+    m_closing = true;
     const auto live = m_live;
-    for (QNetworkReply *reply : live) {
-        reply->disconnect();
+    for (QNetworkReply *reply : live)
         reply->abort();
-        delete reply;
-    }
 }
 
 QString CloudApi::endpoint(const QString &path) const
@@ -115,7 +131,7 @@ QCoro::Task<CloudReply> CloudApi::send(
     m_live.remove(reply);
     reply->deleteLater();
 
-    if (cancel && cancel->cancelled())
+    if (m_closing || (cancel && cancel->cancelled()))
         throw CloudCancelled();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

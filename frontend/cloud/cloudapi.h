@@ -4,7 +4,6 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -20,8 +19,6 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-
-Q_DECLARE_LOGGING_CATEGORY(lcCloud)
 
 // A cloud call that got no HTTP answer at all (refused, reset, aborted), or whose answer could
 // not be used. The message may be empty; callers pick their own fallback text then.
@@ -60,6 +57,9 @@ struct CloudReply
     bool ok() const { return status >= 200 && status <= 299; }
     // The body as a JSON object; nullopt when it is not one.
     std::optional<QJsonObject> json() const;
+    // The body as any JSON value (object, array, text, number, true, false or null); nullopt when
+    // it is not JSON.
+    std::optional<QJsonValue> jsonValue() const;
     // The body as a JSON object, or an empty one when it cannot be read.
     QJsonObject jsonOrEmpty() const { return json().value_or(QJsonObject{}); }
 };
@@ -81,6 +81,19 @@ using CloudCancel = std::shared_ptr<CloudCancelHandle>;
 // A JSON object written with its keys in the given order: the service reads credentials as
 // serverId, linkToken (then eventId), and QJsonDocument would sort them.
 QByteArray orderedJsonObject(const std::vector<std::pair<QString, QJsonValue>> &fields);
+
+// What pairing issues and the controller holds while linked; sent as the body of every call made
+// for the link.
+struct LinkCredentials
+{
+    QString serverId;
+    QString linkToken;
+
+    bool operator==(const LinkCredentials &) const = default;
+};
+
+// {"serverId":...,"linkToken":...}, in that order.
+QByteArray credentialsBody(const LinkCredentials &credentials);
 
 // The calls to the Kestrap cloud service. No call sets a time-out, sends an authorization
 // header or keeps cookies; credentials travel only in the JSON body.
@@ -110,4 +123,5 @@ private:
     QNetworkAccessManager *m_nam;
     std::optional<QSslConfiguration> m_ssl;
     QSet<QNetworkReply *> m_live;
+    bool m_closing = false;
 };

@@ -1,120 +1,131 @@
 #include "cloud/liveness.h"
 
-#include "commands/chatlistener.h"
-#include "commands/commanddispatcher.h"
-#include "controller/linkcontroller.h"
+#include "clock/clock.h"
+#include "cloud/logging.h"
 #include "obs/obsclient.h"
 
-#include <QCoroTimer>
 #include <QJsonArray>
 #include <QUuid>
 
-#include <chrono>
-
-namespace {
-QByteArray credentialsBody(const LinkCredentials &credentials)
-{
-    return orderedJsonObject(
-        {{QStringLiteral("serverId"), credentials.serverId}, {QStringLiteral("linkToken"), credentials.linkToken}});
-}
-} // namespace
-
-Liveness::Liveness(LinkController *controller, CloudApi *api, QObject *parent)
+Liveness::Liveness(CloudApi &api, ObsClient &obs, Clock &clock, CommandHandler handleCommand, QObject *parent)
     : QObject(parent)
-    , m_controller(controller)
     , m_api(api)
+    , m_obs(obs)
+    , m_clock(clock)
+    , m_handleCommand(std::move(handleCommand))
+    , m_heartbeatTimer(clock.createTimer())
 {
-    m_heartbeatTimer.setInterval(controller->timings().heartbeatMs);
-    connect(&m_heartbeatTimer, &QTimer::timeout, this, [this] { sendHeartbeat(); });
-    connect(controller, &LinkController::screenChanged, this, &Liveness::onScreenChanged);
+    connect(m_heartbeatTimer.get(), &ClockTimer::timeout, this, [this] { sendHeartbeat(); });
 
-    ObsClient *obs = controller->obsClient();
-    m_obsListeners << obs->on(QStringLiteral("Identified"), [this](const ObsPayload &) { m_crashAlerted = false; });
-    m_obsListeners << obs->on(QStringLiteral("ConnectionClosed"), [this](const ObsPayload &) { checkCrash(); });
-    m_obsListeners << obs->on(QStringLiteral("ConnectionError"), [this](const ObsPayload &) { checkCrash(); });
+    // For the whole life of the front end: one alert at most between two identified connections.
+    connect(&obs, &ObsClient::identified, this, [this] { m_crashAlerted = false; });
+    connect(&obs, &ObsClient::closed, this, &Liveness::checkCrash);
+    connect(&obs, &ObsClient::errorOccurred, this, &Liveness::checkCrash);
+    connect(&obs, &ObsClient::obsEvent, this, [this](const QString &type, const QJsonValue &data) {
+        // Every change counts, a stop included: the time marks the last change, not the last
+        // moment of streaming.
+        if (type == QLatin1String("StreamStateChanged"))
+            noteStreamState(data.toObject().value(QStringLiteral("outputActive")).toBool(), true);
+    });
 }
 
 Liveness::~Liveness()
 {
+    *m_alive = false;
     if (m_poll)
         m_poll->cancelled = true;
-    for (quint64 handle : std::as_const(m_obsListeners))
-        m_controller->obsClient()->off(handle);
+}
+
+void Liveness::setLink(std::optional<LinkCredentials> credentials, bool hasChannel)
+{
+    m_credentials = std::move(credentials);
+    m_hasChannel = hasChannel;
+}
+
+void Liveness::setShownConnected(bool connected)
+{
+    if (connected == m_shownConnected)
+        return;
+    m_shownConnected = connected;
+    if (connected)
+        startConnectedDuties();
+    else
+        stopConnectedDuties();
+}
+
+void Liveness::setSuppressed(bool suppressed)
+{
+    m_suppressed = suppressed;
 }
 
 QCoro::Task<bool> Liveness::sendHeartbeat()
 {
-    const auto credentials = m_controller->getCredentials();
-    if (!credentials)
+    if (!m_credentials)
         co_return false;
 
-    QPointer<Liveness> self(this);
+    const auto alive = m_alive;
     std::optional<CloudReply> reply;
     QString failure;
     try {
-        reply = co_await m_api->post(QStringLiteral("/api/link/heartbeat"), credentialsBody(*credentials));
+        reply = co_await m_api.post(QStringLiteral("/api/link/heartbeat"), credentialsBody(*m_credentials));
     } catch (const CloudError &e) {
         failure = e.message();
     }
-    if (!self)
+    if (!*alive)
         co_return true;
 
     if (reply && reply->ok())
         co_return true;
     if (reply && reply->status == 403) {
-        expiredLink();
+        emit linkExpired();
         co_return false;
     }
     if (!reply)
         qCWarning(lcCloud) << "Failed to send Link heartbeat" << failure;
-    m_controller->addLogEntry(QStringLiteral("Could not verify the chat/profile link yet. Retrying in the background."),
-        QStringLiteral("info"));
+    emit heartbeatUnconfirmed();
     co_return true;
-}
-
-void Liveness::expiredLink()
-{
-    LinkController *c = m_controller;
-    c->addLogEntry(
-        QStringLiteral("This Link session is no longer active. Enter a new setup code."), QStringLiteral("error"));
-    c->setNoticeText(
-        QStringLiteral("This app is connected to OBS, but the chat/profile link has expired or was replaced. "
-                       "Enter a new setup code to choose the right stream profile."));
-    // Emptied at once, so the listener does not report this close as a lost command channel.
-    if (c->chatListener()->hasConnection())
-        c->chatListener()->closeAndClear();
-    c->setCredentials(std::nullopt);
-    c->setChannel(QString());
-    c->setSetupCode(QString());
-    c->setScreen(QStringLiteral("pairing"));
-    c->saveUnlinkedSession(c->obsPassword()); // a failure changes nothing the user could act on
 }
 
 QCoro::Task<> Liveness::disconnectLink()
 {
-    const auto credentials = m_controller->getCredentials();
-    if (!credentials)
+    if (!m_credentials)
         co_return;
     try {
-        co_await m_api->post(QStringLiteral("/api/link/disconnect"), credentialsBody(*credentials));
+        co_await m_api.post(QStringLiteral("/api/link/disconnect"), credentialsBody(*m_credentials));
+    } catch (const CloudCancelled &) {
     } catch (const CloudError &e) {
         qCWarning(lcCloud) << "Failed to disconnect Link session" << e.message();
     }
 }
 
-void Liveness::onScreenChanged()
+QCoro::Task<> Liveness::readStreamStatus()
 {
-    const bool connected = m_controller->screen() == QLatin1String("connected");
-    if (connected && !m_connectedDuties)
-        startConnectedDuties();
-    else if (!connected && m_connectedDuties)
-        stopConnectedDuties();
+    const auto alive = m_alive;
+    try {
+        const QJsonValue status = co_await m_obs.call(QStringLiteral("GetStreamStatus"));
+        if (!*alive)
+            co_return;
+        const bool active = status.toObject().value(QStringLiteral("outputActive")).toBool();
+        // Finding the stream live counts as a change of its state; finding it off does not.
+        noteStreamState(active, active);
+    } catch (const std::exception &) {
+        // The streaming values stay as they were.
+    }
+}
+
+void Liveness::noteStreamState(bool active, bool stamp)
+{
+    if (stamp)
+        m_lastStreamStateTime = m_clock.nowMs();
+    if (m_streaming == active)
+        return;
+    m_streaming = active;
+    emit streamingChanged();
 }
 
 void Liveness::startConnectedDuties()
 {
-    m_connectedDuties = true;
-    m_heartbeatTimer.start();
+    m_heartbeatTimer->start(HeartbeatInterval);
     m_poll = std::make_shared<PollState>();
     sendHeartbeat();
     pollCommands(m_poll);
@@ -122,8 +133,7 @@ void Liveness::startConnectedDuties()
 
 void Liveness::stopConnectedDuties()
 {
-    m_connectedDuties = false;
-    m_heartbeatTimer.stop();
+    m_heartbeatTimer->stop();
     if (auto poll = std::exchange(m_poll, nullptr)) {
         poll->cancelled = true;
         poll->request->cancel();
@@ -132,70 +142,69 @@ void Liveness::stopConnectedDuties()
 
 QCoro::Task<> Liveness::pollCommands(std::shared_ptr<PollState> state)
 {
-    QPointer<Liveness> self(this);
+    const auto alive = m_alive;
     while (true) {
-        if (state->cancelled || !self)
+        if (state->cancelled || !*alive)
             co_return;
-        const auto credentials = m_controller->getCredentials();
-        if (!credentials)
+        if (!m_credentials)
             co_return;
 
         bool failed = false;
         try {
-            const CloudReply reply = co_await m_api->post(
-                QStringLiteral("/api/link/commands"), credentialsBody(*credentials), state->request);
-            if (!self || reply.status == 403)
+            const CloudReply reply = co_await m_api.post(
+                QStringLiteral("/api/link/commands"), credentialsBody(*m_credentials), state->request);
+            if (!*alive || reply.status == 403)
                 co_return;
             if (!reply.ok())
                 throw CloudError(QStringLiteral("Command poll answered %1").arg(reply.status));
-            const auto body = reply.json();
+            const auto body = reply.jsonValue();
             if (!body)
-                throw CloudError(QStringLiteral("Command poll answer is not a JSON object"));
-            const QJsonValue commands = body->value(QStringLiteral("commands"));
+                throw CloudError(QStringLiteral("Command poll answer is not JSON"));
+            // Only an object can carry a list; any other JSON answer carries none, which is an
+            // empty list and not a failure.
+            const QJsonValue commands = body->toObject().value(QStringLiteral("commands"));
             if (!commands.isUndefined() && !commands.isNull() && !commands.isArray())
                 throw CloudError(QStringLiteral("Command poll answer has no command list"));
             // Every command of an answer already received is handed on, even after a cancel.
-            for (const QJsonValue &command : commands.toArray()) {
-                co_await m_controller->commandDispatcher()->dispatchCommand(command);
-                if (!self)
+            const QJsonArray list = commands.toArray();
+            for (const QJsonValue command : list) {
+                co_await m_handleCommand(command);
+                if (!*alive)
                     co_return;
             }
         } catch (const std::exception &) {
             failed = true;
         }
         if (failed) {
-            if (state->cancelled)
+            if (state->cancelled || !*alive)
                 co_return;
-            co_await QCoro::sleepFor(std::chrono::milliseconds(m_controller->timings().pollRetryMs));
+            co_await m_clock.sleep(PollRetryPause, this);
         }
     }
 }
 
 void Liveness::checkCrash()
 {
-    const LinkController *c = m_controller;
-    const qint64 now = c->timings().now();
-    const bool recent = c->streaming() || now - c->lastStreamStateTime() < c->timings().crashWindowMs;
-    const auto credentials = c->getCredentials();
-    if (m_crashAlerted || !credentials || c->userDisconnectSuppressed() || c->screen() != QLatin1String("connected")
-        || c->channel().isEmpty() || !recent)
+    const bool recent = m_streaming || m_clock.nowMs() - m_lastStreamStateTime < CrashWindowMs;
+    if (m_crashAlerted || !m_credentials || m_suppressed || !m_shownConnected || !m_hasChannel || !recent)
         return;
 
     m_crashAlerted = true;
-    m_controller->addLogEntry(
-        QStringLiteral("OBS Connection lost unexpectedly! (Was streaming recently)"), QStringLiteral("error"));
+    emit crashAlertRaised();
     const QString eventId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    sendCrashAlert(orderedJsonObject({{QStringLiteral("serverId"), credentials->serverId},
-        {QStringLiteral("linkToken"), credentials->linkToken}, {QStringLiteral("eventId"), eventId}}));
+    sendCrashAlert(orderedJsonObject({{QStringLiteral("serverId"), m_credentials->serverId},
+        {QStringLiteral("linkToken"), m_credentials->linkToken}, {QStringLiteral("eventId"), eventId}}));
 }
 
 QCoro::Task<> Liveness::sendCrashAlert(QByteArray body)
 {
     try {
-        const CloudReply reply = co_await m_api->post(QStringLiteral("/api/link/crash-alert"), body);
+        const CloudReply reply = co_await m_api.post(QStringLiteral("/api/link/crash-alert"), body);
         if (!reply.ok())
             qCWarning(lcCloud) << "Failed to send crash alert"
                                << QStringLiteral("Crash alert failed: %1").arg(reply.status);
+    } catch (const CloudCancelled &) {
+        // The front end is going away; nobody is left to tell.
     } catch (const CloudError &e) {
         qCWarning(lcCloud) << "Failed to send crash alert" << e.message();
     }

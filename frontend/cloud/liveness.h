@@ -3,32 +3,69 @@
 #include "cloud/cloudapi.h"
 
 #include <QCoroTask>
-#include <QList>
+#include <QJsonValue>
 #include <QObject>
-#include <QTimer>
+#include <QString>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 
-class LinkController;
+class Clock;
+class ClockTimer;
+class ObsClient;
 
-// Keeps a held link alive and useful: the heartbeat (and the expired-link procedure on a 403),
-// the command queue while "connected", the crash alert when OBS vanishes around a stream, and
-// the disconnect call when the user ends the link.
+// Keeps a held link alive and useful: the heartbeat, the command queue while the link is shown as
+// connected, the crash alert when OBS vanishes around a stream, and the disconnect call when the
+// user ends the link. It changes no screen and saves nothing: it is told what the link is and says
+// what happened, and the controller decides what that means for the window.
 class Liveness : public QObject
 {
     Q_OBJECT
 public:
-    Liveness(LinkController *controller, CloudApi *api, QObject *parent = nullptr);
+    static constexpr std::chrono::milliseconds HeartbeatInterval{30000};
+    static constexpr std::chrono::milliseconds PollRetryPause{5000};
+    // A lost OBS this soon after the last change of the stream state raises a crash alert.
+    static constexpr qint64 CrashWindowMs = 300000;
+
+    // Carries out one command text of the queue; the next one waits for it. Fails for a value it
+    // cannot take (the rest of that answer is then dropped).
+    using CommandHandler = std::function<QCoro::Task<>(QJsonValue)>;
+
+    // api, obs and clock must outlive this object.
+    Liveness(CloudApi &api, ObsClient &obs, Clock &clock, CommandHandler handleCommand, QObject *parent = nullptr);
     ~Liveness() override;
 
-    // False when no credentials are held or the service answered 403 (the expired-link
-    // procedure has then run); true otherwise.
+    // What the controller holds, kept current by it. A crash alert needs credentials and a
+    // channel; `shownConnected` runs the heartbeat timer and the command polling.
+    void setLink(std::optional<LinkCredentials> credentials, bool hasChannel);
+    void setShownConnected(bool connected);
+    void setSuppressed(bool suppressed); // the user is ending the link: OBS closing is no crash
+
+    // False when no credentials are held or the service answered 403 (linkExpired() has then
+    // been emitted and handled); true otherwise.
     QCoro::Task<bool> sendHeartbeat();
     // Tells the service the user ended the link; never fails.
     QCoro::Task<> disconnectLink();
 
+    // The stream state the crash alert reads: after each successful OBS connect the controller
+    // asks OBS for it here; every StreamStateChanged event updates it too.
+    QCoro::Task<> readStreamStatus();
+    bool streaming() const { return m_streaming; }
+    qint64 lastStreamStateTime() const { return m_lastStreamStateTime; }
+
     bool crashAlerted() const { return m_crashAlerted; }
     bool polling() const { return m_poll != nullptr; }
+
+signals:
+    // The service answered a heartbeat with 403: the link has ended.
+    void linkExpired();
+    // A heartbeat got no usable answer; the link counts as alive.
+    void heartbeatUnconfirmed();
+    // OBS went away while streaming or shortly after; the alert is on its way to the service.
+    void crashAlertRaised();
+    void streamingChanged();
 
 private:
     struct PollState
@@ -37,19 +74,27 @@ private:
         CloudCancel request = std::make_shared<CloudCancelHandle>();
     };
 
-    void expiredLink();
-    void onScreenChanged();
     void startConnectedDuties();
     void stopConnectedDuties();
     QCoro::Task<> pollCommands(std::shared_ptr<PollState> state);
+    void noteStreamState(bool active, bool stamp);
     void checkCrash();
     QCoro::Task<> sendCrashAlert(QByteArray body);
 
-    LinkController *m_controller;
-    CloudApi *m_api;
-    QTimer m_heartbeatTimer;
-    std::shared_ptr<PollState> m_poll;
-    bool m_connectedDuties = false;
+    CloudApi &m_api;
+    ObsClient &m_obs;
+    Clock &m_clock;
+    CommandHandler m_handleCommand;
+    // Coroutines copy this and look at it after every wait: the object may be gone by then.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
+    std::optional<LinkCredentials> m_credentials;
+    bool m_hasChannel = false;
+    bool m_shownConnected = false;
+    bool m_suppressed = false;
+    bool m_streaming = false;
+    qint64 m_lastStreamStateTime = 0;
     bool m_crashAlerted = false;
-    QList<quint64> m_obsListeners;
+    std::unique_ptr<ClockTimer> m_heartbeatTimer;
+    std::shared_ptr<PollState> m_poll;
 };

@@ -8,51 +8,81 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
-class LinkController;
-struct LinkTimings;
+class Clock;
 
-// Links this computer to an account: browser sign-in (device authorization) or a setup code,
-// both ending in establishLink.
+// What a pairing road obtained: the link, with the channel to listen to and the platform.
+struct LinkGrant
+{
+    LinkCredentials credentials;
+    QString channel; // `channel`, or `twitchChannel` when that is absent or empty
+    QString platform; // "twitch" when the service names none
+
+    bool operator==(const LinkGrant &) const = default;
+};
+
+// How a pairing road ended. Exactly one of: a grant, a failure (its message, possibly empty: the
+// caller picks its own fallback text then), or a cancel.
+struct PairingResult
+{
+    std::optional<LinkGrant> grant;
+    std::optional<QString> failure;
+    bool cancelled = false;
+};
+
+// Obtains a link from the cloud service, by browser sign-in (device authorization) or by a setup
+// code. It knows nothing of screens, OBS or the session file: it returns what it obtained and the
+// controller decides what that means.
 class Pairing : public QObject
 {
     Q_OBJECT
 public:
-    Pairing(LinkController *controller, CloudApi *api, QObject *parent = nullptr);
+    static constexpr int SignInIntervalFloorMs = 1000;
+    static constexpr int SignInIntervalDefaultMs = 2000;
 
-    QCoro::Task<> startSignIn();
+    // Opens a URL in the default browser; the error text, or a null text once it has opened.
+    using UrlOpener = std::function<QString(const QString &url)>;
+
+    // api and clock must outlive this object.
+    Pairing(CloudApi &api, Clock &clock, QObject *parent = nullptr);
+    ~Pairing() override;
+
+    // The browser sign-in, from the start call to an approved, expired, failed or cancelled end.
+    // The sign-in counts as under way from the call until endSignIn(): the caller ends it once it
+    // has done what the result asks for (establishing the link included).
+    QCoro::Task<PairingResult> signIn(UrlOpener openUrl);
+    // Read at the start of each poll cycle; ignored outside a sign-in.
     void cancelSignIn();
-    QCoro::Task<> submitSetupCode();
-    // The shared ending of both roads. Throws PairingFailure when the save fails.
-    QCoro::Task<> establishLink(QJsonObject grant, QString successText, QString pairingCode);
-
+    void endSignIn();
     bool signInActive() const { return m_signInActive; }
     QString shownUserCode() const { return m_shownUserCode; }
 
-    // The pause before each poll: intervalMs read as a number, 2000 ms (by default) when that is
-    // 0 or not a number, then raised to the floor.
-    static int signInInterval(const QJsonValue &intervalMs, const LinkTimings &timings);
+    // Exchanges a setup code for the link, sending it exactly as typed.
+    QCoro::Task<PairingResult> redeemSetupCode(QString code);
+
+    // The pause before each poll: intervalMs read as a number, 2000 ms when that is 0 or not a
+    // number, then raised to at least 1000 ms.
+    static int signInInterval(const QJsonValue &intervalMs);
     // expiresAt as milliseconds since the epoch: a number, or ISO 8601 / RFC 2822 text.
     static std::optional<qint64> readDeadline(const QJsonValue &expiresAt);
+    // The grant in an approved or accepted answer; a failure when it lacks a part of the link.
+    static PairingResult readGrant(const QJsonObject &answer);
 
 signals:
     void signInChanged();
+    // The approval page is open; polling starts.
+    void waitingForApproval();
 
 private:
     void setSignIn(bool active, const QString &userCode);
-    bool obsReady(const QString &errorText);
 
-    LinkController *m_controller;
-    CloudApi *m_api;
+    CloudApi &m_api;
+    Clock &m_clock;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_signInActive = false;
     QString m_shownUserCode;
     bool m_cancelRequested = false;
-};
-
-// A pairing step failed; the message (possibly empty) is what the user sees.
-class PairingFailure : public CloudError
-{
-public:
-    using CloudError::CloudError;
 };

@@ -1,8 +1,7 @@
 #include "commands/chatlistener.h"
 
-#include "controller/activitylog.h"
 #include "commands/commanddispatcher.h"
-#include "commands/commandslog.h"
+#include "commands/logging.h"
 
 #include <QJsonValue>
 #include <QRandomGenerator>
@@ -15,11 +14,10 @@ constexpr int RetiredCloseGraceMs = 5000;
 } // namespace
 
 ChatListener::ChatListener(
-    QUrl endpoint, CommandDispatcher *dispatcher, ActivityLog *log, std::function<QString()> platform, QObject *parent)
+    QUrl endpoint, CommandDispatcher &dispatcher, std::function<QString()> platform, QObject *parent)
     : QObject(parent)
     , m_endpoint(std::move(endpoint))
-    , m_dispatcher(dispatcher)
-    , m_log(log)
+    , m_dispatcher(&dispatcher)
     , m_platform(std::move(platform))
 {
 }
@@ -45,8 +43,7 @@ void ChatListener::listenToChat(QString channel)
     if (QWebSocket *old = std::exchange(m_connection, nullptr))
         retire(old);
 
-    if (m_log)
-        m_log->addLogEntry(QStringLiteral("Connecting to your command channel..."), QStringLiteral("info"));
+    emit logged(QStringLiteral("Connecting to your command channel..."), QStringLiteral("info"));
 
     const QString lowered = channel.toLower();
     m_filter.setChannel(lowered);
@@ -63,8 +60,7 @@ void ChatListener::listenToChat(QString channel)
     });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] {
         if (socket == m_connection) {
-            if (m_log)
-                m_log->addLogEntry(QStringLiteral("Command channel disconnected"), QStringLiteral("error"));
+            emit logged(QStringLiteral("Command channel disconnected"), QStringLiteral("error"));
         } else {
             socket->deleteLater();
         }
@@ -72,8 +68,7 @@ void ChatListener::listenToChat(QString channel)
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
         [this, socket](QAbstractSocket::SocketError) {
             qCWarning(lcCommands) << "chat connection error:" << socket->errorString();
-            if (m_log)
-                m_log->addLogEntry(QStringLiteral("Command channel connection error"), QStringLiteral("error"));
+            emit logged(QStringLiteral("Command channel connection error"), QStringLiteral("error"));
         });
 
     socket->open(m_endpoint);
@@ -115,9 +110,7 @@ void ChatListener::onConnected(QWebSocket *socket, const QString &channel)
         QStringLiteral("NICK justinfan") + QString::number(QRandomGenerator::global()->bounded(100000)));
     socket->sendTextMessage(QStringLiteral("JOIN #") + channel);
     // Written once the lines are out, without waiting for Twitch to confirm the join.
-    if (m_log)
-        m_log->addLogEntry(
-            QStringLiteral("Listening to #") + channel + QStringLiteral(" commands"), QStringLiteral("success"));
+    emit logged(QStringLiteral("Listening to #") + channel + QStringLiteral(" commands"), QStringLiteral("success"));
 }
 
 std::optional<QString> ChatListener::nextCommand(QWebSocket *socket, QStringView frame, qsizetype &pos)
@@ -160,7 +153,9 @@ QCoro::Task<> ChatListener::runFrame(QPointer<QWebSocket> socket, QString frame,
     while (next) {
         // The lines of one frame run one after the other.
         co_await dispatch(std::move(*next));
-        if (!self)
+        // A dispatch may have emptied or refilled the slot ("Switch chat/profile", an expired
+        // link): the rest of a frame from a connection that no longer counts is dropped.
+        if (!self || !socket || socket != m_connection)
             co_return;
         next = nextCommand(socket.data(), frame, pos);
     }

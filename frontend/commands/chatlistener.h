@@ -12,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class ActivityLog;
 class CommandDispatcher;
 class QWebSocket;
 
@@ -30,8 +29,10 @@ public:
     static constexpr QStringView PongLine = u"PONG :tmi.twitch.tv";
     static constexpr QStringView CapabilityLine = u"CAP REQ :twitch.tv/tags twitch.tv/commands";
 
-    ChatListener(QUrl endpoint, CommandDispatcher *dispatcher, ActivityLog *log, std::function<QString()> platform,
-        QObject *parent = nullptr);
+    // dispatcher must outlive the listener; platform tells, at each start, which platform the
+    // link is on.
+    ChatListener(
+        QUrl endpoint, CommandDispatcher &dispatcher, std::function<QString()> platform, QObject *parent = nullptr);
     ~ChatListener() override;
 
     // Starts listening to the channel (replacing any connection in the slot), unless the
@@ -50,6 +51,10 @@ public:
 
     const ChatLineFilter &filter() const { return m_filter; }
 
+signals:
+    // One line of the activity log: its text and type ("info", "success" or "error").
+    void logged(const QString &text, const QString &type);
+
 private:
     void retire(QWebSocket *socket);
     void onConnected(QWebSocket *socket, const QString &channel);
@@ -61,7 +66,6 @@ private:
 
     QUrl m_endpoint;
     QPointer<CommandDispatcher> m_dispatcher;
-    QPointer<ActivityLog> m_log;
     std::function<QString()> m_platform;
     std::optional<QSslConfiguration> m_sslConfiguration;
 

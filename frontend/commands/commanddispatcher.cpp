@@ -1,19 +1,15 @@
 #include "commands/commanddispatcher.h"
 
-#include "controller/activitylog.h"
+#include "clock/clock.h"
+#include "commands/logging.h"
 #include "host/commandchannel.h"
-#include "commands/commandslog.h"
 #include "obs/obsclient.h"
-#include "controller/relayrefreshtick.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
-#include <QTimer>
 
 #include <stdexcept>
-
-Q_LOGGING_CATEGORY(lcCommands, "kestrap.commands")
 
 namespace {
 
@@ -39,20 +35,17 @@ struct NoSceneList : std::runtime_error
 
 } // namespace
 
-CommandDispatcher::CommandDispatcher(
-    ObsClient *obs, CommandChannel *channel, ActivityLog *log, RelayRefreshTick *relayRefreshTick, QObject *parent)
+CommandDispatcher::CommandDispatcher(ObsClient &obs, CommandChannel &channel, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_obs(obs)
     , m_channel(channel)
-    , m_log(log)
-    , m_tick(relayRefreshTick)
+    , m_clock(clock)
 {
 }
 
 void CommandDispatcher::log(const QString &text, const QString &type)
 {
-    if (m_log)
-        m_log->addLogEntry(text, type);
+    emit logged(text, type);
 }
 
 QCoro::Task<> CommandDispatcher::dispatchCommand(QJsonValue value)
@@ -68,8 +61,7 @@ QCoro::Task<> CommandDispatcher::dispatchCommand(QJsonValue value)
         co_await switchScene(text.sliced(SceneSwitchPrefix.size()).trimmed());
     } else if (text == RelayChanged) {
         log(QStringLiteral("Your relay's address changed"), Incoming);
-        if (m_tick)
-            m_tick->raise();
+        emit relayChanged();
     } else if (text == OpenObs) {
         openObs();
     } else if (text == ShutdownPc) {
@@ -86,7 +78,7 @@ QCoro::Task<> CommandDispatcher::dispatchCommand(QJsonValue value)
 QCoro::Task<> CommandDispatcher::switchScene(QString name)
 {
     QPointer<CommandDispatcher> self(this);
-    QPointer<ObsClient> obs = m_obs;
+    QPointer<ObsClient> obs = &m_obs;
     log(QStringLiteral("Scene switch requested: ") + name, Incoming);
 
     auto setScene = [obs](QString sceneName) -> QCoro::Task<QJsonValue> {
@@ -126,7 +118,8 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name)
         QStringList available;
         QString match;
         bool found = false;
-        for (const QJsonValue &scene : scenes.toArray()) {
+        const QJsonArray list = scenes.toArray();
+        for (const QJsonValue scene : list) {
             const QJsonValue sceneName = scene.toObject().value(QStringLiteral("sceneName"));
             if (!sceneName.isString())
                 continue; // nothing to show or to switch to
@@ -161,11 +154,12 @@ QCoro::Task<> CommandDispatcher::runStreamRequest(
 {
     QPointer<CommandDispatcher> self(this);
     log(incomingText, Incoming);
+    QPointer<ObsClient> obs = &m_obs;
     bool ok = false;
     try {
-        if (!m_obs)
+        if (!obs)
             throw ObsError(std::nullopt, QStringLiteral("Not connected"));
-        co_await m_obs->call(requestType);
+        co_await obs->call(requestType);
         ok = true;
     } catch (const std::exception &e) {
         // Only the fixed text reaches the log; the reason stays on the console.
@@ -179,11 +173,7 @@ QCoro::Task<> CommandDispatcher::runStreamRequest(
 void CommandDispatcher::openObs()
 {
     log(QStringLiteral("Launch OBS requested"), Incoming);
-    if (!m_channel) {
-        log(QStringLiteral("Error launching OBS: ") + QStringLiteral("Host unavailable"), Error);
-        return;
-    }
-    const CommandReply reply = m_channel->invoke(QStringLiteral("launch_obs"));
+    const CommandReply reply = m_channel.invoke(QStringLiteral("launch_obs"));
     if (reply.ok)
         log(QStringLiteral("OBS launch started"), Success);
     else
@@ -193,17 +183,13 @@ void CommandDispatcher::openObs()
 void CommandDispatcher::scheduleShutdown()
 {
     log(QStringLiteral("Shutdown requested from your stream controls"), Error);
-    if (!m_channel)
-        return;
     // Bound to the host's channel, not to this object: nothing on the front end may call the
-    // shutdown off once it has been asked for.
-    QPointer<ActivityLog> activityLog = m_log;
-    QPointer<CommandChannel> channel = m_channel;
-    QTimer::singleShot(m_shutdownDelayMs, Qt::PreciseTimer, m_channel.data(), [channel, activityLog] {
-        if (!channel)
-            return;
+    // shutdown off once it has been asked for. Its failure is still reported while we live.
+    QPointer<CommandDispatcher> self(this);
+    CommandChannel *channel = &m_channel;
+    m_clock.singleShot(ShutdownDelay, channel, [channel, self] {
         const CommandReply reply = channel->invoke(QStringLiteral("shutdown_pc"));
-        if (!reply.ok && activityLog)
-            activityLog->addLogEntry(QStringLiteral("Error shutting down: ") + reply.error, QStringLiteral("error"));
+        if (!reply.ok && self)
+            self->log(QStringLiteral("Error shutting down: ") + reply.error, QStringLiteral("error"));
     });
 }

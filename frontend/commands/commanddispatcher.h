@@ -6,18 +6,19 @@
 #include <QPointer>
 #include <QString>
 
-class ActivityLog;
+#include <chrono>
+
+class Clock;
 class CommandChannel;
 class ObsClient;
-class RelayRefreshTick;
 
 // Carries out the command texts that arrive from the chat and from the cloud queue. It keeps no
-// state of its own: everything it touches belongs to the controller or the host.
+// state of its own: it works through OBS and the host and reports each step as a log entry.
 class CommandDispatcher : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int DefaultShutdownDelayMs = 1000;
+    static constexpr std::chrono::milliseconds ShutdownDelay{1000};
 
     static constexpr QStringView Prefix = u"#KestrapLink_Cmd: ";
     static constexpr QStringView SceneSwitchPrefix = u"#KestrapLink_Cmd: SceneSwitch: ";
@@ -27,17 +28,19 @@ public:
     static constexpr QStringView StartStream = u"#KestrapLink_Cmd: StartStream";
     static constexpr QStringView StopStream = u"#KestrapLink_Cmd: StopStream";
 
-    CommandDispatcher(ObsClient *obs, CommandChannel *channel, ActivityLog *log, RelayRefreshTick *relayRefreshTick,
-        QObject *parent = nullptr);
+    // obs, channel and clock must outlive the dispatcher.
+    CommandDispatcher(ObsClient &obs, CommandChannel &channel, Clock &clock, QObject *parent = nullptr);
 
     // Completes when the command's work is done (a shutdown: once it is scheduled). Given text it
     // never fails; any other JSON value fails at once with std::invalid_argument and logs nothing,
     // which the cloud queue counts as a failed poll.
     QCoro::Task<> dispatchCommand(QJsonValue text);
 
-    // Tests shorten the wait before the host is asked to shut down; the program keeps 1000 ms.
-    void setShutdownDelay(int ms) { m_shutdownDelayMs = ms; }
-    int shutdownDelay() const { return m_shutdownDelayMs; }
+signals:
+    // One line of the activity log: its text and type ("incoming", "success" or "error").
+    void logged(const QString &text, const QString &type);
+    // The relay's address changed: the relay card fetches it again.
+    void relayChanged();
 
 private:
     QCoro::Task<> switchScene(QString name);
@@ -46,9 +49,7 @@ private:
     void scheduleShutdown();
     void log(const QString &text, const QString &type);
 
-    QPointer<ObsClient> m_obs;
-    QPointer<CommandChannel> m_channel;
-    QPointer<ActivityLog> m_log;
-    QPointer<RelayRefreshTick> m_tick;
-    int m_shutdownDelayMs = DefaultShutdownDelayMs;
+    ObsClient &m_obs;
+    CommandChannel &m_channel;
+    Clock &m_clock;
 };

@@ -1,27 +1,16 @@
 #include "controller/frontend.h"
 
-#include "obs/obsclient.h"
-
-#include "clock/clock.h"
 #include "host/update/selfupdater.h"
 
-FrontEnd::FrontEnd(const AppConfig &config, CommandChannel *commands, Shell *shell, LinkTimings timings)
+FrontEnd::FrontEnd(const AppConfig &config, CommandChannel *commands, Shell *shell, Clock &clock)
     : obs(std::make_unique<ObsClient>())
-    , controller(std::make_unique<LinkController>(obs.get(), commands, shell, config, std::move(timings)))
+    , controller(std::make_unique<LinkController>(*obs, *commands, shell, config, clock))
     , updateService(std::make_unique<SelfUpdater>(config, shell))
-    , updater(std::make_unique<Updater>(updateService.get(), controller->activityLog(), Clock::system()))
+    , updater(std::make_unique<Updater>(updateService.get(), controller->activityLog(), clock))
 {
 }
 
-FrontEnd::~FrontEnd()
-{
-    updater.reset();
-    updateService.reset();
-    controller.reset();
-    obs.reset();
-}
-
-void FrontEnd::start()
+void FrontEnd::start() const
 {
     controller->start();
     updater->checkForUpdate(false);

@@ -1,26 +1,27 @@
 #pragma once
 
+#include "clock/clock.h"
 #include "controller/linkcontroller.h"
-#include "controller/linktimings.h"
 #include "controller/updater.h"
+#include "obs/obsclient.h"
 
 #include <memory>
 
 class CommandChannel;
-class ObsClient;
 class Shell;
 struct AppConfig;
 
-// The front end as the page creates it: the one ObsClient and the one LinkController. The
-// controller goes first on destruction, since it listens to the client.
+// The front end as the page creates it: the one ObsClient, the one LinkController and the page's
+// side of self-update. Each member uses only those declared before it, so the default order of
+// destruction ends every user before what it uses.
 struct FrontEnd
 {
-    FrontEnd(const AppConfig &config, CommandChannel *commands, Shell *shell, LinkTimings timings = {});
-    ~FrontEnd();
+    // commands, shell and clock must outlive the front end.
+    FrontEnd(const AppConfig &config, CommandChannel *commands, Shell *shell, Clock &clock = Clock::system());
 
     // Asks the shell for the version, starts the silent update check and runs the start-up
     // restore.
-    void start();
+    void start() const;
 
     std::unique_ptr<ObsClient> obs;
     std::unique_ptr<LinkController> controller;

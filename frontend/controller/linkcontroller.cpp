@@ -1,85 +1,87 @@
 #include "controller/linkcontroller.h"
 
-#include "commands/chatlistener.h"
-#include "cloud/cloudapi.h"
-#include "host/commandchannel.h"
-#include "commands/commanddispatcher.h"
-#include "host/config.h"
-#include "cloud/liveness.h"
-#include "obs/obsclient.h"
-#include "cloud/pairing.h"
-#include "controller/relayrefreshtick.h"
 #include "clock/clock.h"
+#include "controller/logging.h"
+#include "host/commandchannel.h"
+#include "host/config.h"
+#include "host/session.h"
 #include "host/shell.h"
+#include "obs/obsclient.h"
+#include "relay/knowninputstore.h"
 
 #include <QJsonObject>
 
-Q_LOGGING_CATEGORY(lcController, "kestrap.controller")
-
 namespace {
-const QString kConnected = QStringLiteral("connected");
 const QString kConnectedToObs = QStringLiteral("Connected to OBS Studio");
 
-QString sessionText(const QJsonObject &session, const QString &key)
+QJsonObject identification()
 {
-    const QJsonValue value = session.value(key);
-    return value.isString() ? value.toString() : QString();
+    QJsonObject object;
+    object.insert(QStringLiteral("rpcVersion"), 1);
+    return object;
+}
+
+// (Brace lists stay out of coroutine bodies: GCC 12 miscompiles them there.)
+ShellReply openInBrowser(Shell *shell, const QString &url)
+{
+    QJsonObject args;
+    args.insert(QStringLiteral("url"), url);
+    return shell->request(QStringLiteral("opener:open-url"), args, shell->tables().config.windowLabel);
 }
 } // namespace
 
-LinkController::LinkController(ObsClient *obs, CommandChannel *commands, Shell *shell, const AppConfig &config,
-    LinkTimings timings, QObject *parent)
+LinkController::LinkController(
+    ObsClient &obs, CommandChannel &commands, Shell *shell, const AppConfig &config, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_obs(obs)
     , m_commands(commands)
     , m_shell(shell)
-    , m_timings(std::move(timings))
+    , m_clock(clock)
     , m_obsUrl(config.obsUrl)
     , m_dashboardBaseUrl(config.dashboardBaseUrl)
-    , m_log(new ActivityLog(this))
-    , m_tick(new RelayRefreshTick(this))
-    , m_api(new CloudApi(config.cloudApiBaseUrl, this))
-    , m_dispatcher(new CommandDispatcher(obs, commands, m_log, m_tick, this))
-    , m_chat(new ChatListener(
-          config.chatEndpoint, m_dispatcher, m_log, [this] { return m_platform; }, this))
+    , m_api(config.cloudApiBaseUrl)
+    , m_dispatcher(obs, commands, clock)
+    , m_chat(config.chatEndpoint, m_dispatcher, [this] { return m_platform; })
+    , m_liveness(m_api, obs, clock, [this](QJsonValue command) { return m_dispatcher.dispatchCommand(command); })
+    , m_pairing(m_api, clock)
+    , m_countdownTimer(clock.createTimer())
 {
-    m_liveness = new Liveness(this, m_api, this);
-    m_pairing = new Pairing(this, m_api, this);
-    connect(m_pairing, &Pairing::signInChanged, this, &LinkController::signInChanged);
-    connect(m_tick, &RelayRefreshTick::changed, this, &LinkController::relayRefreshTickChanged);
+    connect(&m_dispatcher, &CommandDispatcher::logged, this, &LinkController::addLogEntry);
+    connect(&m_dispatcher, &CommandDispatcher::relayChanged, &m_tick, &RelayRefreshTick::raise);
+    connect(&m_chat, &ChatListener::logged, this, &LinkController::addLogEntry);
+    connect(&m_tick, &RelayRefreshTick::changed, this, &LinkController::relayRefreshTickChanged);
+    connect(&m_pairing, &Pairing::signInChanged, this, &LinkController::signInChanged);
+    connect(&m_pairing, &Pairing::waitingForApproval, this, [this] {
+        addLogEntry(QStringLiteral("Waiting for you to approve in the browser..."), QStringLiteral("info"));
+    });
+    connect(&m_liveness, &Liveness::streamingChanged, this, &LinkController::streamingChanged);
+    connect(&m_liveness, &Liveness::linkExpired, this, &LinkController::expireLink);
+    connect(&m_liveness, &Liveness::heartbeatUnconfirmed, this, [this] {
+        addLogEntry(QStringLiteral("Could not verify the chat/profile link yet. Retrying in the background."),
+            QStringLiteral("info"));
+    });
+    connect(&m_liveness, &Liveness::crashAlertRaised, this, [this] {
+        addLogEntry(
+            QStringLiteral("OBS Connection lost unexpectedly! (Was streaming recently)"), QStringLiteral("error"));
+    });
 
-    m_countdownTimer.setInterval(m_timings.reconnectTickMs);
-    connect(&m_countdownTimer, &QTimer::timeout, this, &LinkController::countdownTick);
+    connect(m_countdownTimer.get(), &ClockTimer::timeout, this, &LinkController::countdownTick);
     connect(this, &LinkController::screenChanged, this, &LinkController::updateCountdown);
     connect(this, &LinkController::obsConnectedChanged, this, &LinkController::updateCountdown);
     connect(this, &LinkController::screenChanged, this, &LinkController::syncRelayCard);
 
-    // Registered once for the life of the front end; the restore's first connect comes later.
-    m_obsListeners << m_obs->on(
-        QStringLiteral("ConnectionOpened"), [this](const ObsPayload &) { m_obsAnswered = true; });
-    m_obsListeners << m_obs->on(QStringLiteral("Identified"), [this](const ObsPayload &) { setObsConnected(true); });
-    m_obsListeners << m_obs->on(
-        QStringLiteral("ConnectionClosed"), [this](const ObsPayload &) { setObsConnected(false); });
-    m_obsListeners << m_obs->on(
-        QStringLiteral("ConnectionError"), [this](const ObsPayload &) { setObsConnected(false); });
-    m_obsListeners << m_obs->on(QStringLiteral("StreamStateChanged"), [this](const ObsPayload &payload) {
-        setStreaming(obsPayloadObject(payload).value(QStringLiteral("outputActive")).toBool());
-        m_lastStreamStateTime = m_timings.now();
-    });
+    // For the life of the front end; the restore's first connect comes later.
+    connect(&obs, &ObsClient::opened, this, [this] { m_obsAnswered = true; });
+    connect(&obs, &ObsClient::identified, this, [this] { setObsConnected(true); });
+    connect(&obs, &ObsClient::closed, this, [this] { setObsConnected(false); });
+    connect(&obs, &ObsClient::errorOccurred, this, [this] { setObsConnected(false); });
 }
 
 LinkController::~LinkController()
 {
-    for (quint64 handle : std::as_const(m_obsListeners))
-        m_obs->off(handle);
-    // The pieces that call back into this controller go while its members still live; the
-    // liveness duties stop before the cloud API they use.
+    *m_alive = false;
+    // The card uses the cloud calls and the clock below; it goes first.
     delete m_relayCard;
-    delete m_pairing;
-    delete m_liveness;
-    delete m_chat;
-    delete m_dispatcher;
-    delete m_api;
 }
 
 void LinkController::start()
@@ -93,15 +95,9 @@ void LinkController::start()
 
 // --- values -------------------------------------------------------------------------------
 
-LinkController::Screen LinkController::currentScreen() const
+QString LinkController::platformLabel() const
 {
-    if (m_screen == QLatin1String("obs"))
-        return Screen::Obs;
-    if (m_screen == QLatin1String("pairing"))
-        return Screen::Pairing;
-    if (m_screen == QLatin1String("connected"))
-        return Screen::Connected;
-    return Screen::Loading;
+    return m_platform == QLatin1String("kick") ? QStringLiteral("Kick") : QStringLiteral("Twitch");
 }
 
 bool LinkController::chatSettingsNeeded() const
@@ -109,32 +105,48 @@ bool LinkController::chatSettingsNeeded() const
     return m_errorText.contains(QLatin1String("Save your chat settings first"));
 }
 
-QString LinkController::platformLabel() const
-{
-    return m_platform == QLatin1String("kick") ? QStringLiteral("Kick") : QStringLiteral("Twitch");
-}
-
 int LinkController::relayRefreshTick() const
 {
-    return int(m_tick->value());
+    return int(m_tick.value());
 }
 
-bool LinkController::signInActive() const
+// The relay card lives exactly as long as the "connected" screen; it reports through logEntry.
+void LinkController::syncRelayCard()
 {
-    return m_pairing->signInActive();
+    if ((m_screen == Screen::Connected) == !m_relayCard.isNull())
+        return;
+    delete m_relayCard;
+    if (m_screen == Screen::Connected) {
+        m_relayCard = new RelayCard(
+            &m_obs, &m_api, m_clock, std::make_shared<SettingsKnownInputStore>(),
+            [this]() -> std::optional<RelayCredentials> {
+                if (!m_credentials)
+                    return std::nullopt;
+                return RelayCredentials{m_credentials->serverId, m_credentials->linkToken};
+            },
+            m_dashboardBaseUrl,
+            [this](const QUrl &url) {
+                if (m_shell)
+                    m_shell->openUrl(url.toString(QUrl::FullyEncoded));
+            },
+            this);
+        connect(m_relayCard, &RelayCard::logEntry, this, &LinkController::addLogEntry);
+        connect(this, &LinkController::obsConnectedChanged, m_relayCard,
+            [card = m_relayCard.data(), this] { card->setObsConnected(m_obsConnected); });
+        connect(&m_tick, &RelayRefreshTick::changed, m_relayCard, &RelayCard::setRelayRefreshTick);
+        m_relayCard->start(m_obsConnected, m_tick.value());
+    }
+    emit relayCardChanged();
 }
 
-QString LinkController::shownUserCode() const
-{
-    return m_pairing->shownUserCode();
-}
-
-void LinkController::setScreen(const QString &screen)
+void LinkController::setScreen(Screen screen)
 {
     if (m_screen == screen)
         return;
     qCDebug(lcController) << "screen" << m_screen << "->" << screen;
     m_screen = screen;
+    // Liveness learns first, so the heartbeat and polling of "connected" run from this moment.
+    m_liveness.setShownConnected(screen == Screen::Connected);
     emit screenChanged();
 }
 
@@ -160,6 +172,7 @@ void LinkController::setChannel(const QString &channel)
     if (m_channel == channel)
         return;
     m_channel = channel;
+    m_liveness.setLink(m_credentials, !m_channel.isEmpty());
     emit channelChanged();
 }
 
@@ -176,6 +189,7 @@ void LinkController::setCredentials(std::optional<LinkCredentials> credentials)
     if (m_credentials == credentials)
         return;
     m_credentials = std::move(credentials);
+    m_liveness.setLink(m_credentials, !m_channel.isEmpty());
     emit credentialsChanged();
 }
 
@@ -203,43 +217,6 @@ void LinkController::setObsConnected(bool connected)
     emit obsConnectedChanged();
 }
 
-// The relay card lives exactly as long as the "connected" screen; it reports through logEntry.
-void LinkController::syncRelayCard()
-{
-    if ((m_screen == kConnected) == !m_relayCard.isNull())
-        return;
-    delete m_relayCard;
-    if (m_screen == kConnected) {
-        m_relayCard = new RelayCard(
-            m_obs, m_api, Clock::system(), std::make_shared<SettingsKnownInputStore>(),
-            [this]() -> std::optional<RelayCredentials> {
-                if (!m_credentials)
-                    return std::nullopt;
-                return RelayCredentials{m_credentials->serverId, m_credentials->linkToken};
-            },
-            m_dashboardBaseUrl,
-            [this](const QUrl &url) {
-                if (m_shell)
-                    m_shell->openUrl(url.toString(QUrl::FullyEncoded));
-            },
-            this);
-        connect(m_relayCard, &RelayCard::logEntry, this, &LinkController::addLogEntry);
-        connect(this, &LinkController::obsConnectedChanged, m_relayCard,
-            [card = m_relayCard.data(), this] { card->setObsConnected(m_obsConnected); });
-        connect(m_tick, &RelayRefreshTick::changed, m_relayCard, &RelayCard::setRelayRefreshTick);
-        m_relayCard->start(m_obsConnected, m_tick->value());
-    }
-    emit relayCardChanged();
-}
-
-void LinkController::setStreaming(bool streaming)
-{
-    if (m_streaming == streaming)
-        return;
-    m_streaming = streaming;
-    emit streamingChanged();
-}
-
 void LinkController::setReconnecting(bool reconnecting)
 {
     if (m_reconnecting == reconnecting)
@@ -258,7 +235,7 @@ void LinkController::setCountdown(int seconds)
 
 void LinkController::addLogEntry(const QString &text, const QString &type)
 {
-    m_log->addLogEntry(text, type.isEmpty() ? QStringLiteral("info") : type);
+    m_log.addEntry(text, type.isEmpty() ? QStringLiteral("info") : type);
 }
 
 // --- sessions and helpers -------------------------------------------------------------------
@@ -266,7 +243,7 @@ void LinkController::addLogEntry(const QString &text, const QString &type)
 QString LinkController::saveSession(const QJsonObject &session)
 {
     const CommandReply reply =
-        m_commands->invoke(QStringLiteral("save_session"), {{QStringLiteral("session"), session}});
+        m_commands.invoke(QStringLiteral("save_session"), {{QStringLiteral("session"), session}});
     if (reply.ok)
         return QString();
     return reply.error.isNull() ? QStringLiteral("") : reply.error;
@@ -274,111 +251,103 @@ QString LinkController::saveSession(const QJsonObject &session)
 
 QString LinkController::saveLinkedSession(const QString &obsPassword, const QString &pairingCode)
 {
-    auto optional = [](const std::optional<QString> &value) {
-        return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-    };
-    return saveSession({{QStringLiteral("obs_password"), obsPassword}, {QStringLiteral("pairing_code"), pairingCode},
-        {QStringLiteral("twitch_channel"), m_channel},
-        {QStringLiteral("server_id"), optional(m_credentials ? std::optional(m_credentials->serverId) : std::nullopt)},
-        {QStringLiteral("link_token"),
-            optional(m_credentials ? std::optional(m_credentials->linkToken) : std::nullopt)},
-        {QStringLiteral("platform"), m_platform}});
+    Session session;
+    session.obs_password = obsPassword;
+    session.pairing_code = pairingCode;
+    session.twitch_channel = m_channel;
+    if (m_credentials) {
+        session.server_id = m_credentials->serverId;
+        session.link_token = m_credentials->linkToken;
+    }
+    session.platform = m_platform;
+    return saveSession(session.toJson());
 }
 
 QString LinkController::saveUnlinkedSession(const QString &obsPassword)
 {
-    return saveSession({{QStringLiteral("obs_password"), obsPassword}, {QStringLiteral("pairing_code"), QString()},
-        {QStringLiteral("twitch_channel"), QString()}, {QStringLiteral("server_id"), QJsonValue::Null},
-        {QStringLiteral("link_token"), QJsonValue::Null}, {QStringLiteral("platform"), QJsonValue::Null}});
+    return saveSession(Session::unlinked(obsPassword).toJson());
 }
 
 void LinkController::listenToChat(const QString &channel)
 {
-    m_chat->listenToChat(channel);
+    m_chat.listenToChat(channel);
 }
 
-static QJsonObject identification()
+QCoro::Task<> LinkController::openObsClient(QString password)
 {
-    QJsonObject object;
-    object.insert(QStringLiteral("rpcVersion"), 1);
-    return object;
+    co_await m_obs.open(m_obsUrl, password, identification());
 }
 
-QCoro::Task<> LinkController::connectObsClient(QString password)
+// The service refused the link: back to pairing with a notice, keeping OBS, the log and the
+// error box as they are.
+void LinkController::expireLink()
 {
-    co_await m_obs->connect(m_obsUrl, password, identification());
-}
-
-QCoro::Task<> LinkController::readStreamingState()
-{
-    QPointer<LinkController> self(this);
-    try {
-        const QJsonValue status = co_await m_obs->call(QStringLiteral("GetStreamStatus"));
-        if (!self)
-            co_return;
-        const bool active = status.toObject().value(QStringLiteral("outputActive")).toBool();
-        setStreaming(active);
-        if (active)
-            m_lastStreamStateTime = m_timings.now();
-    } catch (const std::exception &) {
-        // The streaming values stay as they were.
-    }
+    addLogEntry(
+        QStringLiteral("This Link session is no longer active. Enter a new setup code."), QStringLiteral("error"));
+    setNoticeText(QStringLiteral("This app is connected to OBS, but the chat/profile link has expired or was replaced. "
+                                 "Enter a new setup code to choose the right stream profile."));
+    // Emptied at once, so the listener does not report this close as a lost command channel.
+    if (m_chat.hasConnection())
+        m_chat.closeAndClear();
+    setCredentials(std::nullopt);
+    setChannel(QString());
+    setSetupCode(QString());
+    setScreen(Screen::Pairing);
+    saveUnlinkedSession(m_obsPassword); // a failure changes nothing the user could act on
 }
 
 // --- restore ---------------------------------------------------------------------------------
 
 QCoro::Task<> LinkController::restoreSession()
 {
-    QPointer<LinkController> self(this);
-    const CommandReply loaded = m_commands->invoke(QStringLiteral("load_session"));
-    const QJsonObject session = loaded.ok ? loaded.value.toObject() : QJsonObject();
-    const QString channel = sessionText(session, QStringLiteral("twitch_channel"));
-    const QString serverId = sessionText(session, QStringLiteral("server_id"));
-    const QString linkToken = sessionText(session, QStringLiteral("link_token"));
-    if (channel.isEmpty() || serverId.isEmpty() || linkToken.isEmpty()) {
-        setScreen(QStringLiteral("obs"));
+    const auto alive = m_alive;
+    const CommandReply loaded = m_commands.invoke(QStringLiteral("load_session"));
+    const Result<Session> read = loaded.ok ? Session::fromJson(loaded.value) : loaded.failedAs<Session>();
+    if (!read.ok || !read.value.holdsLink()) {
+        setScreen(Screen::Obs);
         co_return;
     }
 
-    const QString storedPassword = sessionText(session, QStringLiteral("obs_password"));
-    const QString platform = sessionText(session, QStringLiteral("platform"));
-    setCredentials(LinkCredentials{serverId, linkToken});
+    const Session session = read.value;
+    const QString storedPassword = session.obs_password;
+    const QString platform = session.platform.value_or(QString());
+    setCredentials(LinkCredentials{*session.server_id, *session.link_token});
     setPlatform(platform.isEmpty() ? QStringLiteral("twitch") : platform);
     setObsPassword(storedPassword);
-    setSetupCode(sessionText(session, QStringLiteral("pairing_code")));
-    setChannel(channel);
+    setSetupCode(session.pairing_code);
+    setChannel(session.twitch_channel);
     addLogEntry(QStringLiteral("Restoring previous session..."), QStringLiteral("info"));
 
     bool obsUp = true;
     try {
-        co_await connectObsClient(storedPassword);
+        co_await openObsClient(storedPassword);
     } catch (const std::exception &) {
         obsUp = false;
     }
-    if (!self)
+    if (!*alive)
         co_return;
 
     if (!obsUp) {
         addLogEntry(
             QStringLiteral("Waiting for OBS — open it and I'll connect automatically."), QStringLiteral("info"));
         listenToChat(m_channel);
-        const bool alive = co_await m_liveness->sendHeartbeat();
-        if (!self || !alive)
+        const bool linkAlive = co_await m_liveness.sendHeartbeat();
+        if (!*alive || !linkAlive)
             co_return;
-        setScreen(kConnected);
+        setScreen(Screen::Connected);
         co_return;
     }
 
-    co_await readStreamingState();
-    if (!self)
+    co_await m_liveness.readStreamStatus();
+    if (!*alive)
         co_return;
     addLogEntry(kConnectedToObs, QStringLiteral("success"));
     listenToChat(m_channel);
-    const bool alive = co_await m_liveness->sendHeartbeat();
-    if (!self || !alive)
+    const bool linkAlive = co_await m_liveness.sendHeartbeat();
+    if (!*alive || !linkAlive)
         co_return;
     addLogEntry(QStringLiteral("Restored link to #") + m_channel, QStringLiteral("success"));
-    setScreen(kConnected);
+    setScreen(Screen::Connected);
 }
 
 // --- the OBS form ----------------------------------------------------------------------------
@@ -390,7 +359,12 @@ void LinkController::connectObs()
 
 QCoro::Task<> LinkController::connectObsTask()
 {
-    QPointer<LinkController> self(this);
+    // A second submit while the first attempt runs (Enter, then the button) would close the
+    // first attempt's socket and report its end as a failure while OBS connects; it is ignored.
+    if (m_connectInFlight)
+        co_return;
+    const auto alive = m_alive;
+    m_connectInFlight = true;
     // The connect and the save both use the fields as they were at the submit.
     const QString password = m_obsPassword;
     const QString setupCode = m_setupCode;
@@ -400,42 +374,44 @@ QCoro::Task<> LinkController::connectObsTask()
     std::optional<QString> failure;
     m_obsAnswered = false;
     try {
-        co_await connectObsClient(password);
+        co_await openObsClient(password);
     } catch (const ObsError &e) {
         failure = e.message();
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!self)
+    if (!*alive)
         co_return;
+    m_connectInFlight = false;
     if (failure) {
         // When nothing answered on the port, the socket's own text ("Connection refused") says
-        // less than our fallback about what to do.
+        // less than naming the port OBS should be listening on.
         if (!m_obsAnswered)
             failure->clear();
         setErrorText(QStringLiteral("OBS Error: ")
-            + (failure->isEmpty() ? QStringLiteral("Could not connect on port 4455") : *failure));
+            + (failure->isEmpty() ? QStringLiteral("Could not connect on port %1").arg(m_obsUrl.port(4455))
+                                  : *failure));
         addLogEntry(QStringLiteral("OBS Connection failed"), QStringLiteral("error"));
         co_return;
     }
 
-    co_await readStreamingState();
-    if (!self)
+    co_await m_liveness.readStreamStatus();
+    if (!*alive)
         co_return;
     addLogEntry(kConnectedToObs, QStringLiteral("success"));
 
     QString saveError;
     if (m_credentials && !m_channel.isEmpty()) {
         listenToChat(m_channel);
-        const bool alive = co_await m_liveness->sendHeartbeat();
-        if (!self || !alive)
+        const bool linkAlive = co_await m_liveness.sendHeartbeat();
+        if (!*alive || !linkAlive)
             co_return;
         setNoticeText(QString());
         addLogEntry(QStringLiteral("Resumed link to #") + m_channel, QStringLiteral("success"));
-        setScreen(kConnected);
+        setScreen(Screen::Connected);
         saveError = saveLinkedSession(password, setupCode);
     } else {
-        setScreen(QStringLiteral("pairing"));
+        setScreen(Screen::Pairing);
         saveError = saveUnlinkedSession(password);
     }
     // OBS is connected and the screen has moved on; a failed save must not read as an OBS
@@ -456,12 +432,12 @@ void LinkController::retryObsNow()
 
 void LinkController::updateCountdown()
 {
-    const bool waiting = m_screen == kConnected && !m_obsConnected;
-    if (waiting && !m_countdownTimer.isActive()) {
-        setCountdown(m_timings.reconnectTicks);
-        m_countdownTimer.start();
-    } else if (!waiting && m_countdownTimer.isActive()) {
-        m_countdownTimer.stop();
+    const bool waiting = m_screen == Screen::Connected && !m_obsConnected;
+    if (waiting && !m_countdownTimer->isActive()) {
+        setCountdown(ReconnectTicks);
+        m_countdownTimer->start(ReconnectTick);
+    } else if (!waiting && m_countdownTimer->isActive()) {
+        m_countdownTimer->stop();
         setCountdown(-1);
     }
 }
@@ -471,7 +447,7 @@ void LinkController::countdownTick()
     const int next = m_countdown - 1;
     if (next <= 0) {
         reconnectObs();
-        setCountdown(m_timings.reconnectTicks);
+        setCountdown(ReconnectTicks);
     } else {
         setCountdown(next);
     }
@@ -479,31 +455,31 @@ void LinkController::countdownTick()
 
 QCoro::Task<bool> LinkController::reconnectObs()
 {
-    if (m_reconnectInFlight || m_obs->identified())
-        co_return m_obs->identified();
+    if (m_reconnectInFlight || m_obs.isIdentified())
+        co_return m_obs.isIdentified();
 
-    QPointer<LinkController> self(this);
+    const auto alive = m_alive;
     m_reconnectInFlight = true;
     setReconnecting(true);
 
     bool connected = true;
     try {
-        co_await connectObsClient(m_obsPassword);
+        co_await openObsClient(m_obsPassword);
     } catch (const std::exception &) {
         connected = false;
     }
-    if (!self)
+    if (!*alive)
         co_return false;
     if (connected) {
-        co_await readStreamingState();
-        if (!self)
+        co_await m_liveness.readStreamStatus();
+        if (!*alive)
             co_return false;
         addLogEntry(kConnectedToObs, QStringLiteral("success"));
         // A chat connection that closed on its own still fills the slot and is not restarted.
-        if (m_credentials && !m_channel.isEmpty() && !m_chat->hasConnection()) {
+        if (m_credentials && !m_channel.isEmpty() && !m_chat.hasConnection()) {
             listenToChat(m_channel);
-            co_await m_liveness->sendHeartbeat();
-            if (!self)
+            co_await m_liveness.sendHeartbeat();
+            if (!*alive)
                 co_return false;
         }
     }
@@ -516,19 +492,23 @@ QCoro::Task<bool> LinkController::reconnectObs()
 
 void LinkController::beginSuppression()
 {
+    ++m_suppressions;
     if (!m_suppressed) {
         m_suppressed = true;
+        m_liveness.setSuppressed(true);
         emit userDisconnectSuppressedChanged();
     }
 }
 
 void LinkController::endSuppressionLater()
 {
-    QTimer::singleShot(m_timings.suppressionMs, this, [this] {
-        if (m_suppressed) {
-            m_suppressed = false;
-            emit userDisconnectSuppressedChanged();
-        }
+    // Each action ends its own suppression; an action still under way keeps it on.
+    m_clock.singleShot(SuppressionAfterAction, this, [this] {
+        if (--m_suppressions > 0 || !m_suppressed)
+            return;
+        m_suppressed = false;
+        m_liveness.setSuppressed(false);
+        emit userDisconnectSuppressedChanged();
     });
 }
 
@@ -539,20 +519,20 @@ void LinkController::switchProfile()
 
 QCoro::Task<> LinkController::switchProfileTask()
 {
-    QPointer<LinkController> self(this);
+    const auto alive = m_alive;
     beginSuppression();
-    co_await m_liveness->disconnectLink();
-    if (!self)
+    co_await m_liveness.disconnectLink();
+    if (!*alive)
         co_return;
-    if (m_chat->hasConnection())
-        m_chat->closeAndClear();
+    if (m_chat.hasConnection())
+        m_chat.closeAndClear();
     setCredentials(std::nullopt);
     setSetupCode(QString());
     setChannel(QString());
     setNoticeText(QStringLiteral(
         "OBS is still connected. Enter the setup code from the dashboard profile you want this app to control."));
     addLogEntry(QStringLiteral("Ready to pair with a different chat/profile."), QStringLiteral("info"));
-    setScreen(QStringLiteral("pairing"));
+    setScreen(Screen::Pairing);
     saveUnlinkedSession(m_obsPassword); // a failure leaves the stored Session as it was
     endSuppressionLater();
 }
@@ -571,43 +551,139 @@ void LinkController::forgetSetup()
 // only forgetting deletes the stored Session, so the next start has nothing to restore.
 QCoro::Task<> LinkController::endLinkTask(StoredSession stored)
 {
-    QPointer<LinkController> self(this);
+    const auto alive = m_alive;
     beginSuppression();
-    if (m_chat->hasConnection())
-        m_chat->closeKeep();
-    co_await m_liveness->disconnectLink();
-    if (!self)
+    if (m_chat.hasConnection())
+        m_chat.closeKeep();
+    co_await m_liveness.disconnectLink();
+    if (!*alive)
         co_return;
     // No token of an ended link stays in memory for the relay card or a later connect to pick up.
     setCredentials(std::nullopt);
-    m_obs->disconnect();
-    setScreen(QStringLiteral("obs"));
+    m_obs.close();
+    setScreen(Screen::Obs);
     setObsPassword(QString());
     setSetupCode(QString());
     setChannel(QString());
     setNoticeText(QString());
-    m_log->clear();
+    m_log.clear();
     if (stored == ForgetStoredSession)
-        m_commands->invoke(QStringLiteral("clear_session")); // a failure keeps the stored Session
+        m_commands.invoke(QStringLiteral("clear_session")); // a failure keeps the stored Session
     endSuppressionLater();
 }
 
-// --- pairing and the shell -----------------------------------------------------------------
+// --- pairing -------------------------------------------------------------------------------
+
+bool LinkController::obsReadyForPairing(const QString &errorText)
+{
+    if (m_obs.isIdentified())
+        return true;
+    setErrorText(errorText);
+    addLogEntry(QStringLiteral("Can't finish setup — OBS is not connected."), QStringLiteral("error"));
+    setScreen(Screen::Obs);
+    return false;
+}
 
 void LinkController::startSignIn()
 {
-    m_pairing->startSignIn();
+    startSignInTask();
 }
 
 void LinkController::cancelSignIn()
 {
-    m_pairing->cancelSignIn();
+    m_pairing.cancelSignIn();
 }
 
 void LinkController::submitSetupCode()
 {
-    m_pairing->submitSetupCode();
+    submitSetupCodeTask();
 }
+
+QCoro::Task<> LinkController::startSignInTask()
+{
+    if (m_pairing.signInActive())
+        co_return; // the view hides the button meanwhile; one sign-in at a time
+    if (!obsReadyForPairing(QStringLiteral("OBS is not connected. Connect OBS first, then sign in.")))
+        co_return;
+
+    const auto alive = m_alive;
+    setErrorText(QString());
+    addLogEntry(QStringLiteral("Starting sign-in..."), QStringLiteral("info"));
+    Shell *shell = m_shell;
+    const PairingResult result = co_await m_pairing.signIn([shell](const QString &url) {
+        if (!shell)
+            return QStringLiteral("");
+        const ShellReply opened = openInBrowser(shell, url);
+        return opened.ok ? QString() : (opened.error.isNull() ? QStringLiteral("") : opened.error);
+    });
+    if (!*alive)
+        co_return;
+
+    std::optional<QString> failure = result.failure;
+    if (result.cancelled)
+        addLogEntry(QStringLiteral("Sign-in cancelled."), QStringLiteral("error"));
+    else if (result.grant)
+        failure = co_await establishLink(*result.grant, QStringLiteral("Connected to #"), QString());
+    if (!*alive)
+        co_return;
+    if (failure) {
+        const QString text = failure->isEmpty() ? QStringLiteral("Sign-in failed") : *failure;
+        setErrorText(text);
+        addLogEntry(text, QStringLiteral("error"));
+    }
+    m_pairing.endSignIn();
+}
+
+QCoro::Task<> LinkController::submitSetupCodeTask()
+{
+    const QString code = m_setupCode;
+    if (code.isEmpty()) {
+        setErrorText(QStringLiteral("Please enter a pairing code"));
+        co_return;
+    }
+    if (!obsReadyForPairing(QStringLiteral("OBS is not connected. Connect OBS first, then enter your setup code.")))
+        co_return;
+
+    const auto alive = m_alive;
+    setErrorText(QString());
+    addLogEntry(QStringLiteral("Checking setup code ") + code + QStringLiteral("..."), QStringLiteral("info"));
+    const PairingResult result = co_await m_pairing.redeemSetupCode(code);
+    if (!*alive)
+        co_return;
+    std::optional<QString> failure = result.failure;
+    if (result.grant)
+        failure = co_await establishLink(*result.grant, QStringLiteral("Paired with #"), code);
+    if (!*alive || !failure)
+        co_return;
+    setErrorText(failure->isEmpty() ? QStringLiteral("Failed to validate pairing code") : *failure);
+    addLogEntry(failure->isEmpty() ? QStringLiteral("Pairing failed") : *failure, QStringLiteral("error"));
+}
+
+// The shared ending of both pairing roads. Yields the save's error text when the Session could
+// not be saved (the link stays established), nothing otherwise.
+QCoro::Task<std::optional<QString>> LinkController::establishLink(
+    LinkGrant grant, QString successText, QString pairingCode)
+{
+    const auto alive = m_alive;
+    setCredentials(grant.credentials);
+    setPlatform(grant.platform);
+    setChannel(grant.channel);
+    setNoticeText(QString());
+    addLogEntry(successText + grant.channel, QStringLiteral("success"));
+    listenToChat(grant.channel);
+
+    const bool linkAlive = co_await m_liveness.sendHeartbeat();
+    if (!*alive || !linkAlive)
+        co_return std::nullopt;
+
+    setScreen(Screen::Connected);
+    const QString error = saveLinkedSession(m_obsPassword, pairingCode);
+    if (!error.isNull())
+        co_return error;
+    co_return std::nullopt;
+}
+
+// --- the shell -------------------------------------------------------------------------------
 
 void LinkController::openChatSettings()
 {

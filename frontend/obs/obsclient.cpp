@@ -1,8 +1,10 @@
 #include "obs/obsclient.h"
 
+#include "obs/logging.h"
+
 #include <QCryptographicHash>
+#include <QHash>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketHandshakeOptions>
@@ -13,15 +15,13 @@
 #include <vector>
 
 namespace {
-// Traffic tracing is debug level, so it stays off unless someone enables kestrap.obs.debug.
-Q_LOGGING_CATEGORY(lcObs, "kestrap.obs", QtInfoMsg)
 
 const QString kSubprotocol = QStringLiteral("obswebsocket.json");
 
 // RFC 6455's code for a connection that ended without a close frame; a browser reports the same.
 constexpr int kAbnormalClosure = 1006;
 
-// How long a close handshake may take before the socket is dropped, so that disconnect() always
+// How long a close handshake may take before the socket is dropped, so that close() always
 // completes even against a peer that never answers the close frame.
 constexpr int kCloseHandshakeTimeoutMs = 5000;
 
@@ -83,26 +83,7 @@ struct WaitOn
 };
 using Waiter = std::shared_ptr<WaitState>;
 
-struct ListenerEntry
-{
-    ObsListenerHandle handle;
-    QString eventName;
-    ObsListener fn;
-    bool removed = false;
-};
 } // namespace
-
-QJsonObject obsPayloadObject(const ObsPayload &payload)
-{
-    if (const auto *v = std::get_if<QJsonValue>(&payload))
-        return v->toObject();
-    return {};
-}
-
-const ObsError *obsPayloadError(const ObsPayload &payload)
-{
-    return std::get_if<ObsError>(&payload);
-}
 
 QString obsAuthenticationString(const QString &password, const QString &salt, const QString &challenge)
 {
@@ -125,10 +106,6 @@ struct ObsClient::Private
 
     QHash<QString, Waiter> responseWaiters;
     std::vector<Waiter> waiters; // open, close and op-code waiters
-
-    QHash<QString, std::vector<std::shared_ptr<ListenerEntry>>> listeners;
-    QHash<ObsListenerHandle, QString> listenerNames;
-    ObsListenerHandle nextHandle = 1;
 
     std::optional<QSslConfiguration> sslConfiguration;
 
@@ -164,31 +141,6 @@ struct ObsClient::Private
             (pred(*w) ? taken : kept).push_back(w);
         waiters = std::move(kept);
         return taken;
-    }
-
-    void emitEvent(const QString &name, const ObsPayload &payload)
-    {
-        const auto it = listeners.constFind(name);
-        if (it == listeners.constEnd())
-            return;
-        // A snapshot, so listeners may add or remove listeners (themselves included) while
-        // this runs; a removed listener is not called any more, an added one waits for the
-        // next event.
-        const auto targets = *it;
-        const auto aliveFlag = alive;
-        for (const auto &entry : targets) {
-            if (!*aliveFlag)
-                return;
-            if (entry->removed)
-                continue;
-            try {
-                entry->fn(payload);
-            } catch (const std::exception &e) {
-                qCWarning(lcObs) << "listener of" << name << "threw:" << e.what();
-            } catch (...) {
-                qCWarning(lcObs) << "listener of" << name << "threw";
-            }
-        }
     }
 
     void send(int op, const QJsonObject &data)
@@ -274,7 +226,7 @@ struct ObsClient::Private
         case 5: {
             const QJsonValue type = data.value(QLatin1String("eventType"));
             if (type.isString())
-                emitEvent(type.toString(), data.value(QLatin1String("eventData")));
+                emit q->obsEvent(type.toString(), data.value(QLatin1String("eventData")));
             return;
         }
         case 7:
@@ -306,7 +258,7 @@ struct ObsClient::Private
         const QString text = error == QAbstractSocket::RemoteHostClosedError ? QString() : ws->errorString();
         const ObsError e(-1, text);
         const auto aliveFlag = alive;
-        emitEvent(QStringLiteral("ConnectionError"), e);
+        emit q->errorOccurred(e);
         if (!*aliveFlag || text.isEmpty())
             return;
         for (auto &w : takeWaiters([](const WaitState &s) { return s.attempt; }))
@@ -319,10 +271,10 @@ struct ObsClient::Private
             return;
         const ObsError e =
             sawCloseFrame ? ObsError(int(ws->closeCode()), ws->closeReason()) : ObsError(kAbnormalClosure, QString());
-        // The socket is forgotten and its waiters taken before the listeners run, so a listener
+        // The socket is forgotten and its waiters taken before the slots run, so a slot
         // that connects again starts from a clean slate and this runs once per socket.
         QObject::disconnect(ws, nullptr, q, nullptr);
-        // Not a child any more: a listener may destroy the client while the socket is still
+        // Not a child any more: a slot may destroy the client while the socket is still
         // inside its own signal.
         ws->setParent(nullptr);
         ws->deleteLater();
@@ -334,8 +286,8 @@ struct ObsClient::Private
         responseWaiters.clear();
 
         const auto aliveFlag = alive;
-        // `identified` still holds its value from before the close while listeners look.
-        emitEvent(QStringLiteral("ConnectionClosed"), e);
+        // `identified` still holds its value from before the close while the slots look.
+        emit q->closed(e);
         if (!*aliveFlag)
             return wakeAll(taken, responses, e);
         identified = false;
@@ -371,6 +323,7 @@ ObsClient::ObsClient(QObject *parent)
     , d(std::make_unique<Private>())
 {
     d->q = this;
+    qRegisterMetaType<ObsError>();
 }
 
 ObsClient::~ObsClient()
@@ -390,11 +343,11 @@ ObsClient::~ObsClient()
     Private::wakeAll(taken, responses, destroyedError());
 }
 
-QCoro::Task<QJsonObject> ObsClient::connect(QUrl url, QString password, QJsonObject identification)
+QCoro::Task<QJsonObject> ObsClient::open(QUrl url, QString password, QJsonObject identification)
 {
     const auto alive = d->alive;
     while (d->socket) {
-        co_await disconnect();
+        co_await close();
         if (!*alive)
             throw destroyedError();
     }
@@ -409,7 +362,7 @@ QCoro::Task<QJsonObject> ObsClient::connect(QUrl url, QString password, QJsonObj
         co_await WaitOn{openWaiter.get()};
         if (!*alive)
             throw destroyedError();
-        d->emitEvent(QStringLiteral("ConnectionOpened"), std::monostate{});
+        emit opened();
         if (!*alive)
             throw destroyedError();
         const QString subprotocol = guard ? guard->subprotocol() : QString();
@@ -421,7 +374,7 @@ QCoro::Task<QJsonObject> ObsClient::connect(QUrl url, QString password, QJsonObj
         const QJsonObject hello = co_await WaitOn{helloWaiter.get()};
         if (!*alive)
             throw destroyedError();
-        d->emitEvent(QStringLiteral("Hello"), QJsonValue(hello));
+        emit this->hello(hello);
         if (!*alive)
             throw destroyedError();
 
@@ -444,7 +397,7 @@ QCoro::Task<QJsonObject> ObsClient::connect(QUrl url, QString password, QJsonObj
             throw destroyedError();
 
         d->identified = true;
-        d->emitEvent(QStringLiteral("Identified"), QJsonValue(identified));
+        emit this->identified(identified);
 
         QJsonObject merged = hello;
         for (auto it = identified.constBegin(); it != identified.constEnd(); ++it)
@@ -457,11 +410,11 @@ QCoro::Task<QJsonObject> ObsClient::connect(QUrl url, QString password, QJsonObj
     // Close what is left of this attempt's socket (not a newer one that replaced it), so the
     // client is ready for the next attempt when the failure reaches the caller.
     if (*alive && ws == d->socket)
-        co_await disconnect();
+        co_await close();
     throw *failure;
 }
 
-QCoro::Task<> ObsClient::disconnect()
+QCoro::Task<> ObsClient::close()
 {
     QWebSocket *ws = d->socket;
     if (!ws)
@@ -535,42 +488,9 @@ QCoro::Task<QJsonObject> ObsClient::reidentify(QJsonObject data)
     co_return co_await WaitOn{waiter.get()};
 }
 
-bool ObsClient::identified() const
+bool ObsClient::isIdentified() const
 {
     return d->identified;
-}
-
-ObsListenerHandle ObsClient::on(const QString &eventName, ObsListener listener)
-{
-    auto entry = std::make_shared<ListenerEntry>();
-    entry->handle = d->nextHandle++;
-    entry->eventName = eventName;
-    entry->fn = std::move(listener);
-    d->listeners[eventName].push_back(entry);
-    d->listenerNames.insert(entry->handle, eventName);
-    return entry->handle;
-}
-
-void ObsClient::off(ObsListenerHandle handle)
-{
-    const auto nameIt = d->listenerNames.find(handle);
-    if (nameIt == d->listenerNames.end())
-        return;
-    const QString name = nameIt.value();
-    d->listenerNames.erase(nameIt);
-    auto listIt = d->listeners.find(name);
-    if (listIt == d->listeners.end())
-        return;
-    auto &list = listIt.value();
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if ((*it)->handle == handle) {
-            (*it)->removed = true;
-            list.erase(it);
-            break;
-        }
-    }
-    if (list.empty())
-        d->listeners.erase(listIt);
 }
 
 void ObsClient::setSslConfiguration(const QSslConfiguration &config)

@@ -1,20 +1,18 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QMetaType>
 #include <QObject>
-#include <QPointer>
 #include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 
 #include <exception>
-#include <functional>
+#include <memory>
 #include <optional>
-#include <variant>
 
 // The error value of the OBS client. `code` is -1 for client-side and transport errors, the close
 // code for a closed connection, the request status code for a refused request, and absent for the
@@ -40,21 +38,29 @@ private:
     QByteArray m_what;
 };
 
-// What a listener receives: nothing ("ConnectionOpened"), JSON data (OBS events, "Hello",
-// "Identified"; an OBS event without data gives an undefined value) or an ObsError
-// ("ConnectionError", "ConnectionClosed").
-using ObsPayload = std::variant<std::monostate, QJsonValue, ObsError>;
-using ObsListener = std::function<void(const ObsPayload &)>;
-using ObsListenerHandle = quint64;
-
-QJsonObject obsPayloadObject(const ObsPayload &payload); // {} unless it holds a JSON object
-const ObsError *obsPayloadError(const ObsPayload &payload); // nullptr unless it holds an error
-
 // The obs-websocket 5 authentication string: Base64(SHA-256(Base64(SHA-256(password + salt)) +
 // challenge)).
 QString obsAuthenticationString(const QString &password, const QString &salt, const QString &challenge);
 
+Q_DECLARE_METATYPE(ObsError)
+
 // The one obs-websocket 5 client (JSON encoding). It never reconnects by itself.
+//
+// What happens on the connection is reported as Qt signals, so a subscription ends with its
+// receiver. For one socket they come in this order: opened(), hello(), identified(), any number of
+// obsEvent(), then closed() exactly once, whatever ended the socket (a failed connect included);
+// errorOccurred() may come before closed(). During closed() isIdentified() still tells whether
+// the socket had been identified. Slots run synchronously and may destroy the client.
+//
+// The protocol's `connect` and `disconnect` are named open() and close() here, because those
+// names would hide QObject::connect and QObject::disconnect inside this class and its users.
+//
+// The subprotocol: an empty choice and any choice but "obswebsocket.json" fail the attempt. Qt
+// 6.4 already refuses, during the handshake, a server that picks a subprotocol we did not offer:
+// the socket never opens, the attempt fails with Qt's error text and closed() follows. That check
+// stays as Qt does it: nothing is ever sent on such a socket and the caller sees a failed attempt
+// either way, while accepting the socket only to refuse it ourselves would mean writing a
+// handshake of our own.
 class ObsClient : public QObject
 {
     Q_OBJECT
@@ -62,26 +68,38 @@ public:
     explicit ObsClient(QObject *parent = nullptr);
     ~ObsClient() override;
 
-    // Completes with Hello's data merged with Identified's; fails with ObsError.
-    QCoro::Task<QJsonObject> connect(
+    // Completes with Hello's data merged with Identified's; fails with ObsError. An open socket
+    // is closed first.
+    QCoro::Task<QJsonObject> open(
         QUrl url = QUrl(QStringLiteral("ws://127.0.0.1:4455")), QString password = {}, QJsonObject identification = {});
     // Completes once the close has been handled; at once when there is no open socket.
-    QCoro::Task<> disconnect();
+    QCoro::Task<> close();
     // Completes with responseData (undefined when the response carries none); fails with ObsError.
     QCoro::Task<QJsonValue> call(QString requestType, std::optional<QJsonObject> requestData = std::nullopt);
     QCoro::Task<QJsonArray> callBatch(QJsonArray requests, QJsonObject options = {});
     QCoro::Task<QJsonObject> reidentify(QJsonObject data);
 
-    bool identified() const;
-
-    ObsListenerHandle on(const QString &eventName, ObsListener listener);
-    void off(ObsListenerHandle handle);
+    bool isIdentified() const;
 
     // TLS trust for wss:// test servers; the shipped program talks plain ws:// on loopback.
     void setSslConfiguration(const QSslConfiguration &config);
 
     // Process-wide id source, shared by every client object and never reset.
     static quint64 peekNextRequestId();
+
+signals:
+    // The WebSocket has opened; the subprotocol has not been checked yet.
+    void opened();
+    // Hello arrived; Identify goes out right after.
+    void hello(const QJsonObject &data);
+    // Identified arrived and isIdentified() is already true.
+    void identified(const QJsonObject &data);
+    // An OBS event (op 5): its type and its eventData (undefined when it carries none).
+    void obsEvent(const QString &type, const QJsonValue &data);
+    // The transport reported an error: code -1 and its text (empty when the peer simply left).
+    void errorOccurred(const ObsError &error);
+    // The socket closed, for any reason: its close code and reason.
+    void closed(const ObsError &error);
 
 private:
     struct Private;

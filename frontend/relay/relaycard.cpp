@@ -88,19 +88,18 @@ void RelayCard::start(bool obsConnected, quint64 relayRefreshTick)
 // The one place that listens to OBS events.
 void RelayCard::subscribeObsEvents()
 {
-    if (!m_obs)
+    if (!m_obs || m_obsSubscription)
         return;
-    for (const QString &event : kObsEvents)
-        m_obsListeners << m_obs->on(event, [this](const ObsPayload &) { requestRefresh(); });
+    m_obsSubscription = connect(m_obs.data(), &ObsClient::obsEvent, this, [this](const QString &type) {
+        if (kObsEvents.contains(type))
+            requestRefresh();
+    });
 }
 
 void RelayCard::unsubscribeObsEvents()
 {
-    if (m_obs) {
-        for (quint64 handle : std::as_const(m_obsListeners))
-            m_obs->off(handle);
-    }
-    m_obsListeners.clear();
+    disconnect(m_obsSubscription);
+    m_obsSubscription = {};
 }
 
 void RelayCard::setObsConnected(bool connected)

@@ -138,7 +138,7 @@ private:
 
     bool m_obsConnected = false;
     quint64 m_tick = 0;
-    QList<quint64> m_obsListeners;
+    QMetaObject::Connection m_obsSubscription;
     std::unique_ptr<ClockTimer> m_retryTimer;
     std::unique_ptr<ClockTimer> m_periodicTimer;
 

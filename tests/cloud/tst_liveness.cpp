@@ -1,13 +1,22 @@
-// Heartbeat, command queue and the cloud calls' wire form, driven through a whole front end.
-
-#include "../controller/linkrig.h"
+// Liveness on its own: the heartbeat, the command queue and the crash alert against the fake
+// cloud service and a fake OBS, with a fake clock. What it reports is what the controller acts on.
 
 #include "cloud/cloudapi.h"
 #include "cloud/liveness.h"
+#include "fakeclock.h"
+#include "fakecloudserver.h"
+#include "fakeobsserver.h"
+#include "obs/obsclient.h"
 
+#include <QCoroTimer>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <stdexcept>
 
 using Cloud = FakeCloudServer;
+using namespace std::chrono_literals;
 
 namespace {
 QString cmd(const QString &word)
@@ -15,13 +24,65 @@ QString cmd(const QString &word)
     return QStringLiteral("#KestrapLink_Cmd: ") + word;
 }
 
-QStringList obsRequestTypes(const FakeObsServer &obs)
+const LinkCredentials kCredentials{QStringLiteral("srv-1"), QStringLiteral("tok-1")};
+const QByteArray kCredentialsBody = R"({"serverId":"srv-1","linkToken":"tok-1"})";
+
+// Liveness wired to the fakes. Commands handed on are recorded; a text command waits for the
+// clock to move `commandTakes` before it counts as carried out, and any other value fails, as the
+// dispatcher does.
+struct Rig
 {
-    QStringList types;
-    for (const auto &r : obs.requests())
-        types << r.requestType;
-    return types;
-}
+    FakeCloudServer cloud;
+    FakeObsServer obs;
+    FakeClock clock;
+    ObsClient client;
+    std::unique_ptr<CloudApi> api;
+    std::unique_ptr<Liveness> liveness;
+    QStringList handled;
+    std::chrono::milliseconds commandTakes{0};
+    int expired = 0;
+    int unconfirmed = 0;
+    int alerts = 0;
+
+    Rig()
+    {
+        const bool listening = cloud.listen() && obs.listen();
+        Q_ASSERT(listening);
+        api = std::make_unique<CloudApi>(cloud.baseUrl());
+        liveness = std::make_unique<Liveness>(*api, client, clock, [this](QJsonValue command) -> QCoro::Task<> {
+            if (!command.isString())
+                throw std::invalid_argument("command is not text");
+            handled << QStringLiteral("start ") + command.toString();
+            if (commandTakes.count() > 0)
+                co_await clock.sleep(commandTakes);
+            handled << QStringLiteral("end ") + command.toString();
+        });
+        QObject::connect(liveness.get(), &Liveness::linkExpired, [this] { ++expired; });
+        QObject::connect(liveness.get(), &Liveness::heartbeatUnconfirmed, [this] { ++unconfirmed; });
+        QObject::connect(liveness.get(), &Liveness::crashAlertRaised, [this] { ++alerts; });
+    }
+
+    ~Rig()
+    {
+        liveness.reset();
+        api.reset();
+    }
+
+    void link(bool hasChannel = true) { liveness->setLink(kCredentials, hasChannel); }
+
+    bool connectObs() { return obsConnect(client, obs.url()); }
+
+    // Linked and shown as connected, with the first poll held by the service.
+    bool connected()
+    {
+        link();
+        liveness->setShownConnected(true);
+        return cloud.waitForCount(Cloud::Heartbeat, 1) && cloud.waitForHeld(Cloud::Commands, 1);
+    }
+
+    // Sends a heartbeat and waits for its result.
+    bool heartbeat() { return QCoro::waitFor(liveness->sendHeartbeat()); }
+};
 } // namespace
 
 class TestLiveness : public QObject
@@ -32,9 +93,9 @@ private slots:
     void orderedBodies();
     void wireForm();
     void nothingSentWithoutCredentials();
-    void heartbeatTrouble_data();
-    void heartbeatTrouble();
-    void heartbeatTimerOnlyWhileConnected();
+    void heartbeatAnswers_data();
+    void heartbeatAnswers();
+    void heartbeatEveryThirtySecondsWhileConnected();
     void emptyAnswersPollBackToBack_data();
     void emptyAnswersPollBackToBack();
     void commandsRunInOrder();
@@ -42,7 +103,13 @@ private slots:
     void failedPollPauses_data();
     void failedPollPauses();
     void leavingConnectedCancelsPoll();
+    void crashAlertOncePerConnection();
+    void crashAlertWindow_data();
+    void crashAlertWindow();
+    void crashAlertConditions_data();
+    void crashAlertConditions();
     void diagnosticsGoToTheConsole();
+    void destroyedWithRequestsInFlight();
 };
 
 void TestLiveness::orderedBodies()
@@ -52,22 +119,24 @@ void TestLiveness::orderedBodies()
     // Texts are escaped as JSON, whatever they hold.
     QCOMPARE(
         orderedJsonObject({{"serverId", "q\"\\\n"}, {"n", 5}}), QByteArray("{\"serverId\":\"q\\\"\\\\\\n\",\"n\":5}"));
+    QCOMPARE(credentialsBody(kCredentials), kCredentialsBody);
 }
 
 void TestLiveness::wireForm()
 {
-    LinkRig rig;
-    CloudApi api(rig.cloud.baseUrl());
+    FakeCloudServer cloud;
+    QVERIFY(cloud.listen());
+    CloudApi api(cloud.baseUrl());
     // A bodiless POST carries neither body nor Content-Type; cookies set by the service are
     // never sent back.
     CloudAnswer withCookie = CloudAnswer::json({{"ok", true}});
     withCookie.extraHeaders = "Set-Cookie: session=abc; Path=/\r\n";
-    rig.cloud.queueAnswer(Cloud::DeviceStart, withCookie);
+    cloud.queueAnswer(Cloud::DeviceStart, withCookie);
     const CloudReply first = QCoro::waitFor(api.post(Cloud::DeviceStart, std::nullopt));
     QCOMPARE(first.status, 200);
     QCOMPARE(first.json()->value("ok").toBool(), true);
-    QCoro::waitFor(api.post(Cloud::Heartbeat, LinkRig::credentialsBody()));
-    const auto all = rig.cloud.requests();
+    QCoro::waitFor(api.post(Cloud::Heartbeat, kCredentialsBody));
+    const auto all = cloud.requests();
     QCOMPARE(all.size(), 2);
     QCOMPARE(all[0].body, QByteArray());
     QVERIFY(!all[0].hasHeader("Content-Type"));
@@ -76,9 +145,9 @@ void TestLiveness::wireForm()
     QVERIFY(!all[1].hasHeader("Authorization"));
 
     // Every status comes back as an answer; no answer at all is a CloudError.
-    rig.cloud.queueAnswer(Cloud::Heartbeat, CloudAnswer::withStatus(418));
+    cloud.queueAnswer(Cloud::Heartbeat, CloudAnswer::withStatus(418));
     QCOMPARE(QCoro::waitFor(api.post(Cloud::Heartbeat, QByteArray("{}"))).status, 418);
-    rig.cloud.setAnswer(Cloud::Heartbeat, CloudAnswer::close());
+    cloud.setAnswer(Cloud::Heartbeat, CloudAnswer::close());
     bool threw = false;
     QCoro::waitFor([&]() -> QCoro::Task<> {
         try {
@@ -92,127 +161,143 @@ void TestLiveness::wireForm()
 
 void TestLiveness::nothingSentWithoutCredentials()
 {
-    LinkRig rig;
-    rig.make();
-    QCOMPARE(QCoro::waitFor(rig.c->liveness()->sendHeartbeat()), false);
-    QCoro::waitFor(rig.c->liveness()->disconnectLink());
-    QTest::qWait(30);
-    QCOMPARE(rig.cloud.requests().size(), 0);
+    Rig rig;
+    QCOMPARE(rig.heartbeat(), false);
+    QCoro::waitFor(rig.liveness->disconnectLink());
+    // Shown connected without credentials: no heartbeat and no polling.
+    rig.liveness->setShownConnected(true);
+    rig.clock.advance(Liveness::HeartbeatInterval);
+    rig.link();
+    QVERIFY(rig.heartbeat());
+    QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 1); // only the one asked for with credentials
+    QCOMPARE(rig.cloud.requests().size(), 1);
+    QCOMPARE(rig.expired, 0);
 }
 
-void TestLiveness::heartbeatTrouble_data()
+void TestLiveness::heartbeatAnswers_data()
 {
     QTest::addColumn<CloudAnswer>("answer");
-    QTest::newRow("500") << CloudAnswer::withStatus(500, {{"error", "down"}});
-    QTest::newRow("no answer") << CloudAnswer::close();
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<int>("expired");
+    QTest::addColumn<int>("unconfirmed");
+    QTest::newRow("ok") << CloudAnswer::json({}) << true << 0 << 0;
+    QTest::newRow("403") << CloudAnswer::withStatus(403) << false << 1 << 0;
+    QTest::newRow("500") << CloudAnswer::withStatus(500, {{"error", "down"}}) << true << 0 << 1;
+    QTest::newRow("401") << CloudAnswer::withStatus(401) << true << 0 << 1;
+    QTest::newRow("no answer") << CloudAnswer::close() << true << 0 << 1;
 }
 
-void TestLiveness::heartbeatTrouble()
+void TestLiveness::heartbeatAnswers()
 {
     QFETCH(CloudAnswer, answer);
-    LinkRig rig;
-    rig.timings.heartbeatMs = 150;
-    QVERIFY(rig.restoreConnected());
-    QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 2));
-    const QString info = QStringLiteral("Could not verify the chat/profile link yet. Retrying in the background.");
-    QVERIFY(!rig.logHas(info));
-
+    QFETCH(bool, result);
+    QFETCH(int, expired);
+    QFETCH(int, unconfirmed);
+    Rig rig;
+    rig.link();
+    rig.cloud.setAnswer(Cloud::Heartbeat, answer);
     if (answer.kind == CloudAnswer::Kind::Close)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed to send Link heartbeat")));
-    rig.cloud.setAnswer(Cloud::Heartbeat, answer);
-    QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 3));
-    QTRY_VERIFY(rig.logHas(info, QStringLiteral("info")));
-    rig.cloud.setAnswer(Cloud::Heartbeat, CloudAnswer::json({{"ok", true}}));
-    const int beats = rig.cloud.count(Cloud::Heartbeat);
-    QCOMPARE(rig.c->screen(), QStringLiteral("connected"));
-    QVERIFY(rig.c->linked());
-    // The next tick still goes out, and an ok answer adds nothing.
-    QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, beats + 1));
-    QTest::qWait(20);
-    QCOMPARE(rig.c->activityLog()->entries().count(LogEntry{info, QStringLiteral("info")}), 1);
+    QCOMPARE(rig.heartbeat(), result);
+    QCOMPARE(rig.expired, expired);
+    QCOMPARE(rig.unconfirmed, unconfirmed);
+    const auto beat = rig.cloud.requests(Cloud::Heartbeat).first();
+    QCOMPARE(beat.method, QByteArray("POST"));
+    QCOMPARE(beat.body, kCredentialsBody);
+    QCOMPARE(beat.header("Content-Type"), QByteArray("application/json"));
 }
 
-void TestLiveness::heartbeatTimerOnlyWhileConnected()
+void TestLiveness::heartbeatEveryThirtySecondsWhileConnected()
 {
-    LinkRig rig;
-    rig.timings.heartbeatMs = 60;
-    QVERIFY(rig.restoreConnected());
-    QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 5));
-    const auto beats = rig.cloud.requests(Cloud::Heartbeat);
-    // After the gate and the one on entering, one per period.
-    for (int i = 2; i < 5; ++i)
-        QVERIFY2(beats[i].elapsedMs - beats[i - 1].elapsedMs >= 50,
-            qPrintable(QString::number(beats[i].elapsedMs - beats[i - 1].elapsedMs)));
-    rig.c->switchProfile();
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("pairing"));
-    const int count = rig.cloud.count(Cloud::Heartbeat);
-    QTest::qWait(200);
-    QCOMPARE(rig.cloud.count(Cloud::Heartbeat), count);
+    Rig rig;
+    QVERIFY(rig.connected());
+    QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 1); // at once on entering
+    // Each tick sends one, answered or not.
+    rig.cloud.setAnswer(Cloud::Heartbeat, CloudAnswer::hold());
+    for (int tick = 1; tick <= 3; ++tick) {
+        rig.clock.advance(Liveness::HeartbeatInterval - 1ms);
+        QCOMPARE(rig.cloud.count(Cloud::Heartbeat), tick);
+        rig.clock.advance(1ms);
+        QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, tick + 1));
+    }
+    QCOMPARE(rig.cloud.heldCount(Cloud::Heartbeat), 3);
+
+    // Leaving "connected" stops the timer.
+    rig.liveness->setShownConnected(false);
+    rig.clock.advance(10 * Liveness::HeartbeatInterval);
+    QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 4);
+    QCOMPARE(rig.clock.activeTimers(), 0);
 }
 
 void TestLiveness::emptyAnswersPollBackToBack_data()
 {
-    QTest::addColumn<QJsonObject>("answer");
-    QTest::newRow("no commands field") << QJsonObject();
-    QTest::newRow("empty list") << QJsonObject{{"commands", QJsonArray()}};
-    QTest::newRow("null list") << QJsonObject{{"commands", QJsonValue::Null}};
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("no commands field") << QByteArray("{}");
+    QTest::newRow("empty list") << QByteArray(R"({"commands":[]})");
+    QTest::newRow("null list") << QByteArray(R"({"commands":null})");
+    // JSON that is not an object carries no list: an empty one, and no pause.
+    QTest::newRow("array") << QByteArray("[]");
+    QTest::newRow("text") << QByteArray(R"("nothing")");
+    QTest::newRow("number") << QByteArray("7");
+    QTest::newRow("null") << QByteArray("null");
 }
 
 void TestLiveness::emptyAnswersPollBackToBack()
 {
-    QFETCH(QJsonObject, answer);
-    LinkRig rig;
-    rig.timings.pollRetryMs = 5000; // any pause would show
-    rig.cloud.setAnswer(Cloud::Commands, CloudAnswer::json(answer));
-    QVERIFY(rig.restoreConnected());
-    QVERIFY(rig.cloud.waitForCount(Cloud::Commands, 6, 2000));
+    QFETCH(QByteArray, body);
+    Rig rig;
+    rig.cloud.setAnswer(Cloud::Commands, CloudAnswer::raw(body, 200, "application/json"));
+    rig.link();
+    rig.liveness->setShownConnected(true);
+    // The clock does not move: every request after the first went out without a pause.
+    QVERIFY(rig.cloud.waitForCount(Cloud::Commands, 6));
     for (const auto &poll : rig.cloud.requests(Cloud::Commands))
-        QCOMPARE(poll.body, LinkRig::credentialsBody());
-    rig.c->setScreen(QStringLiteral("pairing")); // stop the loop before the rig goes
+        QCOMPARE(poll.body, kCredentialsBody);
+    QVERIFY(rig.handled.isEmpty());
+    rig.liveness->setShownConnected(false);
 }
 
 void TestLiveness::commandsRunInOrder()
 {
-    LinkRig rig;
-    rig.obs.addScene(QStringLiteral("Other"));
-    QVERIFY(rig.restoreConnected());
-    QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
-    rig.obs.clearRequests();
-    rig.obs.holdResponses(true);
+    Rig rig;
+    rig.commandTakes = 1000ms;
+    QVERIFY(rig.connected());
     rig.cloud.queueCommands({cmd("StartStream"), cmd("SceneSwitch: Other")});
-    QTRY_VERIFY(obsRequestTypes(rig.obs).contains("StartStream"));
-    QTest::qWait(50);
-    // The second command waits for the first to be carried out.
-    QVERIFY(!obsRequestTypes(rig.obs).contains("SetCurrentProgramScene"));
+    QTRY_COMPARE(rig.handled, QStringList{"start " + cmd("StartStream")});
+    // The second waits for the first to be carried out, and no request goes out meanwhile.
     QCOMPARE(rig.cloud.heldCount(Cloud::Commands), 0);
-    rig.obs.holdResponses(false);
-    rig.obs.releaseHeld();
-    QTRY_VERIFY(obsRequestTypes(rig.obs).contains("SetCurrentProgramScene"));
-    QTRY_COMPARE(rig.obs.programScene(), QStringLiteral("Other"));
-    QVERIFY(rig.logHas(QStringLiteral("Start stream requested"), QStringLiteral("incoming")));
-    QVERIFY(
-        obsRequestTypes(rig.obs).indexOf("StartStream") < obsRequestTypes(rig.obs).indexOf("SetCurrentProgramScene"));
+    const int polls = rig.cloud.count(Cloud::Commands);
+    rig.clock.advance(1000ms);
+    QTRY_COMPARE(rig.handled.size(), 3);
+    QCOMPARE(rig.handled,
+        (QStringList{
+            "start " + cmd("StartStream"), "end " + cmd("StartStream"), "start " + cmd("SceneSwitch: Other")}));
+    QCOMPARE(rig.cloud.count(Cloud::Commands), polls);
+    rig.clock.advance(1000ms);
     // Then straight back to the queue.
     QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
+    QCOMPARE(rig.handled.size(), 4);
 }
 
 void TestLiveness::forbiddenStopsPolling()
 {
-    LinkRig rig;
-    rig.timings.heartbeatMs = 40;
+    Rig rig;
     rig.cloud.setAnswer(Cloud::Commands, CloudAnswer::withStatus(403));
-    QVERIFY(rig.restoreConnected());
+    rig.link();
+    rig.liveness->setShownConnected(true);
     QVERIFY(rig.cloud.waitForCount(Cloud::Commands, 1));
-    const int beats = rig.cloud.count(Cloud::Heartbeat);
-    QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, beats + 3));
+    // Heartbeats go on; the queue is left alone for this stay, silently.
+    for (int tick = 1; tick <= 3; ++tick) {
+        rig.clock.advance(Liveness::HeartbeatInterval);
+        QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, tick + 1));
+    }
     QCOMPARE(rig.cloud.count(Cloud::Commands), 1);
-    QCOMPARE(rig.c->screen(), QStringLiteral("connected"));
-    QCOMPARE(rig.c->errorText(), QString());
+    QCOMPARE(rig.expired + rig.unconfirmed, 0);
 
-    // The next stay on "connected" polls afresh.
+    // The next stay polls afresh.
     rig.cloud.setCommandsLongPoll();
-    rig.c->setScreen(QStringLiteral("pairing"));
-    rig.c->setScreen(QStringLiteral("connected"));
+    rig.liveness->setShownConnected(false);
+    rig.liveness->setShownConnected(true);
     QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
     QCOMPARE(rig.cloud.count(Cloud::Commands), 2);
 }
@@ -223,68 +308,166 @@ void TestLiveness::failedPollPauses_data()
     QTest::newRow("500") << CloudAnswer::withStatus(500);
     QTest::newRow("no answer") << CloudAnswer::close();
     QTest::newRow("not JSON") << CloudAnswer::raw("<html>busy</html>");
+    QTest::newRow("list that is not a list") << CloudAnswer::json({{"commands", "StartStream"}});
     QTest::newRow("non-text element") << CloudAnswer::json({{"commands", QJsonArray{42, cmd("StartStream")}}});
 }
 
 void TestLiveness::failedPollPauses()
 {
     QFETCH(CloudAnswer, failure);
-    LinkRig rig;
-    rig.timings.pollRetryMs = 200;
+    Rig rig;
     rig.cloud.setAnswer(Cloud::Commands, failure);
-    QVERIFY(rig.restoreConnected());
-    // Attempts: requests closer than 100 ms apart are the HTTP client's own re-sends of one
-    // dropped request.
-    QList<qint64> attempts;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            attempts.clear();
-            qint64 last = -1000;
-            for (const auto &poll : rig.cloud.requests(Cloud::Commands)) {
-                if (poll.elapsedMs - last >= 100)
-                    attempts << poll.elapsedMs;
-                last = poll.elapsedMs;
-            }
-            return attempts.size() >= 3;
-        },
-        5000));
-    for (int i = 1; i < 3; ++i)
-        QVERIFY2(attempts[i] - attempts[i - 1] >= 180, // coarse timers may fire 5% early
-            qPrintable(QString::number(attempts[i] - attempts[i - 1])));
-    // The rest of a failed answer is dropped; the polling writes nothing to the log.
-    QVERIFY(!obsRequestTypes(rig.obs).contains("StartStream"));
-    QVERIFY(!rig.logHas(QStringLiteral("Start stream requested")));
-    QCOMPARE(rig.c->screen(), QStringLiteral("connected"));
-    rig.c->setScreen(QStringLiteral("pairing"));
+    rig.link();
+    rig.liveness->setShownConnected(true);
+    QVERIFY(rig.cloud.waitForCount(Cloud::Commands, 1));
+    // The failure is known once the poll's sleep is the only timer besides the heartbeat.
+    QTRY_COMPARE(rig.clock.activeTimers(), 2);
+    for (int round = 1; round <= 2; ++round) {
+        // (Qt's HTTP client re-sends a dropped request itself, so one attempt may be more than
+        // one request.)
+        const int before = rig.cloud.count(Cloud::Commands);
+        rig.clock.advance(Liveness::PollRetryPause - 1ms);
+        QCOMPARE(rig.cloud.count(Cloud::Commands), before);
+        rig.clock.advance(1ms);
+        QVERIFY(rig.cloud.waitForCount(Cloud::Commands, before + 1));
+        QTRY_COMPARE(rig.clock.activeTimers(), 2);
+    }
+    // The rest of a failed answer is dropped.
+    QVERIFY(!rig.handled.contains("start " + cmd("StartStream")));
+    QCOMPARE(rig.expired + rig.unconfirmed, 0);
+    rig.liveness->setShownConnected(false);
 }
 
 void TestLiveness::leavingConnectedCancelsPoll()
 {
-    LinkRig rig;
-    rig.timings.pollRetryMs = 200;
-    QVERIFY(rig.restoreConnected());
-    QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
+    Rig rig;
+    QVERIFY(rig.connected());
     // Leaving aborts the request in flight.
-    rig.c->setScreen(QStringLiteral("pairing"));
+    rig.liveness->setShownConnected(false);
     QTRY_COMPARE(rig.cloud.heldCount(Cloud::Commands), 0);
-    QTest::qWait(100);
-    QCOMPARE(rig.cloud.count(Cloud::Commands), 1);
+    QVERIFY(!rig.liveness->polling());
 
     // A cancel during the pause after a failure: no request once the pause is over.
     rig.cloud.queueAnswer(Cloud::Commands, CloudAnswer::withStatus(500));
-    rig.c->setScreen(QStringLiteral("connected"));
+    rig.liveness->setShownConnected(true);
     QVERIFY(rig.cloud.waitForCount(Cloud::Commands, 2));
-    QTest::qWait(30);
-    rig.c->setScreen(QStringLiteral("pairing"));
-    QTest::qWait(300);
+    QTRY_COMPARE(rig.clock.activeTimers(), 2); // the heartbeat and the pause
+    rig.liveness->setShownConnected(false);
+    rig.clock.advance(Liveness::PollRetryPause);
+    QCOMPARE(rig.clock.activeTimers(), 0);
     QCOMPARE(rig.cloud.count(Cloud::Commands), 2);
+}
+
+void TestLiveness::crashAlertOncePerConnection()
+{
+    Rig rig;
+    rig.obs.setStreamActive(true);
+    QVERIFY(rig.connectObs());
+    QCoro::waitFor(rig.liveness->readStreamStatus());
+    QVERIFY(rig.liveness->streaming());
+    QCOMPARE(rig.liveness->lastStreamStateTime(), rig.clock.nowMs());
+    QVERIFY(rig.connected());
+
+    // The socket goes without a close frame: an error and a close, one alert.
+    rig.obs.setPassword(QStringLiteral("refuse-for-now"));
+    rig.obs.dropAll();
+    QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 1));
+    QCOMPARE(rig.alerts, 1);
+    // A failed reconnection raises nothing more.
+    QVERIFY(!obsAwait(rig.client.open(rig.obs.url(), QString(), QJsonObject{{"rpcVersion", 1}})).ok());
+    QCOMPARE(rig.alerts, 1);
+
+    const QRegularExpression body(QStringLiteral(
+        R"re(^\{"serverId":"srv-1","linkToken":"tok-1","eventId":"([0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12})"\}$)re"));
+    const auto first = body.match(QString::fromUtf8(rig.cloud.requests(Cloud::CrashAlert).first().body));
+    QVERIFY2(first.hasMatch(), rig.cloud.requests(Cloud::CrashAlert).first().body.constData());
+    QCOMPARE(rig.cloud.requests(Cloud::CrashAlert).first().header("Content-Type"), QByteArray("application/json"));
+
+    // Identified again re-arms it: the next loss while live raises a second alert, fresh id.
+    rig.obs.setPassword(QString());
+    QVERIFY(rig.connectObs());
+    rig.obs.closeAll(1006, QString());
+    QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 2));
+    QCOMPARE(rig.alerts, 2);
+    const auto second = body.match(QString::fromUtf8(rig.cloud.requests(Cloud::CrashAlert).at(1).body));
+    QVERIFY(second.hasMatch());
+    QVERIFY(second.captured(1) != first.captured(1));
+}
+
+void TestLiveness::crashAlertWindow_data()
+{
+    QTest::addColumn<bool>("sawStream");
+    QTest::addColumn<qint64>("sinceChangeMs");
+    QTest::addColumn<bool>("alert");
+    QTest::newRow("stopped 299 s ago") << true << qint64(299000) << true;
+    QTest::newRow("stopped 300 s ago") << true << qint64(300000) << false;
+    QTest::newRow("no stream seen since start") << false << qint64(0) << false;
+}
+
+void TestLiveness::crashAlertWindow()
+{
+    QFETCH(bool, sawStream);
+    QFETCH(qint64, sinceChangeMs);
+    QFETCH(bool, alert);
+    Rig rig;
+    QVERIFY(rig.connectObs());
+    QVERIFY(rig.connected());
+    if (sawStream) {
+        // A stop counts as a change of the stream state, and stamps the time.
+        rig.obs.emitEvent(QStringLiteral("StreamStateChanged"),
+            QJsonObject{{"outputActive", false}, {"outputState", "OBS_WEBSOCKET_OUTPUT_STOPPED"}});
+        QTRY_COMPARE(rig.liveness->lastStreamStateTime(), rig.clock.nowMs());
+    }
+    QVERIFY(!rig.liveness->streaming());
+    rig.clock.advance(std::chrono::milliseconds(sinceChangeMs));
+    QSignalSpy closed(&rig.client, &ObsClient::closed);
+    rig.obs.closeAll(1006, QString());
+    QTRY_COMPARE(closed.size(), 1);
+    QCOMPARE(rig.alerts, alert ? 1 : 0);
+    QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, alert ? 1 : 0));
+}
+
+void TestLiveness::crashAlertConditions_data()
+{
+    QTest::addColumn<bool>("shownConnected");
+    QTest::addColumn<bool>("hasChannel");
+    QTest::addColumn<bool>("suppressed");
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("not on connected") << false << true << false << true;
+    QTest::newRow("no channel") << true << false << false << true;
+    QTest::newRow("the user is ending the link") << true << true << true << true;
+    QTest::newRow("no credentials") << true << true << false << false;
+}
+
+void TestLiveness::crashAlertConditions()
+{
+    QFETCH(bool, shownConnected);
+    QFETCH(bool, hasChannel);
+    QFETCH(bool, suppressed);
+    QFETCH(bool, linked);
+    Rig rig;
+    rig.obs.setStreamActive(true);
+    QVERIFY(rig.connectObs());
+    QCoro::waitFor(rig.liveness->readStreamStatus());
+    if (linked)
+        rig.link(hasChannel);
+    rig.liveness->setShownConnected(shownConnected);
+    rig.liveness->setSuppressed(suppressed);
+    QSignalSpy closed(&rig.client, &ObsClient::closed);
+    rig.obs.dropAll();
+    QTRY_COMPARE(closed.size(), 1);
+    QCOMPARE(rig.alerts, 0);
+    rig.liveness->setShownConnected(false);
+    QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 0);
 }
 
 void TestLiveness::diagnosticsGoToTheConsole()
 {
-    LinkRig rig;
+    Rig rig;
     rig.obs.setStreamActive(true);
-    QVERIFY(rig.restoreConnected());
+    QVERIFY(rig.connectObs());
+    QCoro::waitFor(rig.liveness->readStreamStatus());
+    QVERIFY(rig.connected());
 
     // A crash alert the service refuses is reported to developers only, and not sent again.
     rig.cloud.setAnswer(Cloud::CrashAlert, CloudAnswer::withStatus(500));
@@ -292,16 +475,31 @@ void TestLiveness::diagnosticsGoToTheConsole()
         QtWarningMsg, QRegularExpression(QStringLiteral("Failed to send crash alert.*Crash alert failed: 500")));
     rig.obs.dropAll();
     QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 1));
-    QTest::qWait(50);
-    QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 1);
-    const int entries = rig.c->activityLog()->count();
+    QTRY_VERIFY(rig.cloud.requests(Cloud::CrashAlert).size() == 1 && rig.alerts == 1);
 
-    // A disconnect call without an answer: console only, and the action goes on.
+    // A disconnect call without an answer: console only.
     rig.cloud.setAnswer(Cloud::Disconnect, CloudAnswer::close());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed to disconnect Link session")));
-    QCoro::waitFor(rig.c->switchProfileTask());
-    QCOMPARE(rig.c->screen(), QStringLiteral("pairing"));
-    QCOMPARE(rig.c->activityLog()->count(), entries + 1); // only "Ready to pair with a different chat/profile."
+    QCoro::waitFor(rig.liveness->disconnectLink());
+    QCOMPARE(rig.expired + rig.unconfirmed, 0);
+    rig.liveness->setShownConnected(false);
+}
+
+// Calls still waiting for the service when the front end goes must end, not stay suspended.
+void TestLiveness::destroyedWithRequestsInFlight()
+{
+    Rig rig;
+    rig.cloud.setAnswer(Cloud::Heartbeat, CloudAnswer::hold());
+    QVERIFY(rig.connected());
+    bool finished = false;
+    [](Liveness &liveness, bool &finished) -> QCoro::Task<> {
+        co_await liveness.sendHeartbeat();
+        finished = true;
+    }(*rig.liveness, finished);
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Heartbeat, 2));
+    rig.liveness.reset();
+    rig.api.reset();
+    QVERIFY(finished);
 }
 
 QTEST_MAIN(TestLiveness)

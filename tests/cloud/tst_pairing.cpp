@@ -1,33 +1,85 @@
-// Both roads of pairing, on the wire against the fake cloud service, from the "pairing" screen.
+// Pairing on its own against the fake cloud service, with a fake clock: what each road sends, when
+// the sign-in polls, and what it returns. The controller's texts and screens are tested with it.
 
-#include "../controller/linkrig.h"
-
+#include "cloud/cloudapi.h"
 #include "cloud/pairing.h"
+#include "fakeclock.h"
+#include "fakecloudserver.h"
+#include "pairinganswers.h"
 
-#include <QElapsedTimer>
+#include <QDateTime>
+#include <QTest>
 
 using Cloud = FakeCloudServer;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(PairingResult)
+
+using namespace pairing_answers;
 
 namespace {
-QJsonObject grant(const QString &channel = QStringLiteral("mychannel"))
+QString describe(const PairingResult &r)
 {
-    return {{"serverId", "srv-7"}, {"linkToken", "tok-7"}, {"channel", channel}, {"platform", "twitch"}};
+    if (r.grant)
+        return QStringLiteral("grant %1 %2 #%3 %4")
+            .arg(r.grant->credentials.serverId, r.grant->credentials.linkToken, r.grant->channel, r.grant->platform);
+    if (r.cancelled)
+        return QStringLiteral("cancelled");
+    if (r.failure)
+        return QStringLiteral("failure: ") + *r.failure;
+    return QStringLiteral("nothing");
 }
 
-CloudAnswer startAnswer(const QJsonValue &intervalMs, const QJsonValue &expiresAt)
+// Pairing wired to the fake service. The browser opener records what it was asked to open and
+// when (on the fake clock).
+struct Rig
 {
-    return CloudAnswer::json({{"deviceCode", "dev-42"}, {"userCode", "ABCD-EFGH"},
-        {"verificationUrlComplete", "https://kestrap.invalid/link?code=ABCD-EFGH"}, {"intervalMs", intervalMs},
-        {"expiresAt", expiresAt}});
-}
+    FakeCloudServer cloud;
+    FakeClock clock;
+    std::unique_ptr<CloudApi> api;
+    std::unique_ptr<Pairing> pairing;
+    QStringList opened;
+    qint64 openedAt = -1;
+    QString openFailure; // null: the browser opens
+    std::optional<PairingResult> result;
 
-QString isoAt(qint64 ms)
-{
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
-}
+    Rig()
+    {
+        const bool listening = cloud.listen();
+        Q_ASSERT(listening);
+        api = std::make_unique<CloudApi>(cloud.baseUrl());
+        pairing = std::make_unique<Pairing>(*api, clock);
+    }
+    ~Rig()
+    {
+        pairing.reset();
+        api.reset();
+    }
 
-const QString kExpired = QStringLiteral("That sign-in expired. Click Sign in to try again.");
-const Session kUnlinked{QStringLiteral("obs-secret"), QString(), QString(), std::nullopt, std::nullopt, std::nullopt};
+    // Starts a sign-in; its result lands in `result`.
+    void signIn()
+    {
+        [](Rig &rig) -> QCoro::Task<> {
+            rig.result = co_await rig.pairing->signIn([&rig](const QString &url) {
+                rig.opened << url;
+                rig.openedAt = rig.clock.nowMs();
+                return rig.openFailure;
+            });
+        }(*this);
+    }
+
+    // Lets the pause before the next poll run out, once it has begun, and waits for that poll.
+    bool nextPoll()
+    {
+        const int polls = cloud.count(Cloud::DevicePoll);
+        if (!QTest::qWaitFor([&] { return clock.activeTimers() == 1 || result; }, 5000) || result)
+            return false;
+        clock.advance(1s);
+        return cloud.waitForCount(Cloud::DevicePoll, polls + 1);
+    }
+
+    PairingResult redeem(const QString &code) { return QCoro::waitFor(pairing->redeemSetupCode(code)); }
+};
 } // namespace
 
 class TestPairing : public QObject
@@ -39,23 +91,22 @@ private slots:
     void intervalRules();
     void deadlineForms_data();
     void deadlineForms();
-    void signInApprovedWithoutStatus();
-    void firstPollOneIntervalAfterBrowser();
-    void cancelTiming_data();
-    void cancelTiming();
+    void grants_data();
+    void grants();
+    void signInApproved();
+    void pollsOneIntervalApart();
+    void cancel_data();
+    void cancel();
     void expiry_data();
     void expiry();
     void pollAnsweredAfterDeadlineIsHonoured();
+    void deadlinePassesBetweenCycles();
     void signInFailures_data();
     void signInFailures();
-    void obsNotIdentified();
     void setupCodeAsTyped_data();
     void setupCodeAsTyped();
     void setupCodeFailures_data();
     void setupCodeFailures();
-    void emptySetupCodeComesFirst();
-    void refusedDuringEstablishLink();
-    void kickGrant();
 };
 
 void TestPairing::intervalRules_data()
@@ -76,7 +127,7 @@ void TestPairing::intervalRules()
 {
     QFETCH(QJsonValue, intervalMs);
     QFETCH(int, expected);
-    QCOMPARE(Pairing::signInInterval(intervalMs, LinkTimings{}), expected);
+    QCOMPARE(Pairing::signInInterval(intervalMs), expected);
 }
 
 void TestPairing::deadlineForms_data()
@@ -98,36 +149,59 @@ void TestPairing::deadlineForms()
     QCOMPARE(Pairing::readDeadline(expiresAt), expected);
 }
 
-void TestPairing::signInApprovedWithoutStatus()
+void TestPairing::grants_data()
 {
-    LinkRig rig;
-    QVERIFY(rig.pairingWithObs());
-    rig.c->setNoticeText(QStringLiteral("an old notice"));
-    rig.cloud.queueAnswer(Cloud::DeviceStart, startAnswer(1, isoAt(rig.clock + 600000)));
+    QTest::addColumn<QJsonObject>("answer");
+    QTest::addColumn<QString>("expected");
+    const QString incomplete = QStringLiteral("failure: The service sent an incomplete link. Try again.");
+    QJsonObject twitchChannel = grant(QString());
+    twitchChannel.insert("twitchChannel", "fromtwitch");
+    QJsonObject noPlatform = grant();
+    noPlatform.remove("platform");
+    QJsonObject kick = grant(QStringLiteral("kickchan"));
+    kick.insert("platform", "kick");
+    QTest::newRow("complete") << grant() << "grant srv-7 tok-7 #mychannel twitch";
+    QTest::newRow("twitchChannel when channel is empty") << twitchChannel << "grant srv-7 tok-7 #fromtwitch twitch";
+    QTest::newRow("no platform") << noPlatform << "grant srv-7 tok-7 #mychannel twitch";
+    QTest::newRow("kick") << kick << "grant srv-7 tok-7 #kickchan kick";
+    QTest::newRow("no token") << QJsonObject{{"serverId", "s"}, {"channel", "c"}} << incomplete;
+    QTest::newRow("no channel") << QJsonObject{{"serverId", "s"}, {"linkToken", "t"}} << incomplete;
+}
+
+void TestPairing::grants()
+{
+    QFETCH(QJsonObject, answer);
+    QFETCH(QString, expected);
+    QCOMPARE(describe(Pairing::readGrant(answer)), expected);
+}
+
+void TestPairing::signInApproved()
+{
+    Rig rig;
+    rig.cloud.queueAnswer(Cloud::DeviceStart, startAnswer(1, isoAt(rig.clock.nowMs() + 600000)));
     rig.cloud.queueAnswer(Cloud::DevicePoll, CloudAnswer::json({{"status", "pending"}}));
     QJsonObject approved = grant(QString());
-    approved.insert("twitchChannel", "fromtwitch");
+    approved.insert("twitchChannel", "fromtwitch"); // an ok answer without status is an approval
     rig.cloud.queueAnswer(Cloud::DevicePoll, CloudAnswer::json(approved));
 
     QStringList shownCodes;
-    QObject::connect(rig.c, &LinkController::signInChanged, [&] { shownCodes << rig.c->shownUserCode(); });
-    rig.c->startSignIn();
-    QVERIFY(rig.c->signInActive());
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("connected"));
-    QTRY_VERIFY(!rig.c->signInActive());
-    QVERIFY(shownCodes.contains(QStringLiteral("ABCD-EFGH")));
-    QCOMPARE(rig.c->shownUserCode(), QString());
+    QObject::connect(rig.pairing.get(), &Pairing::signInChanged, [&] { shownCodes << rig.pairing->shownUserCode(); });
+    int waiting = 0;
+    QObject::connect(rig.pairing.get(), &Pairing::waitingForApproval, [&] { ++waiting; });
+    rig.signIn();
+    QVERIFY(rig.pairing->signInActive());
+    QVERIFY(rig.nextPoll());
+    QVERIFY(rig.nextPoll());
+    QTRY_VERIFY(rig.result);
+    QCOMPARE(describe(*rig.result), QStringLiteral("grant srv-7 tok-7 #fromtwitch twitch"));
+    QCOMPARE(shownCodes, QStringList({QString(), QStringLiteral("ABCD-EFGH")}));
+    QCOMPARE(waiting, 1);
     QCOMPARE(rig.opened, QStringList{QStringLiteral("https://kestrap.invalid/link?code=ABCD-EFGH")});
-
-    const QStringList log = rig.logTexts();
-    const qsizetype first = log.indexOf(QStringLiteral("Starting sign-in..."));
-    QVERIFY(first >= 0);
-    QCOMPARE(log.mid(first, 3),
-        (QStringList{QStringLiteral("Starting sign-in..."),
-            QStringLiteral("Waiting for you to approve in the browser..."),
-            QStringLiteral("Connected to #fromtwitch")}));
-    QCOMPARE(rig.c->noticeText(), QString());
-    QCOMPARE(rig.c->errorText(), QString());
+    // Under way until the caller has done with the grant.
+    QVERIFY(rig.pairing->signInActive());
+    rig.pairing->endSignIn();
+    QVERIFY(!rig.pairing->signInActive());
+    QCOMPARE(rig.pairing->shownUserCode(), QString());
 
     // The start call is bare; each poll sends the device code.
     const auto start = rig.cloud.requests(Cloud::DeviceStart);
@@ -137,78 +211,81 @@ void TestPairing::signInApprovedWithoutStatus()
     const auto polls = rig.cloud.requests(Cloud::DevicePoll);
     QCOMPARE(polls.size(), 2);
     QCOMPARE(polls.first().body, QByteArray(R"({"deviceCode":"dev-42"})"));
-
-    // The gating heartbeat and the one on entering "connected", with the new credentials.
-    QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 2));
-    QCOMPARE(rig.cloud.requests(Cloud::Heartbeat).first().body, LinkRig::credentialsBody("srv-7", "tok-7"));
-    QCOMPARE(rig.storedSession(),
-        std::optional(Session{QStringLiteral("obs-secret"), QString(), QStringLiteral("fromtwitch"),
-            QStringLiteral("srv-7"), QStringLiteral("tok-7"), QStringLiteral("twitch")}));
-    QTRY_COMPARE(rig.chat.connectionCount(), 1);
+    QCOMPARE(polls.first().header("Content-Type"), QByteArray("application/json"));
 }
 
-void TestPairing::firstPollOneIntervalAfterBrowser()
+// The first poll comes one interval after the browser opened, each next one an interval after
+// the previous answer.
+void TestPairing::pollsOneIntervalApart()
 {
-    LinkRig rig;
-    QVERIFY(rig.pairingWithObs());
-    qint64 openedAt = -1;
-    rig.shell->setUrlOpener([&](const QUrl &) {
-        openedAt = rig.cloud.elapsed();
-        return true;
-    });
-    rig.cloud.queueAnswer(Cloud::DeviceStart, startAnswer(300, double(rig.clock + 600000)));
-    rig.cloud.setAnswer(Cloud::DevicePoll, CloudAnswer::json(grant()));
-    rig.c->startSignIn();
-    QVERIFY(rig.cloud.waitForCount(Cloud::DevicePoll, 1));
-    QVERIFY(openedAt >= 0);
-    const qint64 gap = rig.cloud.requests(Cloud::DevicePoll).first().elapsedMs - openedAt;
-    // Qt's coarse timers may fire up to 5% early; a poll sent at once would show a gap near 0.
-    QVERIFY2(gap >= 270, qPrintable(QString::number(gap)));
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("connected"));
+    Rig rig;
+    rig.cloud.queueAnswer(Cloud::DeviceStart, startAnswer(3000, double(rig.clock.nowMs() + 600000)));
+    rig.cloud.setAnswer(Cloud::DevicePoll, CloudAnswer::json({{"status", "pending"}}));
+    rig.signIn();
+    for (int poll = 1; poll <= 2; ++poll) {
+        QTRY_COMPARE(rig.clock.activeTimers(), 1);
+        rig.clock.advance(2999ms);
+        QCOMPARE(rig.cloud.count(Cloud::DevicePoll), poll - 1);
+        rig.clock.advance(1ms);
+        QVERIFY(rig.cloud.waitForCount(Cloud::DevicePoll, poll));
+    }
+    QCOMPARE(rig.openedAt, FakeClock::Epoch);
+    rig.pairing->cancelSignIn();
+    QTRY_VERIFY(rig.result);
+    QCOMPARE(describe(*rig.result), QStringLiteral("cancelled"));
 }
 
-void TestPairing::cancelTiming_data()
+void TestPairing::cancel_data()
 {
     QTest::addColumn<bool>("beforeStartAnswers");
     QTest::addColumn<QJsonObject>("pollAnswer");
     QTest::addColumn<int>("polls");
-    QTest::addColumn<bool>("linked");
-    QTest::newRow("during the wait, then pending") << false << QJsonObject{{"status", "pending"}} << 1 << false;
-    QTest::newRow("during the wait, then approved") << false << grant() << 1 << true;
-    QTest::newRow("before the start call answers") << true << QJsonObject{{"status", "pending"}} << 0 << false;
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("during the wait, then pending")
+        << false << QJsonObject{{"status", "pending"}} << 1 << QStringLiteral("cancelled");
+    QTest::newRow("during the wait, then approved")
+        << false << grant() << 1 << QStringLiteral("grant srv-7 tok-7 #mychannel twitch");
+    QTest::newRow("before the start call answers")
+        << true << QJsonObject{{"status", "pending"}} << 0 << QStringLiteral("cancelled");
 }
 
-void TestPairing::cancelTiming()
+void TestPairing::cancel()
 {
     QFETCH(bool, beforeStartAnswers);
     QFETCH(QJsonObject, pollAnswer);
     QFETCH(int, polls);
-    QFETCH(bool, linked);
-    LinkRig rig;
-    QVERIFY(rig.pairingWithObs());
+    QFETCH(QString, expected);
+    Rig rig;
     rig.cloud.setAnswer(Cloud::DevicePoll, CloudAnswer::json(pollAnswer));
     if (beforeStartAnswers) {
         rig.cloud.queueAnswer(Cloud::DeviceStart, CloudAnswer::hold());
-        rig.c->startSignIn();
+        rig.signIn();
         QVERIFY(rig.cloud.waitForHeld(Cloud::DeviceStart, 1));
-        rig.c->cancelSignIn();
-        rig.cloud.releaseHeld(Cloud::DeviceStart, startAnswer(200, isoAt(rig.clock + 600000)));
+        rig.pairing->cancelSignIn();
+        rig.cloud.releaseHeld(Cloud::DeviceStart, startAnswer(200, isoAt(rig.clock.nowMs() + 600000)));
     } else {
-        rig.cloud.queueAnswer(Cloud::DeviceStart, startAnswer(200, isoAt(rig.clock + 600000)));
-        rig.c->startSignIn();
-        QTRY_VERIFY(rig.logHas(QStringLiteral("Waiting for you to approve in the browser...")));
-        rig.c->cancelSignIn(); // during the first cycle's wait
+        rig.cloud.queueAnswer(Cloud::DeviceStart, startAnswer(200, isoAt(rig.clock.nowMs() + 600000)));
+        rig.signIn();
+        QTRY_COMPARE(rig.opened.size(), 1);
+        rig.pairing->cancelSignIn(); // during the first cycle's wait
+        QVERIFY(rig.nextPoll());
     }
-    QTRY_VERIFY(!rig.c->signInActive());
-    QTest::qWait(50);
+    QTRY_VERIFY(rig.result);
+    QCOMPARE(describe(*rig.result), expected);
     QCOMPARE(rig.opened.size(), 1); // the approval page opened either way
     QCOMPARE(rig.cloud.count(Cloud::DevicePoll), polls);
-    QCOMPARE(rig.c->errorText(), QString());
-    QCOMPARE(rig.logHas(QStringLiteral("Sign-in cancelled."), QStringLiteral("error")), !linked);
-    QCOMPARE(rig.c->screen(), linked ? QStringLiteral("connected") : QStringLiteral("pairing"));
-    QCOMPARE(rig.c->linked(), linked);
-    if (!linked)
-        QCOMPARE(rig.storedSession(), std::optional(kUnlinked));
+    QCOMPARE(rig.clock.activeTimers(), 0);
+
+    // A cancel outside a sign-in does not linger into the next one.
+    rig.pairing->endSignIn();
+    rig.pairing->cancelSignIn();
+    rig.result.reset();
+    rig.cloud.queueAnswer(Cloud::DeviceStart, startAnswer(200, isoAt(rig.clock.nowMs() + 600000)));
+    rig.cloud.setAnswer(Cloud::DevicePoll, CloudAnswer::json(grant()));
+    rig.signIn();
+    QVERIFY(rig.nextPoll());
+    QTRY_VERIFY(rig.result);
+    QVERIFY(rig.result->grant);
 }
 
 void TestPairing::expiry_data()
@@ -216,8 +293,9 @@ void TestPairing::expiry_data()
     QTest::addColumn<QJsonValue>("expiresAt");
     QTest::addColumn<QJsonObject>("pollAnswer");
     QTest::addColumn<int>("polls");
-    const qint64 now = LinkRig::Epoch;
+    const qint64 now = FakeClock::Epoch;
     QTest::newRow("epoch ms already past") << QJsonValue(double(now - 1)) << QJsonObject{{"status", "pending"}} << 0;
+    QTest::newRow("epoch ms now") << QJsonValue(double(now)) << QJsonObject{{"status", "pending"}} << 0;
     QTest::newRow("unreadable") << QJsonValue("next tuesday") << QJsonObject{{"status", "pending"}} << 0;
     QTest::newRow("service says expired") << QJsonValue(isoAt(now + 600000)) << QJsonObject{{"status", "expired"}} << 1;
 }
@@ -227,106 +305,102 @@ void TestPairing::expiry()
     QFETCH(QJsonValue, expiresAt);
     QFETCH(QJsonObject, pollAnswer);
     QFETCH(int, polls);
-    LinkRig rig;
-    QVERIFY(rig.pairingWithObs());
+    Rig rig;
     rig.cloud.queueAnswer(Cloud::DeviceStart, startAnswer(1, expiresAt));
     rig.cloud.setAnswer(Cloud::DevicePoll, CloudAnswer::json(pollAnswer));
-    rig.c->startSignIn();
-    QTRY_COMPARE(rig.c->errorText(), kExpired);
-    QVERIFY(!rig.c->signInActive());
-    QVERIFY(rig.logHas(kExpired, QStringLiteral("error")));
-    QCOMPARE(rig.opened.size(), 1);
-    QTest::qWait(30);
+    rig.signIn();
+    if (polls > 0)
+        QVERIFY(rig.nextPoll());
+    QTRY_VERIFY(rig.result);
+    QCOMPARE(describe(*rig.result), QStringLiteral("failure: ") + kExpired);
+    QCOMPARE(rig.opened.size(), 1); // the deadline is looked at once the browser has opened
     QCOMPARE(rig.cloud.count(Cloud::DevicePoll), polls);
-    QCOMPARE(rig.c->screen(), QStringLiteral("pairing"));
 }
 
 void TestPairing::pollAnsweredAfterDeadlineIsHonoured()
 {
-    LinkRig rig;
-    QVERIFY(rig.pairingWithObs());
-    rig.cloud.queueAnswer(Cloud::DeviceStart, startAnswer(1, isoAt(rig.clock + 60000)));
+    Rig rig;
+    rig.cloud.queueAnswer(Cloud::DeviceStart, startAnswer(1, isoAt(rig.clock.nowMs() + 60000)));
     rig.cloud.queueAnswer(Cloud::DevicePoll, CloudAnswer::json({{"status", "pending"}}));
     rig.cloud.queueAnswer(Cloud::DevicePoll, CloudAnswer::hold());
-    rig.c->startSignIn();
+    rig.signIn();
+    QVERIFY(rig.nextPoll());
+    QVERIFY(rig.nextPoll());
     QVERIFY(rig.cloud.waitForHeld(Cloud::DevicePoll, 1));
-    rig.clock += 120000; // the deadline passes while the poll is out
+    rig.clock.advance(120s); // the deadline passes while the poll is out
     rig.cloud.releaseHeld(Cloud::DevicePoll, CloudAnswer::json(grant()));
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("connected"));
-    QCOMPARE(rig.c->errorText(), QString());
+    QTRY_VERIFY(rig.result);
+    QCOMPARE(describe(*rig.result), QStringLiteral("grant srv-7 tok-7 #mychannel twitch"));
+}
 
-    // The next sign-in sees the deadline pass between cycles.
-    LinkRig again;
-    QVERIFY(again.pairingWithObs());
-    again.cloud.queueAnswer(Cloud::DeviceStart, startAnswer(1, isoAt(again.clock + 60000)));
-    again.cloud.setAnswer(Cloud::DevicePoll, CloudAnswer::json({{"status", "pending"}}));
-    QObject::connect(&again.cloud, &FakeCloudServer::requestReceived, [&](const CloudRequestRecord &r) {
+void TestPairing::deadlinePassesBetweenCycles()
+{
+    Rig rig;
+    rig.cloud.queueAnswer(Cloud::DeviceStart, startAnswer(1, isoAt(rig.clock.nowMs() + 60000)));
+    rig.cloud.setAnswer(Cloud::DevicePoll, CloudAnswer::json({{"status", "pending"}}));
+    QObject::connect(&rig.cloud, &FakeCloudServer::requestReceived, [&](const CloudRequestRecord &r) {
         if (r.path == Cloud::DevicePoll)
-            again.clock += 40000;
+            rig.clock.advance(40s);
     });
-    again.c->startSignIn();
-    QTRY_COMPARE(again.c->errorText(), kExpired);
-    QCOMPARE(again.cloud.count(Cloud::DevicePoll), 2);
+    rig.signIn();
+    QVERIFY(rig.nextPoll());
+    QVERIFY(rig.nextPoll());
+    QTRY_VERIFY(rig.result);
+    QCOMPARE(describe(*rig.result), QStringLiteral("failure: ") + kExpired);
+    QCOMPARE(rig.cloud.count(Cloud::DevicePoll), 2);
 }
 
 void TestPairing::signInFailures_data()
 {
     QTest::addColumn<CloudAnswer>("start");
     QTest::addColumn<CloudAnswer>("poll");
-    QTest::addColumn<QString>("text");
-    const CloudAnswer okStart = startAnswer(1, isoAt(LinkRig::Epoch + 600000));
+    QTest::addColumn<QString>("openFailure");
+    QTest::addColumn<QString>("expected");
+    const CloudAnswer okStart = startAnswer(1, isoAt(FakeClock::Epoch + 600000));
     const QString chatSettings = QStringLiteral("Save your chat settings first, then try again.");
-    QTest::newRow("start 500") << CloudAnswer::withStatus(500, {{"error", "ignored"}}) << CloudAnswer()
-                               << QStringLiteral("Could not start sign-in. Try again.");
-    QTest::newRow("start not JSON") << CloudAnswer::raw("<html>") << CloudAnswer() << QStringLiteral("Sign-in failed");
-    QTest::newRow("poll error text") << okStart << CloudAnswer::withStatus(400, {{"error", chatSettings}})
-                                     << chatSettings;
+    // A failure without text comes back empty: the caller picks its own words then.
+    QTest::newRow("start 500") << CloudAnswer::withStatus(500, {{"error", "ignored"}}) << CloudAnswer() << QString()
+                               << QStringLiteral("failure: Could not start sign-in. Try again.");
+    QTest::newRow("start not JSON") << CloudAnswer::raw("<html>") << CloudAnswer() << QString()
+                                    << QStringLiteral("failure: ");
+    QTest::newRow("browser did not open")
+        << okStart << CloudAnswer() << QStringLiteral("no browser") << QStringLiteral("failure: no browser");
+    QTest::newRow("poll error text") << okStart << CloudAnswer::withStatus(400, {{"error", chatSettings}}) << QString()
+                                     << QStringLiteral("failure: ") + chatSettings;
     QTest::newRow("poll error without text")
-        << okStart << CloudAnswer::withStatus(500) << QStringLiteral("Sign-in failed.");
-    QTest::newRow("poll not JSON") << okStart << CloudAnswer::raw("oops", 502) << QStringLiteral("Sign-in failed.");
-    QTest::newRow("approved without credentials") << okStart << CloudAnswer::json({{"channel", "x"}})
-                                                  << QStringLiteral("The service sent an incomplete link. Try again.");
+        << okStart << CloudAnswer::withStatus(500) << QString() << QStringLiteral("failure: Sign-in failed.");
+    QTest::newRow("poll not JSON") << okStart << CloudAnswer::raw("oops", 502) << QString()
+                                   << QStringLiteral("failure: Sign-in failed.");
+    QTest::newRow("approved without credentials")
+        << okStart << CloudAnswer::json({{"channel", "x"}}) << QString()
+        << QStringLiteral("failure: The service sent an incomplete link. Try again.");
 }
 
 void TestPairing::signInFailures()
 {
     QFETCH(CloudAnswer, start);
     QFETCH(CloudAnswer, poll);
-    QFETCH(QString, text);
-    LinkRig rig;
-    QVERIFY(rig.pairingWithObs());
+    QFETCH(QString, openFailure);
+    QFETCH(QString, expected);
+    Rig rig;
+    rig.openFailure = openFailure;
     rig.cloud.queueAnswer(Cloud::DeviceStart, start);
     rig.cloud.setAnswer(Cloud::DevicePoll, poll);
-    rig.c->startSignIn();
-    QTRY_COMPARE(rig.c->errorText(), text);
-    QVERIFY(rig.logHas(text, QStringLiteral("error")));
-    QTRY_VERIFY(!rig.c->signInActive());
-    QCOMPARE(rig.c->screen(), QStringLiteral("pairing"));
-    QVERIFY(!rig.c->linked());
-    QCOMPARE(rig.storedSession(), std::optional(kUnlinked));
-    QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 0);
-}
-
-void TestPairing::obsNotIdentified()
-{
-    LinkRig rig;
-    QVERIFY(rig.pairingWithObs());
-    rig.obs.closeAll(1001, QStringLiteral("bye"));
-    QTRY_VERIFY(!rig.c->obsConnected());
-    rig.c->startSignIn();
-    QCOMPARE(rig.c->errorText(), QStringLiteral("OBS is not connected. Connect OBS first, then sign in."));
-    QVERIFY(rig.logHas(QStringLiteral("Can't finish setup — OBS is not connected."), QStringLiteral("error")));
-    QCOMPARE(rig.c->screen(), QStringLiteral("obs"));
-    QVERIFY(!rig.c->signInActive());
-    QCOMPARE(rig.cloud.requests().size(), 0);
+    rig.signIn();
+    if (start.status == 200 && start.body.startsWith('{') && openFailure.isNull())
+        QVERIFY(rig.nextPoll());
+    QTRY_VERIFY(rig.result);
+    QCOMPARE(describe(*rig.result), expected);
 }
 
 void TestPairing::setupCodeAsTyped_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("query");
-    QTest::newRow("leading space") << QStringLiteral(" 12345") << QStringLiteral("code=%2012345");
+    QTest::newRow("plain") << QStringLiteral("192847") << QStringLiteral("code=192847");
     QTest::newRow("query characters") << QStringLiteral("ab+c&d") << QStringLiteral("code=ab+c&d");
+    // What HTTP cannot carry as it stands is encoded, and nothing else.
+    QTest::newRow("leading space") << QStringLiteral(" 12345") << QStringLiteral("code=%2012345");
     QTest::newRow("non-ASCII") << QStringLiteral("ä1") << QStringLiteral("code=%C3%A41");
 }
 
@@ -334,119 +408,39 @@ void TestPairing::setupCodeAsTyped()
 {
     QFETCH(QString, code);
     QFETCH(QString, query);
-    LinkRig rig;
-    QVERIFY(rig.pairingWithObs());
+    Rig rig;
     rig.cloud.setAnswer(Cloud::Init, CloudAnswer::json(grant()));
-    rig.c->setSetupCode(code);
-    rig.c->submitSetupCode();
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("connected"));
+    QCOMPARE(describe(rig.redeem(code)), QStringLiteral("grant srv-7 tok-7 #mychannel twitch"));
     const auto init = rig.cloud.requests(Cloud::Init);
     QCOMPARE(init.size(), 1);
     QCOMPARE(init.first().method, QByteArray("GET"));
     QCOMPARE(init.first().query, query);
-    QVERIFY(rig.logHas(QStringLiteral("Checking setup code ") + code + QStringLiteral("..."), QStringLiteral("info")));
-    QVERIFY(rig.logHas(QStringLiteral("Paired with #mychannel"), QStringLiteral("success")));
-    QCOMPARE(rig.c->setupCode(), code);
-    QCOMPARE(rig.storedSession(),
-        std::optional(Session{QStringLiteral("obs-secret"), code, QStringLiteral("mychannel"), QStringLiteral("srv-7"),
-            QStringLiteral("tok-7"), QStringLiteral("twitch")}));
-    QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 2));
+    QVERIFY(!init.first().hasHeader("Content-Type"));
 }
 
 void TestPairing::setupCodeFailures_data()
 {
     QTest::addColumn<CloudAnswer>("answer");
-    QTest::addColumn<QString>("errorText");
-    QTest::addColumn<QString>("logText");
+    QTest::addColumn<QString>("expected");
     const QString chatSettings = QStringLiteral("Save your chat settings first (dashboard → Chat).");
-    QTest::newRow("service error text") << CloudAnswer::withStatus(400, {{"error", chatSettings}}) << chatSettings
-                                        << chatSettings;
+    QTest::newRow("service error text") << CloudAnswer::withStatus(400, {{"error", chatSettings}})
+                                        << QStringLiteral("failure: ") + chatSettings;
     QTest::newRow("404 without text") << CloudAnswer::withStatus(404)
-                                      << QStringLiteral("Invalid or expired pairing code")
-                                      << QStringLiteral("Invalid or expired pairing code");
+                                      << QStringLiteral("failure: Invalid or expired pairing code");
     QTest::newRow("error body not JSON") << CloudAnswer::raw("<html>", 500)
-                                         << QStringLiteral("Invalid or expired pairing code")
-                                         << QStringLiteral("Invalid or expired pairing code");
-    QTest::newRow("ok body not JSON") << CloudAnswer::raw("<html>") << QStringLiteral("Failed to validate pairing code")
-                                      << QStringLiteral("Pairing failed");
+                                         << QStringLiteral("failure: Invalid or expired pairing code");
+    QTest::newRow("ok body not JSON") << CloudAnswer::raw("<html>") << QStringLiteral("failure: ");
     QTest::newRow("incomplete grant") << CloudAnswer::json({{"serverId", "s"}, {"linkToken", "t"}})
-                                      << QStringLiteral("The service sent an incomplete link. Try again.")
-                                      << QStringLiteral("The service sent an incomplete link. Try again.");
+                                      << QStringLiteral("failure: The service sent an incomplete link. Try again.");
 }
 
 void TestPairing::setupCodeFailures()
 {
     QFETCH(CloudAnswer, answer);
-    QFETCH(QString, errorText);
-    QFETCH(QString, logText);
-    LinkRig rig;
-    QVERIFY(rig.pairingWithObs());
+    QFETCH(QString, expected);
+    Rig rig;
     rig.cloud.setAnswer(Cloud::Init, answer);
-    rig.c->setSetupCode(QStringLiteral("123456"));
-    rig.c->submitSetupCode();
-    QTRY_COMPARE(rig.c->errorText(), errorText);
-    QVERIFY(rig.logHas(logText, QStringLiteral("error")));
-    QCOMPARE(rig.c->screen(), QStringLiteral("pairing"));
-    QCOMPARE(rig.c->setupCode(), QStringLiteral("123456"));
-    QVERIFY(!rig.c->linked());
-    QCOMPARE(rig.storedSession(), std::optional(kUnlinked));
-}
-
-void TestPairing::emptySetupCodeComesFirst()
-{
-    LinkRig rig;
-    rig.obsDown();
-    rig.start();
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("obs"));
-    rig.c->setScreen(QStringLiteral("pairing"));
-    rig.c->submitSetupCode();
-    QCOMPARE(rig.c->errorText(), QStringLiteral("Please enter a pairing code"));
-    QCOMPARE(rig.logTexts(), QStringList());
-    QCOMPARE(rig.c->screen(), QStringLiteral("pairing"));
-    // Six characters at most.
-    rig.c->setSetupCode(QStringLiteral("12345678"));
-    QCOMPARE(rig.c->setupCode(), QStringLiteral("123456"));
-}
-
-void TestPairing::refusedDuringEstablishLink()
-{
-    LinkRig rig;
-    QVERIFY(rig.pairingWithObs());
-    rig.cloud.setAnswer(Cloud::Init, CloudAnswer::json(grant()));
-    rig.cloud.setAnswer(Cloud::Heartbeat, CloudAnswer::withStatus(403));
-    rig.c->setSetupCode(QStringLiteral("123456"));
-    rig.c->submitSetupCode();
-    QTRY_VERIFY(rig.logHas(
-        QStringLiteral("This Link session is no longer active. Enter a new setup code."), QStringLiteral("error")));
-    QTest::qWait(50);
-    QCOMPARE(rig.c->screen(), QStringLiteral("pairing"));
-    QVERIFY(rig.logHas(QStringLiteral("Paired with #mychannel"), QStringLiteral("success")));
-    QCOMPARE(rig.c->noticeText(),
-        QStringLiteral(
-            "This app is connected to OBS, but the chat/profile link has expired or was replaced. Enter a new "
-            "setup code to choose the right stream profile."));
-    QCOMPARE(rig.c->setupCode(), QString());
-    QCOMPARE(rig.c->errorText(), QString());
-    QVERIFY(!rig.c->linked());
-    QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 1);
-    QCOMPARE(rig.cloud.count(Cloud::Commands), 0);
-    QCOMPARE(rig.storedSession(), std::optional(kUnlinked));
-}
-
-void TestPairing::kickGrant()
-{
-    LinkRig rig;
-    QVERIFY(rig.pairingWithObs());
-    QJsonObject kick = grant(QStringLiteral("kickchan"));
-    kick.insert("platform", "kick");
-    rig.cloud.setAnswer(Cloud::Init, CloudAnswer::json(kick));
-    rig.c->setSetupCode(QStringLiteral("k1"));
-    rig.c->submitSetupCode();
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("connected"));
-    QCOMPARE(rig.c->platformLabel(), QStringLiteral("Kick"));
-    QTest::qWait(50);
-    QCOMPARE(rig.chat.connectionCount(), 0);
-    QCOMPARE(rig.storedSession()->platform, std::optional(QStringLiteral("kick")));
+    QCOMPARE(describe(rig.redeem(QStringLiteral("123456"))), expected);
 }
 
 QTEST_MAIN(TestPairing)

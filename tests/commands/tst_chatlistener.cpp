@@ -1,13 +1,12 @@
-#include "controller/activitylog.h"
 #include "commands/chatlistener.h"
-#include "host/commandchannel.h"
 #include "commands/commanddispatcher.h"
 #include "fakechatserver.h"
+#include "fakeclock.h"
 #include "fakeobsserver.h"
-#include "obs/obsclient.h"
+#include "host/commandchannel.h"
 #include "host/osactions.h"
-#include "controller/relayrefreshtick.h"
 #include "host/sessionstore.h"
+#include "obs/obsclient.h"
 
 #include <QCoroTask>
 #include <QRegularExpression>
@@ -19,6 +18,14 @@
 #include <memory>
 
 namespace {
+
+// One line of the activity log as the listener and the dispatcher report it.
+struct LogEntry
+{
+    QString text;
+    QString type;
+    bool operator==(const LogEntry &) const = default;
+};
 
 const QString Pong = QStringLiteral("PONG :tmi.twitch.tv");
 
@@ -66,18 +73,22 @@ struct Rig
         , store(QStringLiteral("com.kestrap.link.test"), dataDir)
         , channel(&store, &os)
     {
-        QObject::connect(&log, &ActivityLog::entryAdded, &log, [this](const LogEntry &e) { entries.append(e); });
+        QObject::connect(
+            &dispatcher, &CommandDispatcher::logged, &dispatcher, [this](const QString &text, const QString &type) {
+                entries.append({text, type});
+            });
+        QObject::connect(&dispatcher, &CommandDispatcher::relayChanged, &dispatcher, [this] { ++relayChanges; });
     }
 
-    bool connectObs()
+    // Records what a listener logs.
+    void record(ChatListener &l)
     {
-        if (!obs.listen())
-            return false;
-        const auto out = obsAwait(client.connect(obs.url(), QString(), QJsonObject{{QStringLiteral("rpcVersion"), 1}}));
-        if (out.error)
-            qWarning() << "OBS connect failed:" << out.error->message();
-        return out.ok() && client.identified();
+        QObject::connect(&l, &ChatListener::logged, &l, [this](const QString &text, const QString &type) {
+            entries.append({text, type});
+        });
     }
+
+    bool connectObs() { return obs.listen() && obsConnect(client, obs.url()); }
 
     // Starts the listener and waits until the server has the three login lines.
     bool listen(const QString &channelName = QStringLiteral("mychannel"))
@@ -111,12 +122,12 @@ struct Rig
     SessionStore store;
     OsActions os;
     CommandChannel channel;
-    ActivityLog log;
-    RelayRefreshTick tick;
-    CommandDispatcher dispatcher{&client, &channel, &log, &tick};
+    FakeClock clock;
+    CommandDispatcher dispatcher{client, channel, clock};
     QString platform = QStringLiteral("twitch");
     std::unique_ptr<ChatListener> listener;
     QList<LogEntry> entries;
+    int relayChanges = 0;
 };
 
 class TestChatListener : public QObject
@@ -131,8 +142,8 @@ class TestChatListener : public QObject
         if (!rig->chat.listen())
             qWarning() << rig->chat.errorString();
         Rig *r = rig.get();
-        rig->listener =
-            std::make_unique<ChatListener>(rig->chat.url(), &rig->dispatcher, &rig->log, [r] { return r->platform; });
+        rig->listener = std::make_unique<ChatListener>(rig->chat.url(), rig->dispatcher, [r] { return r->platform; });
+        rig->record(*rig->listener);
         if (trust)
             rig->listener->setSslConfiguration(rig->chat.clientSslConfiguration());
         return rig;
@@ -208,7 +219,7 @@ private slots:
         QVERIFY(rig->listen(QStringLiteral("MyChannel")));
         rig->chat.sendLines(0, {viewerLine(1), line, viewerLine(2)});
         QVERIFY(rig->settle(0));
-        QCOMPARE(rig->tick.value(), accepted ? 1u : 0u);
+        QCOMPARE(rig->relayChanges, accepted ? 1 : 0);
     }
 
     // The seen ids belong to the window: a new connection still knows them.
@@ -220,17 +231,17 @@ private slots:
         rig->chat.sendLines(0, {privmsg(relay, QStringLiteral("id=abc"))});
         rig->chat.sendLines(0, {privmsg(relay, QStringLiteral("id=abc"))});
         QVERIFY(rig->settle(0));
-        QCOMPARE(rig->tick.value(), 1u);
+        QCOMPARE(rig->relayChanges, 1);
 
         QVERIFY(rig->listen());
         rig->chat.sendLines(1, {privmsg(relay, QStringLiteral("id=abc")), privmsg(relay, QStringLiteral("id=def"))});
         QVERIFY(rig->settle(1));
-        QCOMPARE(rig->tick.value(), 2u); // def; abc was a repeat
+        QCOMPARE(rig->relayChanges, 2); // def; abc was a repeat
 
         // Without an id nothing is a repeat.
         rig->chat.sendLines(1, {privmsg(relay), privmsg(relay), privmsg(relay, QStringLiteral("id="))});
         QVERIFY(rig->settle(1));
-        QCOMPARE(rig->tick.value(), 5u);
+        QCOMPARE(rig->relayChanges, 5);
     }
 
     void theOldestOfMoreThanAThousandIdsIsForgotten()
@@ -243,12 +254,12 @@ private slots:
             lines.append(privmsg(relay, QStringLiteral("id=msg-%1").arg(i)));
         rig->chat.sendLines(0, lines);
         QVERIFY(rig->settle(0));
-        QCOMPARE(rig->tick.value(), 1001u);
+        QCOMPARE(rig->relayChanges, 1001);
 
         rig->chat.sendLines(0, {privmsg(relay, QStringLiteral("id=msg-1000"))}); // still known
         rig->chat.sendLines(0, {privmsg(relay, QStringLiteral("id=msg-0"))}); // forgotten
         QVERIFY(rig->settle(0));
-        QCOMPARE(rig->tick.value(), 1002u);
+        QCOMPARE(rig->relayChanges, 1002);
     }
 
     // PING is answered before the command of its frame; a PING after a command waits for that
@@ -270,12 +281,13 @@ private slots:
             {privmsg(cmd(QStringLiteral("StopStream")), QStringLiteral("id=2")),
                 QStringLiteral("PING :tmi.twitch.tv")});
         QTRY_VERIFY(rig->requestTypes().contains(QStringLiteral("StopStream")));
-        QTest::qWait(150);
-        QCOMPARE(rig->chat.lines(0).mid(3), QStringList{Pong}); // the second PING waits for StopStream
+        // A PING of its own frame is answered meanwhile; the one behind StopStream waits for it.
+        QVERIFY(rig->settle(0));
+        QCOMPARE(rig->chat.lines(0).mid(3), (QStringList{Pong, Pong}));
 
         rig->obs.holdResponses(false);
         rig->obs.releaseHeld();
-        QTRY_COMPARE(rig->chat.lines(0).mid(3), (QStringList{Pong, Pong}));
+        QTRY_COMPARE(rig->chat.lines(0).mid(3), (QStringList{Pong, Pong, Pong}));
     }
 
     void twoCommandsInOneFrameAreAwaitedInOrder()
@@ -292,7 +304,6 @@ private slots:
         QTRY_COMPARE(rig->requestTypes(), QStringList{QStringLiteral("StartStream")});
         // A later frame is handled meanwhile; the second line of the first frame is not.
         QVERIFY(rig->settle(0));
-        QTest::qWait(100);
         QCOMPARE(rig->requestTypes(), QStringList{QStringLiteral("StartStream")});
 
         rig->obs.holdResponses(false);
@@ -305,6 +316,35 @@ private slots:
             texts.append(e.text);
         QVERIFY(texts.indexOf(QStringLiteral("Stream started"))
             < texts.indexOf(QStringLiteral("Scene switch requested: Scene")));
+    }
+
+    // A dispatch that empties the slot (as "Switch chat/profile" or an expired link does) ends the
+    // frame: its remaining lines belong to a connection that no longer counts.
+    void slotEmptiedDuringAFrame()
+    {
+        auto rig = makeRig();
+        QVERIFY(rig->connectObs());
+        QVERIFY(rig->listen());
+        rig->obs.holdResponses(true);
+        rig->obs.clearRequests();
+
+        rig->chat.sendLines(0,
+            {privmsg(cmd(QStringLiteral("StartStream")), QStringLiteral("id=1")),
+                privmsg(cmd(QStringLiteral("StopStream")), QStringLiteral("id=2")),
+                privmsg(cmd(QStringLiteral("RelayChanged")), QStringLiteral("id=3"))});
+        QTRY_COMPARE(rig->requestTypes(), QStringList{QStringLiteral("StartStream")});
+        rig->listener->closeAndClear();
+        rig->obs.holdResponses(false);
+        rig->obs.releaseHeld();
+        QTRY_COMPARE(countOf(rig->entries, QStringLiteral("Stream started")), 1);
+
+        // A fresh frame on a fresh connection still runs, and nothing of the old frame did.
+        QVERIFY(rig->listen());
+        rig->chat.sendLines(1, {privmsg(cmd(QStringLiteral("RelayChanged")), QStringLiteral("id=4"))});
+        QVERIFY(rig->settle(1));
+        QCOMPARE(rig->relayChanges, 1);
+        QCOMPARE(rig->requestTypes(), QStringList{QStringLiteral("StartStream")});
+        QCOMPARE(countOf(rig->entries, QStringLiteral("Stop stream requested")), 0);
     }
 
     void replacingALiveConnection()
@@ -321,7 +361,7 @@ private slots:
         rig->chat.sendLines(0, {QStringLiteral("PING :tmi.twitch.tv")}); // after the close: goes nowhere
         QVERIFY(rig->settle(1));
 
-        QCOMPARE(rig->tick.value(), 0u);
+        QCOMPARE(rig->relayChanges, 0);
         QCOMPARE(rig->chat.lines(0).size(), 3);
         QCOMPARE(countOf(rig->entries, QStringLiteral("Connecting to your command channel...")), 2);
         QCOMPARE(countOf(rig->entries, QStringLiteral("Listening to #mychannel commands")), 2);
@@ -372,8 +412,6 @@ private slots:
         QTRY_VERIFY(!rig->chat.isOpen(0));
         if (logged)
             QTRY_COMPARE(countOf(rig->entries, QStringLiteral("Command channel disconnected")), 1);
-        QTest::qWait(50);
-        QCOMPARE(countOf(rig->entries, QStringLiteral("Command channel disconnected")), logged ? 1 : 0);
         QCOMPARE(countOf(rig->entries, QStringLiteral("Command channel connection error")), 0);
         QCOMPARE(rig->listener->hasConnection(), slotFilled);
 
@@ -392,8 +430,9 @@ private slots:
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
         const quint16 port = closed.serverPort();
         closed.close(); // nothing listens there now
-        ChatListener listener(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)), &rig->dispatcher, &rig->log,
+        ChatListener listener(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)), rig->dispatcher,
             [] { return QStringLiteral("twitch"); });
+        rig->record(listener);
         listener.listenToChat(QStringLiteral("mychannel"));
         QTRY_COMPARE(countOf(rig->entries, QStringLiteral("Command channel connection error")), 1);
         QCOMPARE(rig->entries.first().text, QStringLiteral("Connecting to your command channel..."));
@@ -409,8 +448,9 @@ private slots:
         auto rig = makeRig();
         rig->platform = QStringLiteral("kick");
         rig->listener->listenToChat(QStringLiteral("mychannel"));
+        // Nothing was opened, so nothing can arrive later either.
         QVERIFY(!rig->listener->hasConnection());
-        QTest::qWait(100);
+        QVERIFY(rig->listener->findChildren<QWebSocket *>().isEmpty());
         QCOMPARE(rig->chat.connectionCount(), 0);
         QVERIFY(rig->entries.isEmpty());
     }
@@ -423,7 +463,7 @@ private slots:
         QCOMPARE(rig->chat.lines(0).value(2), QStringLiteral("JOIN #mychannel"));
         rig->chat.sendLines(0, {privmsg(cmd(QStringLiteral("RelayChanged")), QStringLiteral("id=1"))});
         QVERIFY(rig->settle(0));
-        QCOMPARE(rig->tick.value(), 1u);
+        QCOMPARE(rig->relayChanges, 1);
     }
 
     // The certificate is checked: a server the client does not trust is never listened to.

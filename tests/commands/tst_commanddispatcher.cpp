@@ -1,14 +1,12 @@
-#include "controller/activitylog.h"
-#include "host/commandchannel.h"
 #include "commands/commanddispatcher.h"
+#include "fakeclock.h"
 #include "fakeobsserver.h"
-#include "obs/obsclient.h"
+#include "host/commandchannel.h"
 #include "host/osactions.h"
-#include "controller/relayrefreshtick.h"
 #include "host/sessionstore.h"
+#include "obs/obsclient.h"
 
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -19,25 +17,33 @@
 
 #include <stdexcept>
 
-using Entries = QList<LogEntry>;
+// One line of the activity log as the dispatcher reports it.
+struct Entry
+{
+    QString text;
+    QString type;
+    bool operator==(const Entry &) const = default;
+};
+
+using Entries = QList<Entry>;
 Q_DECLARE_METATYPE(Entries)
 
-char *toString(const LogEntry &e)
+char *toString(const Entry &e)
 {
     return QTest::toString(QStringLiteral("(%1, %2)").arg(e.text, e.type));
 }
 
 namespace {
 
-LogEntry incoming(const QString &t)
+Entry incoming(const QString &t)
 {
     return {t, QStringLiteral("incoming")};
 }
-LogEntry success(const QString &t)
+Entry success(const QString &t)
 {
     return {t, QStringLiteral("success")};
 }
-LogEntry error(const QString &t)
+Entry error(const QString &t)
 {
     return {t, QStringLiteral("error")};
 }
@@ -91,25 +97,22 @@ std::exception_ptr finish(QCoro::Task<> task)
 
 } // namespace
 
-// One dispatcher wired to a fake OBS, the real host command channel and a recorded log.
+// One dispatcher wired to a fake OBS, the real host command channel, a fake clock and a recorded
+// log; `relayChanges` counts the relay-changed reports.
 struct Rig
 {
     explicit Rig(const QString &dataDir)
         : store(QStringLiteral("com.kestrap.link.test"), dataDir)
         , channel(&store, &os)
     {
-        QObject::connect(&log, &ActivityLog::entryAdded, &log, [this](const LogEntry &e) { entries.append(e); });
+        QObject::connect(
+            &dispatcher, &CommandDispatcher::logged, &dispatcher, [this](const QString &text, const QString &type) {
+                entries.append({text, type});
+            });
+        QObject::connect(&dispatcher, &CommandDispatcher::relayChanged, &dispatcher, [this] { ++relayChanges; });
     }
 
-    bool connectObs()
-    {
-        if (!obs.listen())
-            return false;
-        const auto out = obsAwait(client.connect(obs.url(), QString(), QJsonObject{{QStringLiteral("rpcVersion"), 1}}));
-        if (out.error)
-            qWarning() << "OBS connect failed:" << out.error->message();
-        return out.ok() && client.identified();
-    }
+    bool connectObs() { return obs.listen() && obsConnect(client, obs.url()); }
 
     void dispatch(const QString &text) { QVERIFY(!finish(dispatcher.dispatchCommand(text))); }
 
@@ -136,10 +139,10 @@ struct Rig
     SessionStore store;
     OsActions os;
     CommandChannel channel;
-    ActivityLog log;
-    RelayRefreshTick tick;
-    CommandDispatcher dispatcher{&client, &channel, &log, &tick};
+    FakeClock clock;
+    CommandDispatcher dispatcher{client, channel, clock};
     Entries entries;
+    int relayChanges = 0;
 };
 
 class TestCommandDispatcher : public QObject
@@ -293,7 +296,7 @@ private slots:
                 incoming("Start stream requested"), error("OBS Error starting stream"),
                 incoming("Stop stream requested"), error("OBS Error stopping stream"),
                 incoming("Your relay's address changed")}));
-        QCOMPARE(rig.tick.value(), 1u);
+        QCOMPARE(rig.relayChanges, 1);
     }
 
     void streamControls_data()
@@ -330,11 +333,9 @@ private slots:
     void relayChangedRaisesTheCounter()
     {
         Rig rig(m_data.path());
-        QSignalSpy changed(&rig.tick, &RelayRefreshTick::changed);
         rig.dispatch(cmd(QStringLiteral("RelayChanged")));
         rig.dispatch(cmd(QStringLiteral("RelayChanged")));
-        QCOMPARE(rig.tick.value(), 2u);
-        QCOMPARE(changed.size(), 2);
+        QCOMPARE(rig.relayChanges, 2);
         QCOMPARE(
             rig.entries, (Entries{incoming("Your relay's address changed"), incoming("Your relay's address changed")}));
     }
@@ -370,22 +371,20 @@ private slots:
         QCOMPARE(QStandardPaths::findExecutable(shutdownTool()), m_tools.path() + QLatin1Char('/') + shutdownTool());
         Rig rig(m_data.path());
         QVERIFY(rig.connectObs());
-        QCOMPARE(rig.dispatcher.shutdownDelay(), 1000);
 
-        QElapsedTimer clock;
-        clock.start();
         auto task = rig.dispatcher.dispatchCommand(cmd(QStringLiteral("ShutdownPC")));
         QVERIFY(task.isReady());
         QCOMPARE(rig.entries, Entries{error("Shutdown requested from your stream controls")});
 
         rig.dispatch(cmd(QStringLiteral("StartStream")));
         QCOMPARE(rig.entries.size(), 3);
+        rig.clock.advance(std::chrono::milliseconds(999));
         QVERIFY(readRecord(m_tools.path()).isEmpty());
 
+        rig.clock.advance(std::chrono::milliseconds(1));
         const auto shutdown = OsActions::shutdownInvocation();
         const QString expected = (QStringList{shutdown.program} + shutdown.arguments).join(QLatin1Char(' '));
-        QTRY_COMPARE_WITH_TIMEOUT(readRecord(m_tools.path()).trimmed(), expected, 3000);
-        QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
+        QTRY_COMPARE(readRecord(m_tools.path()).trimmed(), expected);
         // Success adds nothing to the log.
         QCOMPARE(rig.entries,
             (Entries{error("Shutdown requested from your stream controls"), incoming("Start stream requested"),
@@ -396,16 +395,15 @@ private slots:
     // dispatcher that scheduled it.
     void shutdownSurvivesTheDispatcher()
     {
-        ActivityLog log;
         SessionStore store(QStringLiteral("com.kestrap.link.test"), m_data.path());
         OsActions os;
         CommandChannel channel(&store, &os);
         ObsClient client;
-        RelayRefreshTick tick;
-        auto *dispatcher = new CommandDispatcher(&client, &channel, &log, &tick);
-        dispatcher->setShutdownDelay(50);
+        FakeClock clock;
+        auto *dispatcher = new CommandDispatcher(client, channel, clock);
         QVERIFY(!finish(dispatcher->dispatchCommand(cmd(QStringLiteral("ShutdownPC")))));
         delete dispatcher;
+        clock.advance(CommandDispatcher::ShutdownDelay);
         QTRY_VERIFY(!readRecord(m_tools.path()).isEmpty());
     }
 
@@ -413,8 +411,8 @@ private slots:
     {
         usePath(m_empty.path());
         Rig rig(m_data.path());
-        rig.dispatcher.setShutdownDelay(50);
         rig.dispatch(cmd(QStringLiteral("ShutdownPC")));
+        rig.clock.advance(CommandDispatcher::ShutdownDelay);
         QTRY_COMPARE(rig.entries.size(), 2);
         QCOMPARE(rig.entries[0], error("Shutdown requested from your stream controls"));
         QCOMPARE(rig.entries[1].type, QStringLiteral("error"));
@@ -449,7 +447,7 @@ private slots:
         QVERIFY(!finish(std::move(task)));
         QVERIFY(rig.entries.isEmpty());
         QCOMPARE(rig.obs.requests().size(), before);
-        QCOMPARE(rig.tick.value(), 0u);
+        QCOMPARE(rig.relayChanges, 0);
     }
 
     void valueThatIsNotTextFails_data()

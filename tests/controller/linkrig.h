@@ -1,23 +1,25 @@
 #pragma once
 
 // A whole front end wired to a fake OBS, a fake cloud service and a fake chat server, with a real
-// session file in a temporary folder. Periods are shrunk and the wall clock is the test's.
+// session file in a temporary folder. Time is a fake clock that only the test moves.
 
 #include "controller/activitylog.h"
-#include "commands/chatlistener.h"
-#include "host/commandchannel.h"
-#include "host/config.h"
-#include "fakechatserver.h"
-#include "fakecloudserver.h"
-#include "fakeobsserver.h"
 #include "controller/frontend.h"
 #include "controller/linkcontroller.h"
-#include "obs/obsclient.h"
+#include "fakechatserver.h"
+#include "fakeclock.h"
+#include "fakecloudserver.h"
+#include "fakeobsserver.h"
+#include "host/commandchannel.h"
+#include "host/config.h"
 #include "host/osactions.h"
 #include "host/sessionstore.h"
 #include "host/shell.h"
+#include "obs/obsclient.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
+#include <QMetaEnum>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,7 +28,7 @@
 
 struct LinkRig
 {
-    static constexpr qint64 Epoch = 1'765'000'000'000; // the test clock's start
+    static constexpr qint64 Epoch = FakeClock::Epoch; // the test clock's start
 
     QTemporaryDir dir;
     FakeObsServer obs;
@@ -38,8 +40,7 @@ struct LinkRig
     std::unique_ptr<CommandChannel> channel;
     std::unique_ptr<Shell> shell;
     QStringList opened; // URLs the shell was asked to open
-    qint64 clock = Epoch;
-    LinkTimings timings;
+    FakeClock clock;
     std::unique_ptr<FrontEnd> frontEnd;
     LinkController *c = nullptr;
     int obsLosses = 0; // times the OBS-connected flag went off
@@ -61,20 +62,25 @@ struct LinkRig
             opened << url.toString();
             return true;
         });
-        timings.reconnectTickMs = 10;
-        timings.suppressionMs = 100;
-        timings.pollRetryMs = 150;
-        timings.signInIntervalFloorMs = 20;
-        timings.signInIntervalDefaultMs = 40;
-        timings.now = [this] { return clock; };
     }
 
     ~LinkRig()
     {
         frontEnd.reset();
-        // Let aborted sockets and deferred deletes settle before the servers go.
-        QTest::qWait(5);
+        // Aborted sockets are deleted later; let that happen before the servers go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
     }
+
+    // The screen as its lower-case name: "loading", "obs", "pairing" or "connected".
+    QString screen() const
+    {
+        const auto meta = QMetaEnum::fromType<LinkController::Screen>();
+        return QString::fromLatin1(meta.valueToKey(int(c->screen()))).toLower();
+    }
+
+    // Moves the clock through the reconnect countdown to its next automatic attempt.
+    void untilReconnectAttempt() { clock.advance(LinkController::ReconnectTicks * LinkController::ReconnectTick); }
 
     // Points OBS at a port where nothing listens.
     void obsDown()
@@ -98,9 +104,9 @@ struct LinkRig
     // Builds the front end (not started).
     void make()
     {
-        frontEnd = std::make_unique<FrontEnd>(config, channel.get(), shell.get(), timings);
+        frontEnd = std::make_unique<FrontEnd>(config, channel.get(), shell.get(), clock);
         c = frontEnd->controller.get();
-        c->chatListener()->setSslConfiguration(chat.clientSslConfiguration());
+        c->setChatSslConfiguration(chat.clientSslConfiguration());
         // A fast automatic reconnect can end the "OBS lost" state before a poll sees it.
         QObject::connect(c, &LinkController::obsConnectedChanged, c, [this] {
             if (!c->obsConnected())
@@ -142,10 +148,10 @@ struct LinkRig
     {
         storeSession(linkedSession(platform));
         start();
-        const bool ok =
-            QTest::qWaitFor([this] { return c->screen() == QLatin1String("connected") && c->obsConnected(); }, 5000);
+        const bool ok = QTest::qWaitFor(
+            [this] { return c->screen() == LinkController::Screen::Connected && c->obsConnected(); }, 5000);
         if (!ok)
-            qWarning() << "not connected:" << c->screen() << c->obsConnected() << logTexts();
+            qWarning() << "not connected:" << screen() << c->obsConnected() << logTexts();
         return ok;
     }
 
@@ -153,10 +159,11 @@ struct LinkRig
     bool pairingWithObs()
     {
         start();
-        if (!QTest::qWaitFor([this] { return c->screen() == QLatin1String("obs"); }, 5000))
+        if (!QTest::qWaitFor([this] { return c->screen() == LinkController::Screen::Obs; }, 5000))
             return false;
         c->setObsPassword(QStringLiteral("obs-secret"));
         c->connectObs();
-        return QTest::qWaitFor([this] { return c->screen() == QLatin1String("pairing") && c->obsConnected(); }, 5000);
+        return QTest::qWaitFor(
+            [this] { return c->screen() == LinkController::Screen::Pairing && c->obsConnected(); }, 5000);
     }
 };

@@ -27,7 +27,6 @@ void TestCrashAlertRealObs::killedWhileLive()
 
     LinkRig rig;
     rig.config.obsUrl = obs.url();
-    rig.timings.reconnectTicks = 5; // attempts against the dead OBS every 50 ms
     QVERIFY(rig.restoreConnected());
     QVERIFY(!rig.c->streaming());
 
@@ -39,7 +38,11 @@ void TestCrashAlertRealObs::killedWhileLive()
     obs.kill();
     QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 1, 10000));
     // The failed reconnection attempts that follow raise nothing more.
-    QTest::qWait(1500);
+    QTRY_VERIFY(!rig.c->obsConnected());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        rig.untilReconnectAttempt();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.c->reconnecting(), 20000);
+    }
     QVERIFY(rig.c->reconnectCountdown() > 0);
     const auto alerts = rig.cloud.requests(Cloud::CrashAlert);
     QCOMPARE(alerts.size(), 1);
@@ -50,7 +53,7 @@ void TestCrashAlertRealObs::killedWhileLive()
     QVERIFY2(body.match(QString::fromUtf8(alerts.first().body)).hasMatch(), alerts.first().body.constData());
     QVERIFY(rig.logHas(
         QStringLiteral("OBS Connection lost unexpectedly! (Was streaming recently)"), QStringLiteral("error")));
-    QCOMPARE(rig.c->screen(), QStringLiteral("connected"));
+    QCOMPARE(rig.screen(), QStringLiteral("connected"));
 }
 
 QTEST_MAIN(TestCrashAlertRealObs)

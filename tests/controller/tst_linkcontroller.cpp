@@ -3,11 +3,15 @@
 
 #include "linkrig.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
 using Cloud = FakeCloudServer;
+using namespace std::chrono_literals;
+
+namespace {
+const QString kLost = QStringLiteral("OBS Connection lost unexpectedly! (Was streaming recently)");
+} // namespace
 
 class TestLinkController : public QObject
 {
@@ -21,6 +25,7 @@ private slots:
     void restoreWithoutLink();
     void connectFormFailures_data();
     void connectFormFailures();
+    void connectPressedTwice();
     void connectFormWithoutLinkGoesToPairing();
     void connectFormResumesHeldLink();
     void connectFormSaveFailureIsNotAnObsFailure();
@@ -36,6 +41,7 @@ private slots:
     void crashAlertOffConnected();
     void crashAlertSuppressedDuringAction();
     void crashAlertSuppressedAfterAction();
+    void overlappingActionsKeepSuppression();
     void logKeepsNewestTen();
     void versionAndShellActions();
 };
@@ -58,9 +64,9 @@ void TestLinkController::restoreWithObsRunning()
     QCOMPARE(rig.c->platformLabel(), QStringLiteral("Twitch"));
     QVERIFY(rig.c->linked());
 
-    // The gating heartbeat and the one on entering "connected"; both carry only the ordered
-    // credentials as JSON.
-    QTest::qWait(50);
+    // The gating heartbeat and the one on entering "connected" (the poll started right after it);
+    // both carry only the ordered credentials as JSON.
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
     const auto beats = rig.cloud.requests(Cloud::Heartbeat);
     QCOMPARE(beats.size(), 2);
     for (const auto &beat : beats) {
@@ -90,7 +96,7 @@ void TestLinkController::restoreWithoutObs()
     QObject::connect(
         rig.c, &LinkController::reconnectCountdownChanged, [&] { countdown << rig.c->reconnectCountdown(); });
     rig.start();
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("connected"));
+    QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
     QCOMPARE(rig.c->obsConnected(), false);
     QCOMPARE(countdown.value(0), 30);
     const QStringList log = rig.logTexts();
@@ -98,9 +104,17 @@ void TestLinkController::restoreWithoutObs()
     QCOMPARE(log.value(1), QStringLiteral("Waiting for OBS — open it and I'll connect automatically."));
     QVERIFY(!log.contains(QStringLiteral("Restored link to #mychannel")));
     QTRY_COMPARE(rig.chat.connectionCount(), 1);
-    QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 2));
-    QTest::qWait(30);
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
     QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 2);
+    // The first automatic attempt comes 30 seconds after the wait began.
+    QSignalSpy attempts(rig.c, &LinkController::reconnectingChanged);
+    rig.clock.advance(29s);
+    QCOMPARE(rig.c->reconnectCountdown(), 1);
+    QCOMPARE(attempts.size(), 0);
+    rig.clock.advance(1s);
+    QVERIFY(attempts.size() >= 1);
+    QCOMPARE(rig.c->reconnectCountdown(), 30);
+    QTRY_VERIFY(!rig.c->reconnecting());
 }
 
 void TestLinkController::restoreRefusedByService()
@@ -109,8 +123,7 @@ void TestLinkController::restoreRefusedByService()
     rig.cloud.setAnswer(Cloud::Heartbeat, CloudAnswer::withStatus(403));
     rig.storeSession(LinkRig::linkedSession());
     rig.start();
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("pairing"));
-    QTest::qWait(50);
+    QTRY_COMPARE(rig.screen(), QStringLiteral("pairing"));
     QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 1);
     QCOMPARE(rig.cloud.count(Cloud::Commands), 0);
     QVERIFY(!rig.logTexts().contains(QStringLiteral("Restored link to #mychannel")));
@@ -129,7 +142,7 @@ void TestLinkController::restoreRefusedByService()
             Session{QStringLiteral("obs-secret"), QString(), QString(), std::nullopt, std::nullopt, std::nullopt}));
     // The chat connection was closed and removed without a disconnect entry.
     QTRY_VERIFY(rig.chat.connectionCount() == 0 || !rig.chat.isOpen(0));
-    QVERIFY(!rig.c->chatListener()->hasConnection());
+    QVERIFY(!rig.c->chatHeld());
     QVERIFY(!rig.logTexts().contains(QStringLiteral("Command channel disconnected")));
 }
 
@@ -163,8 +176,7 @@ void TestLinkController::restoreWithoutLink()
         file.write("{not json");
     }
     rig.start();
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("obs"));
-    QTest::qWait(30);
+    QTRY_COMPARE(rig.screen(), QStringLiteral("obs"));
     QCOMPARE(rig.c->obsPassword(), QString());
     QCOMPARE(rig.logTexts(), QStringList());
     QCOMPARE(rig.obs.identifyMessages().size(), 0);
@@ -176,7 +188,8 @@ void TestLinkController::connectFormFailures_data()
     QTest::addColumn<bool>("obsRunning");
     QTest::addColumn<QString>("errorText");
     QTest::newRow("wrong password") << true << QStringLiteral("OBS Error: Authentication failed.");
-    QTest::newRow("OBS not running") << false << QStringLiteral("OBS Error: Could not connect on port 4455");
+    // The port named is the one of the configured OBS address.
+    QTest::newRow("OBS not running") << false << QStringLiteral("OBS Error: Could not connect on port %1");
 }
 
 void TestLinkController::connectFormFailures()
@@ -184,10 +197,13 @@ void TestLinkController::connectFormFailures()
     QFETCH(bool, obsRunning);
     QFETCH(QString, errorText);
     LinkRig rig;
-    if (!obsRunning)
+    if (!obsRunning) {
         rig.obsDown();
+        QVERIFY(rig.config.obsUrl.port() != 4455);
+        errorText = errorText.arg(rig.config.obsUrl.port());
+    }
     rig.start();
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("obs"));
+    QTRY_COMPARE(rig.screen(), QStringLiteral("obs"));
     rig.c->setObsPassword(QStringLiteral("wrong"));
     rig.c->connectObs();
     QTRY_COMPARE(rig.c->errorText(), errorText);
@@ -195,7 +211,7 @@ void TestLinkController::connectFormFailures()
         (QStringList{
             QStringLiteral("Connecting to OBS Studio on this computer..."), QStringLiteral("OBS Connection failed")}));
     QCOMPARE(rig.c->activityLog()->entries().last().type, QStringLiteral("error"));
-    QCOMPARE(rig.c->screen(), QStringLiteral("obs"));
+    QCOMPARE(rig.screen(), QStringLiteral("obs"));
     QCOMPARE(rig.c->obsPassword(), QStringLiteral("wrong"));
     QVERIFY(!rig.sessionFileExists());
 
@@ -205,7 +221,33 @@ void TestLinkController::connectFormFailures()
         return;
     rig.c->connectObs();
     QCOMPARE(rig.c->errorText(), QString());
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("pairing"));
+    QTRY_COMPARE(rig.screen(), QStringLiteral("pairing"));
+}
+
+// Enter and then the button: the second submit while the first attempt runs must not tear down
+// its socket and report a failure while OBS connects.
+void TestLinkController::connectPressedTwice()
+{
+    LinkRig rig;
+    rig.start();
+    QTRY_COMPARE(rig.screen(), QStringLiteral("obs"));
+    rig.c->setObsPassword(QStringLiteral("obs-secret"));
+    rig.c->connectObs();
+    rig.c->connectObs();
+    QTRY_COMPARE(rig.screen(), QStringLiteral("pairing"));
+    QVERIFY(rig.c->obsConnected());
+    QCOMPARE(rig.c->errorText(), QString());
+    QVERIFY(!rig.logTexts().contains(QStringLiteral("OBS Connection failed")));
+    QCOMPARE(rig.obs.identifyMessages().size(), 1);
+    QCOMPARE(rig.obs.connectionCount(), 1);
+    QCOMPARE(rig.logTexts().count(QStringLiteral("Connecting to OBS Studio on this computer...")), 1);
+
+    // Once the attempt has ended, the form connects again as before.
+    rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
+    QTRY_VERIFY(!rig.c->obsConnected());
+    rig.c->connectObs();
+    QTRY_VERIFY(rig.c->obsConnected());
+    QCOMPARE(rig.obs.identifyMessages().size(), 2);
 }
 
 void TestLinkController::connectFormWithoutLinkGoesToPairing()
@@ -220,7 +262,6 @@ void TestLinkController::connectFormWithoutLinkGoesToPairing()
     QCOMPARE(rig.storedSession(),
         std::optional(
             Session{QStringLiteral("obs-secret"), QString(), QString(), std::nullopt, std::nullopt, std::nullopt}));
-    QTest::qWait(30);
     QCOMPARE(rig.cloud.requests().size(), 0);
 }
 
@@ -234,20 +275,18 @@ void TestLinkController::connectFormResumesHeldLink()
         Cloud::Init, CloudAnswer::json({{"serverId", "srv-9"}, {"linkToken", "tok-9"}, {"channel", "other"}}));
     rig.c->setSetupCode(QStringLiteral("654321"));
     rig.c->submitSetupCode();
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("connected"));
+    QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
     rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
     QTRY_VERIFY(!rig.c->obsConnected());
-    rig.c->setScreen(QStringLiteral("pairing"));
     rig.c->submitSetupCode(); // OBS not identified: back to "obs", link still held
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("obs"));
+    QTRY_COMPARE(rig.screen(), QStringLiteral("obs"));
     QCOMPARE(
         rig.c->errorText(), QStringLiteral("OBS is not connected. Connect OBS first, then enter your setup code."));
     QVERIFY(rig.c->linked());
 
     const int beatsBefore = rig.cloud.count(Cloud::Heartbeat);
-    rig.c->setNoticeText(QStringLiteral("old notice"));
     rig.c->connectObs();
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("connected"));
+    QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
     QVERIFY(rig.logHas(QStringLiteral("Resumed link to #other"), QStringLiteral("success")));
     QCOMPARE(rig.c->noticeText(), QString());
     QCOMPARE(rig.c->errorText(), QString());
@@ -261,7 +300,7 @@ void TestLinkController::connectFormSaveFailureIsNotAnObsFailure()
 {
     LinkRig rig;
     rig.start();
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("obs"));
+    QTRY_COMPARE(rig.screen(), QStringLiteral("obs"));
     // A file where the data folder should be makes every save fail.
     rig.store = std::make_unique<SessionStore>(rig.config.identifier, rig.dir.filePath("blocked/data"));
     {
@@ -275,10 +314,10 @@ void TestLinkController::connectFormSaveFailureIsNotAnObsFailure()
     rig.channel = std::make_unique<CommandChannel>(rig.store.get(), &rig.os);
     rig.make();
     rig.frontEnd->start();
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("obs"));
+    QTRY_COMPARE(rig.screen(), QStringLiteral("obs"));
     rig.c->setObsPassword(QStringLiteral("obs-secret"));
     rig.c->connectObs();
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("pairing"));
+    QTRY_COMPARE(rig.screen(), QStringLiteral("pairing"));
     QTRY_VERIFY(rig.c->errorText().startsWith(QStringLiteral("Could not save this setup: ")));
     QVERIFY(!rig.c->errorText().contains(QStringLiteral("OBS Error")));
     QVERIFY(!rig.logTexts().contains(QStringLiteral("OBS Connection failed")));
@@ -288,62 +327,58 @@ void TestLinkController::connectFormSaveFailureIsNotAnObsFailure()
 void TestLinkController::countdownAndRetryNow()
 {
     LinkRig rig;
-    rig.timings.reconnectTickMs = 15;
     rig.storeSession(LinkRig::linkedSession());
     rig.obs.setPassword(QStringLiteral("changed")); // OBS answers, but refuses: each attempt is one Identify
     rig.make();
     QList<int> seen;
-    bool retried = false;
-    int identifiesAtRetry = -1;
-    QObject::connect(rig.c, &LinkController::reconnectCountdownChanged, [&] {
-        const int value = rig.c->reconnectCountdown();
-        seen << value;
-        if (value == 12 && !retried) {
-            retried = true;
-            identifiesAtRetry = int(rig.obs.identifyMessages().size());
-            rig.c->retryObsNow();
-        }
-    });
+    QObject::connect(rig.c, &LinkController::reconnectCountdownChanged, [&] { seen << rig.c->reconnectCountdown(); });
     rig.start();
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("connected"));
+    QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
     QCOMPARE(rig.obs.identifyMessages().size(), 1); // the restore's own attempt
 
-    // Until the first automatic attempt: 30, 29, ... 1 and back to 30.
-    QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= 31, 5000);
+    // Until the first automatic attempt: 30, 29, ... 1 and back to 30. "Retry now" at 12 tries
+    // at once and leaves the countdown alone.
+    for (int second = 1; second <= 30; ++second) {
+        rig.clock.advance(LinkController::ReconnectTick);
+        if (rig.c->reconnectCountdown() == 12) {
+            rig.c->retryObsNow();
+            QVERIFY(rig.c->reconnecting());
+            QTRY_COMPARE(rig.obs.identifyMessages().size(), 2);
+            QTRY_VERIFY(!rig.c->reconnecting());
+            QCOMPARE(rig.c->reconnectCountdown(), 12);
+        }
+    }
     QList<int> expected;
     for (int i = 30; i >= 1; --i)
         expected << i;
     expected << 30;
-    QCOMPARE(seen.mid(0, 31), expected);
-    // "Retry now" at 12 tried at once and left the countdown alone.
-    QCOMPARE(identifiesAtRetry, 1);
+    QCOMPARE(seen, expected);
     QTRY_COMPARE(rig.obs.identifyMessages().size(), 3); // restore, retry now, the attempt at 0
-    QVERIFY(!rig.c->reconnecting());
-    QCOMPARE(rig.c->screen(), QStringLiteral("connected"));
+    QTRY_VERIFY(!rig.c->reconnecting());
+    QCOMPARE(rig.screen(), QStringLiteral("connected"));
     QCOMPARE(rig.c->errorText(), QString());
 
     // OBS accepts the password again: the next attempt identifies and the countdown stops.
     rig.obs.setPassword(QStringLiteral("obs-secret"));
-    QTRY_VERIFY_WITH_TIMEOUT(rig.c->obsConnected(), 5000);
+    rig.untilReconnectAttempt();
+    QTRY_VERIFY(rig.c->obsConnected());
     QCOMPARE(rig.c->reconnectCountdown(), -1);
-    QVERIFY(rig.logHas(QStringLiteral("Connected to OBS Studio"), QStringLiteral("success")));
+    QCOMPARE(rig.obs.identifyMessages().size(), 4);
+    // Logged once the stream state has been read, a round trip after the identification.
+    QTRY_VERIFY(rig.logHas(QStringLiteral("Connected to OBS Studio"), QStringLiteral("success")));
 }
 
 void TestLinkController::reconnectAfterObsQuits()
 {
     LinkRig rig;
-    rig.timings.reconnectTicks = 3;
     QVERIFY(rig.restoreConnected());
     const int identifies = int(rig.obs.identifyMessages().size());
-    int countdownAtLoss = -1;
-    QObject::connect(rig.c, &LinkController::reconnectCountdownChanged, rig.c, [&] {
-        if (countdownAtLoss < 0 && !rig.c->obsConnected())
-            countdownAtLoss = rig.c->reconnectCountdown();
-    });
-    const int losses = rig.obsLosses;
     rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
-    QTRY_VERIFY(rig.obsLosses > losses);
-    QTRY_VERIFY(countdownAtLoss > 0);
+    QTRY_VERIFY(!rig.c->obsConnected());
+    QCOMPARE(rig.c->reconnectCountdown(), 30);
+    rig.clock.advance(29s);
+    QCOMPARE(rig.obs.identifyMessages().size(), identifies);
+    rig.clock.advance(1s);
     QTRY_VERIFY(rig.c->obsConnected());
     QCOMPARE(rig.obs.identifyMessages().size(), identifies + 1);
     QCOMPARE(rig.c->reconnectCountdown(), -1);
@@ -352,21 +387,21 @@ void TestLinkController::reconnectAfterObsQuits()
 void TestLinkController::kickSendsHeartbeatPerReconnect()
 {
     LinkRig rig;
-    rig.timings.reconnectTicks = 2;
     QVERIFY(rig.restoreConnected(QStringLiteral("kick")));
     QCOMPARE(rig.c->platformLabel(), QStringLiteral("Kick"));
-    QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 2));
-    QTest::qWait(30);
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
     QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 2);
     QCOMPARE(rig.chat.connectionCount(), 0);
     for (int round = 1; round <= 2; ++round) {
-        const int losses = rig.obsLosses;
         rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
-        QTRY_VERIFY(rig.obsLosses > losses);
+        QTRY_VERIFY(!rig.c->obsConnected());
+        // The 30 seconds to the attempt also hold one tick of the heartbeat timer.
+        rig.untilReconnectAttempt();
         QTRY_VERIFY(rig.c->obsConnected());
-        QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 2 + round));
-        QTest::qWait(30);
-        QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 2 + round);
+        QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 2 + 2 * round));
+        // The attempt ends once its own heartbeat is answered.
+        QTRY_VERIFY(!rig.c->reconnecting());
+        QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 2 + 2 * round);
     }
     QCOMPARE(rig.chat.connectionCount(), 0);
 }
@@ -374,21 +409,24 @@ void TestLinkController::kickSendsHeartbeatPerReconnect()
 void TestLinkController::twitchReconnectKeepsChatSlot()
 {
     LinkRig rig;
-    rig.timings.reconnectTicks = 2;
     QVERIFY(rig.restoreConnected());
     QTRY_COMPARE(rig.chat.connectionCount(), 1);
     // The chat connection closes on its own: it stays in the slot, so a reconnect does not
     // restart it and sends no heartbeat.
     rig.chat.closeConnection(0);
     QTRY_VERIFY(rig.logHas(QStringLiteral("Command channel disconnected")));
-    QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 2));
-    const int losses = rig.obsLosses;
-    rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
-    QTRY_VERIFY(rig.obsLosses > losses);
-    QTRY_VERIFY(rig.c->obsConnected());
-    QTest::qWait(50);
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
     QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 2);
+    rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
+    QTRY_VERIFY(!rig.c->obsConnected());
+    rig.untilReconnectAttempt();
+    QTRY_VERIFY(rig.c->obsConnected());
+    QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 3)); // the timer's tick on the way
+    // An attempt that sent a heartbeat would end only once it is answered.
+    QTRY_VERIFY(!rig.c->reconnecting());
+    QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 3);
     QCOMPARE(rig.chat.connectionCount(), 1);
+    QVERIFY(rig.c->chatHeld());
 }
 
 enum class Action { SwitchProfile, DisconnectAll, ForgetSetup };
@@ -439,7 +477,7 @@ void TestLinkController::actions()
         QStringLiteral("obs-secret"), QString(), QString(), std::nullopt, std::nullopt, std::nullopt};
     switch (action) {
     case Action::SwitchProfile:
-        QCOMPARE(rig.c->screen(), QStringLiteral("pairing"));
+        QCOMPARE(rig.screen(), QStringLiteral("pairing"));
         QCOMPARE(
             rig.logTexts(), logBefore + QStringList{QStringLiteral("Ready to pair with a different chat/profile.")});
         QCOMPARE(rig.c->noticeText(),
@@ -447,21 +485,19 @@ void TestLinkController::actions()
                            "you want this app to control."));
         QCOMPARE(rig.c->obsPassword(), QStringLiteral("obs-secret"));
         QCOMPARE(rig.storedSession(), std::optional(unlinked));
-        QTest::qWait(50);
         QVERIFY(rig.c->obsConnected());
         QVERIFY(rig.obs.connectionCount() == 1);
-        QVERIFY(!rig.c->chatListener()->hasConnection());
+        QVERIFY(!rig.c->chatHeld());
         QVERIFY(!rig.logTexts().contains(QStringLiteral("Command channel disconnected")));
         break;
     case Action::DisconnectAll:
     case Action::ForgetSetup:
-        QCOMPARE(rig.c->screen(), QStringLiteral("obs"));
+        QCOMPARE(rig.screen(), QStringLiteral("obs"));
         QCOMPARE(rig.c->obsPassword(), QString());
         QCOMPARE(rig.c->noticeText(), QString());
         QTRY_VERIFY(!rig.c->obsConnected());
         QTRY_COMPARE(rig.obs.connectionCount(), 0);
         // The chat close is reported while the disconnect call runs, before the log is emptied.
-        QTest::qWait(30);
         QCOMPARE(rig.logTexts(), QStringList());
         if (action == Action::DisconnectAll)
             QCOMPARE(rig.storedSession(), std::optional(LinkRig::linkedSession()));
@@ -470,56 +506,57 @@ void TestLinkController::actions()
         break;
     }
     // No crash alert from our own disconnect, and no further polling.
-    QTest::qWait(50);
+    QVERIFY(!rig.logHas(kLost));
     QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 0);
     QCOMPARE(rig.cloud.count(Cloud::Commands), polls);
-    QVERIFY(!rig.c->userDisconnectSuppressed()
-        || QTest::qWaitFor([&] { return !rig.c->userDisconnectSuppressed(); }, 1000));
+    // The suppression ends 1000 ms after the action.
+    QVERIFY(rig.c->userDisconnectSuppressed());
+    rig.clock.advance(LinkController::SuppressionAfterAction - 1ms);
+    QVERIFY(rig.c->userDisconnectSuppressed());
+    rig.clock.advance(1ms);
+    QVERIFY(!rig.c->userDisconnectSuppressed());
 }
 
 void TestLinkController::crashAlertOncePerConnection()
 {
     LinkRig rig;
-    rig.timings.reconnectTicks = 2;
     rig.obs.setStreamActive(true);
     QVERIFY(rig.restoreConnected());
     QVERIFY(rig.c->streaming());
 
     // The socket goes without a close frame: both ConnectionError and ConnectionClosed.
     int errors = 0, closes = 0;
-    const auto onError =
-        rig.frontEnd->obs->on(QStringLiteral("ConnectionError"), [&](const ObsPayload &) { ++errors; });
-    const auto onClose =
-        rig.frontEnd->obs->on(QStringLiteral("ConnectionClosed"), [&](const ObsPayload &) { ++closes; });
-    rig.obs.setPassword(QStringLiteral("refuse-for-now"));
-    rig.obs.dropAll();
-    QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 1));
-    QTRY_VERIFY(errors >= 1 && closes >= 1);
-    rig.frontEnd->obs->off(onError);
-    rig.frontEnd->obs->off(onClose);
+    {
+        QObject scope;
+        QObject::connect(rig.frontEnd->obs.get(), &ObsClient::errorOccurred, &scope, [&] { ++errors; });
+        QObject::connect(rig.frontEnd->obs.get(), &ObsClient::closed, &scope, [&] { ++closes; });
+        rig.obs.setPassword(QStringLiteral("refuse-for-now"));
+        rig.obs.dropAll();
+        QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 1));
+        QTRY_VERIFY(errors >= 1 && closes >= 1);
+    }
     // Failed reconnection attempts raise nothing more.
     const int identifies = int(rig.obs.identifyMessages().size());
-    QTRY_VERIFY(rig.obs.identifyMessages().size() >= identifies + 2);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        rig.untilReconnectAttempt();
+        QTRY_COMPARE(rig.obs.identifyMessages().size(), identifies + attempt);
+        QTRY_VERIFY(!rig.c->reconnecting());
+    }
     QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 1);
-    QCOMPARE(
-        rig.c->activityLog()->entries().count(LogEntry{
-            QStringLiteral("OBS Connection lost unexpectedly! (Was streaming recently)"), QStringLiteral("error")}),
-        1);
+    QCOMPARE(rig.c->activityLog()->entries().count(LogEntry{kLost, QStringLiteral("error")}), 1);
 
-    const QRegularExpression body(QStringLiteral(
-        R"re(^\{"serverId":"srv-1","linkToken":"tok-1","eventId":"([0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12})"\}$)re"));
-    const auto first = body.match(QString::fromUtf8(rig.cloud.requests(Cloud::CrashAlert).first().body));
-    QVERIFY2(first.hasMatch(), rig.cloud.requests(Cloud::CrashAlert).first().body.constData());
-    QCOMPARE(rig.cloud.requests(Cloud::CrashAlert).first().header("Content-Type"), QByteArray("application/json"));
+    // It carries the restored link (its wire form is liveness's own test).
+    QVERIFY(rig.cloud.requests(Cloud::CrashAlert)
+                .first()
+                .body.startsWith(R"({"serverId":"srv-1","linkToken":"tok-1","eventId":")"));
 
-    // Identified again re-arms it: the next loss while live raises a second alert, fresh id.
+    // The automatic reconnect identifies again and re-arms it: the next loss raises a second one.
     rig.obs.setPassword(QStringLiteral("obs-secret"));
+    rig.untilReconnectAttempt();
     QTRY_VERIFY(rig.c->obsConnected());
     rig.obs.closeAll(1006, QString());
     QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 2));
-    const auto second = body.match(QString::fromUtf8(rig.cloud.requests(Cloud::CrashAlert).at(1).body));
-    QVERIFY(second.hasMatch());
-    QVERIFY(second.captured(1) != first.captured(1));
+    QCOMPARE(rig.c->activityLog()->entries().count(LogEntry{kLost, QStringLiteral("error")}), 2);
 }
 
 void TestLinkController::crashAlertWindow_data()
@@ -543,12 +580,13 @@ void TestLinkController::crashAlertWindow()
     if (sawStream) {
         rig.obs.emitEvent(QStringLiteral("StreamStateChanged"),
             QJsonObject{{"outputActive", false}, {"outputState", "OBS_WEBSOCKET_OUTPUT_STOPPED"}});
-        QTRY_COMPARE(rig.c->lastStreamStateTime(), rig.clock);
+        QTRY_COMPARE(rig.c->lastStreamStateTime(), rig.clock.nowMs());
     }
-    rig.clock += sinceChangeMs;
+    rig.clock.advance(std::chrono::milliseconds(sinceChangeMs));
     rig.obs.closeAll(1006, QString());
     QTRY_VERIFY(!rig.c->obsConnected());
-    QTest::qWait(50);
+    QCOMPARE(rig.logHas(kLost, QStringLiteral("error")), alert);
+    QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, alert ? 1 : 0));
     QCOMPARE(rig.cloud.count(Cloud::CrashAlert), alert ? 1 : 0);
 }
 
@@ -560,7 +598,7 @@ void TestLinkController::crashAlertOffConnected()
     QVERIFY(rig.c->streaming());
     rig.obs.dropAll();
     QTRY_VERIFY(!rig.c->obsConnected());
-    QTest::qWait(50);
+    QVERIFY(!rig.logHas(kLost));
     QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 0);
     QCOMPARE(rig.c->reconnectCountdown(), -1); // no reconnect off "connected"
 }
@@ -575,50 +613,75 @@ void TestLinkController::crashAlertSuppressedDuringAction()
     rig.c->switchProfile();
     QVERIFY(rig.cloud.waitForHeld(Cloud::Disconnect, 1));
     QVERIFY(rig.c->userDisconnectSuppressed());
-    QCOMPARE(rig.c->screen(), QStringLiteral("connected"));
+    QCOMPARE(rig.screen(), QStringLiteral("connected"));
     rig.obs.dropAll();
     QTRY_VERIFY(!rig.c->obsConnected());
     rig.cloud.releaseHeld(Cloud::Disconnect, CloudAnswer::json({}));
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("pairing"));
-    QTest::qWait(30);
+    QTRY_COMPARE(rig.screen(), QStringLiteral("pairing"));
+    QVERIFY(!rig.logHas(kLost));
     QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 0);
     // The suppression ends on its own after the action.
-    QTRY_VERIFY(!rig.c->userDisconnectSuppressed());
+    rig.clock.advance(LinkController::SuppressionAfterAction);
+    QVERIFY(!rig.c->userDisconnectSuppressed());
 }
 
 void TestLinkController::crashAlertSuppressedAfterAction()
 {
     LinkRig rig;
-    // Long enough for the pairing below to finish inside it even on a busy machine.
-    rig.timings.suppressionMs = 4000;
-    rig.timings.reconnectTicks = 2;
     rig.obs.setStreamActive(true);
     QVERIFY(rig.restoreConnected());
     // Switch profile and pair again at once: back on "connected" while the suppression lasts.
     QCoro::waitFor(rig.c->switchProfileTask());
-    QElapsedTimer sinceAction;
-    sinceAction.start();
     rig.cloud.setAnswer(
         Cloud::Init, CloudAnswer::json({{"serverId", "srv-2"}, {"linkToken", "tok-2"}, {"channel", "next"}}));
     rig.c->setSetupCode(QStringLiteral("222222"));
     rig.c->submitSetupCode();
-    QTRY_COMPARE(rig.c->screen(), QStringLiteral("connected"));
+    QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
+    rig.clock.advance(LinkController::SuppressionAfterAction - 1ms);
     QVERIFY(rig.c->userDisconnectSuppressed());
-    const int losses = rig.obsLosses;
     rig.obs.dropAll();
-    QTRY_VERIFY(rig.obsLosses > losses);
-    QVERIFY(sinceAction.elapsed() < 4000);
-    QTest::qWait(30);
-    QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 0);
+    QTRY_VERIFY(!rig.c->obsConnected());
+    QVERIFY(!rig.logHas(kLost));
 
     // Once it has ended, the same loss raises the alert.
-    QTRY_VERIFY_WITH_TIMEOUT(rig.c->obsConnected(), 8000);
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.c->userDisconnectSuppressed(), 8000);
+    rig.untilReconnectAttempt();
+    QTRY_VERIFY(rig.c->obsConnected());
+    QVERIFY(!rig.c->userDisconnectSuppressed());
     rig.obs.dropAll();
     QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 1));
     QVERIFY(rig.cloud.requests(Cloud::CrashAlert)
                 .first()
                 .body.startsWith("{\"serverId\":\"srv-2\",\"linkToken\":\"tok-2\",\"eventId\":\""));
+}
+
+// The end of an earlier action's suppression does not end the suppression of one still under
+// way: its own OBS close is no crash.
+void TestLinkController::overlappingActionsKeepSuppression()
+{
+    LinkRig rig;
+    rig.obs.setStreamActive(true);
+    QVERIFY(rig.restoreConnected());
+    QCoro::waitFor(rig.c->switchProfileTask());
+    rig.cloud.setAnswer(
+        Cloud::Init, CloudAnswer::json({{"serverId", "srv-2"}, {"linkToken", "tok-2"}, {"channel", "next"}}));
+    rig.c->setSetupCode(QStringLiteral("222222"));
+    rig.c->submitSetupCode();
+    QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
+
+    // "Disconnect OBS + chat" while the first suppression runs; its disconnect call hangs past
+    // the first suppression's end, then it closes OBS.
+    rig.cloud.setAnswer(Cloud::Disconnect, CloudAnswer::hold());
+    rig.c->disconnectAll();
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Disconnect, 1));
+    rig.clock.advance(LinkController::SuppressionAfterAction);
+    QVERIFY(rig.c->userDisconnectSuppressed());
+    rig.cloud.releaseHeld(Cloud::Disconnect, CloudAnswer::json({}));
+    QTRY_VERIFY(!rig.c->obsConnected());
+    QCOMPARE(rig.screen(), QStringLiteral("obs"));
+    QVERIFY(!rig.logHas(kLost));
+    QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 0);
+    rig.clock.advance(LinkController::SuppressionAfterAction);
+    QVERIFY(!rig.c->userDisconnectSuppressed());
 }
 
 void TestLinkController::logKeepsNewestTen()
@@ -644,7 +707,7 @@ void TestLinkController::versionAndShellActions()
     });
     rig.make();
     QCOMPARE(rig.c->appVersion(), QString());
-    QCOMPARE(rig.c->screen(), QStringLiteral("loading"));
+    QCOMPARE(rig.screen(), QStringLiteral("loading"));
     rig.frontEnd->start();
     QCOMPARE(rig.c->appVersion(), QStringLiteral("9.8.7"));
     rig.c->openChatSettings();

@@ -27,13 +27,13 @@ void TestFakeObsServer::inputsWithUuids()
     server.addInput("Camera", "v4l2_input", {}, "Scene");
     QVERIFY(server.listen());
     ObsClient client;
-    QVERIFY(obsAwait(client.connect(server.url(), {}, {{"rpcVersion", 1}})).ok());
+    QVERIFY(obsAwait(client.open(server.url(), {}, {{"rpcVersion", 1}})).ok());
     QStringList events;
-    for (const QString name : {"InputCreated", "InputRemoved"})
-        client.on(name, [&events, name](const ObsPayload &p) {
-            events << name + ":" + obsPayloadObject(p).value("inputName").toString() + ":"
-                    + QString::number(obsPayloadObject(p).value("inputUuid").toString().size());
-        });
+    QObject::connect(&client, &ObsClient::obsEvent, [&events](const QString &type, const QJsonValue &data) {
+        if (type == "InputCreated" || type == "InputRemoved")
+            events << type + ":" + data.toObject().value("inputName").toString() + ":"
+                    + QString::number(data.toObject().value("inputUuid").toString().size());
+    });
 
     const auto created = obsAwait(client.call("CreateInput",
         QJsonObject{{"sceneName", "Scene"}, {"inputName", "Relay"}, {"inputKind", "ffmpeg_source"},
@@ -87,12 +87,13 @@ void TestFakeObsServer::liveStreamStates()
     FakeObsServer server;
     QVERIFY(server.listen());
     ObsClient client;
-    QVERIFY(obsAwait(client.connect(server.url(), {}, {{"rpcVersion", 1}})).ok());
+    QVERIFY(obsAwait(client.open(server.url(), {}, {{"rpcVersion", 1}})).ok());
     QStringList states;
-    client.on("StreamStateChanged", [&](const ObsPayload &p) {
-        states << QStringLiteral("%1 %2")
-                      .arg(obsPayloadObject(p).value("outputState").toString())
-                      .arg(obsPayloadObject(p).value("outputActive").toBool());
+    QObject::connect(&client, &ObsClient::obsEvent, [&](const QString &type, const QJsonValue &data) {
+        if (type == "StreamStateChanged")
+            states << QStringLiteral("%1 %2")
+                          .arg(data.toObject().value("outputState").toString())
+                          .arg(data.toObject().value("outputActive").toBool());
     });
     QVERIFY(obsAwait(client.call("StartStream")).ok());
     QTRY_COMPARE(states.size(), 2);

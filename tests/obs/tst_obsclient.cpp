@@ -1,6 +1,7 @@
 #include "fakeobsserver.h"
 #include "obs/obsclient.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -9,31 +10,22 @@
 namespace {
 const QJsonObject kRpc1{{QStringLiteral("rpcVersion"), 1}};
 
-// Records the client's own events as texts, and the `identified` flag seen during each close.
-class EventLog
+// Records the client's own signals as texts, and the `identified` flag seen during each close.
+class EventLog : public QObject
 {
 public:
     explicit EventLog(ObsClient &client)
         : m_client(client)
     {
-        for (const QString name : {"ConnectionOpened", "Hello", "Identified", "ConnectionError", "ConnectionClosed"}) {
-            m_handles.append(client.on(name, [this, name](const ObsPayload &p) {
-                if (name == QLatin1String("ConnectionClosed"))
-                    identifiedDuringClose.append(m_client.identified());
-                if (const ObsError *e = obsPayloadError(p)) {
-                    entries.append(
-                        QStringLiteral("%1(%2,%3)")
-                            .arg(name, e->code() ? QString::number(*e->code()) : QStringLiteral("none"), e->message()));
-                } else {
-                    entries.append(name);
-                }
-            }));
-        }
-    }
-    ~EventLog()
-    {
-        for (auto h : m_handles)
-            m_client.off(h);
+        connect(&client, &ObsClient::opened, this, [this] { entries << QStringLiteral("ConnectionOpened"); });
+        connect(&client, &ObsClient::hello, this, [this] { entries << QStringLiteral("Hello"); });
+        connect(&client, &ObsClient::identified, this, [this] { entries << QStringLiteral("Identified"); });
+        connect(&client, &ObsClient::errorOccurred, this,
+            [this](const ObsError &e) { add(QStringLiteral("ConnectionError"), e); });
+        connect(&client, &ObsClient::closed, this, [this](const ObsError &e) {
+            identifiedDuringClose.append(m_client.isIdentified());
+            add(QStringLiteral("ConnectionClosed"), e);
+        });
     }
     // Without the text-less ConnectionError that Qt may or may not report when the peer ends the
     // TCP connection; whether it comes is a matter of timing, not of the client.
@@ -53,16 +45,41 @@ public:
     QList<bool> identifiedDuringClose;
 
 private:
+    void add(const QString &name, const ObsError &e)
+    {
+        entries.append(QStringLiteral("%1(%2,%3)")
+                           .arg(name, e.code() ? QString::number(*e.code()) : QStringLiteral("none"), e.message()));
+    }
+
     ObsClient &m_client;
-    QList<ObsListenerHandle> m_handles;
 };
+
+// OBS events as "type:data" texts, for the types asked for.
+QMetaObject::Connection recordEvents(
+    ObsClient &client, QStringList &into, std::function<QString(const QString &, const QJsonValue &)> describe)
+{
+    return QObject::connect(
+        &client, &ObsClient::obsEvent, [&into, describe](const QString &type, const QJsonValue &data) {
+            const QString text = describe(type, data);
+            if (!text.isNull())
+                into << text;
+        });
+}
 
 bool connectClient(ObsClient &client, const FakeObsServer &server, const QString &password = {})
 {
-    const auto out = obsAwait(client.connect(server.url(), password, kRpc1));
-    if (out.error)
-        qWarning() << "connect failed:" << out.error->code().value_or(0) << out.error->message();
-    return out.ok();
+    return obsConnect(client, server.url(), password);
+}
+
+// Runs what is already queued (deferred closes, deleted sockets), so a signal that would still
+// come has come.
+void drainEvents()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
 }
 
 QString codeText(const std::optional<ObsError> &e)
@@ -92,7 +109,7 @@ private slots:
     void eventsAndListeners();
     void listenerChangesDuringEmission();
     void connectWhileConnected();
-    void disconnect();
+    void closeSocket();
     void subprotocol_data();
     void subprotocol();
     void transportErrors();
@@ -174,7 +191,7 @@ void TestObsClient::identify()
     ObsClient client;
     EventLog log(client);
 
-    const auto out = obsAwait(client.connect(server.url(), clientPassword, kRpc1));
+    const auto out = obsAwait(client.open(server.url(), clientPassword, kRpc1));
     QVERIFY(out.finished);
     QCOMPARE(server.identifyMessages().size(), 1);
     const QJsonObject identify = server.identifyMessages().first();
@@ -189,14 +206,14 @@ void TestObsClient::identify()
         QCOMPARE(out.value->value("obsWebSocketVersion").toString(), QStringLiteral("5.1.0"));
         QCOMPARE(out.value->value("negotiatedRpcVersion").toInt(), 1);
         QCOMPARE(out.value->value("rpcVersion").toInt(), 1);
-        QVERIFY(client.identified());
+        QVERIFY(client.isIdentified());
         QCOMPARE(log.entries, QStringList({"ConnectionOpened", "Hello", "Identified"}));
         return;
     }
     QVERIFY(out.error);
     QCOMPARE(out.error->code(), std::optional<int>(closeCode));
     QCOMPARE(out.error->message(), closeReason);
-    QVERIFY(!client.identified());
+    QVERIFY(!client.isIdentified());
     QCOMPARE(log.withoutBareErrors(),
         QStringList(
             {"ConnectionOpened", "Hello", QStringLiteral("ConnectionClosed(%1,%2)").arg(closeCode).arg(closeReason)}));
@@ -204,7 +221,7 @@ void TestObsClient::identify()
 
     // A failed attempt leaves the client ready for the next one at once.
     QVERIFY(connectClient(client, server, serverPassword));
-    QVERIFY(client.identified());
+    QVERIFY(client.isIdentified());
 }
 
 void TestObsClient::requestIdsSharedAndNeverReset()
@@ -220,7 +237,7 @@ void TestObsClient::requestIdsSharedAndNeverReset()
     const quint64 first = ObsClient::peekNextRequestId();
     QVERIFY(obsAwait(a.call("GetVersion")).ok());
     QVERIFY(obsAwait(b.call("GetVersion")).ok());
-    QVERIFY(obsAwait(a.disconnect()).ok());
+    QVERIFY(obsAwait(a.close()).ok());
     QVERIFY(connectClient(a, server));
     QVERIFY(obsAwait(a.call("GetVersion")).ok());
     // A send that fails still uses up its id.
@@ -252,12 +269,12 @@ void TestObsClient::sendRules()
     // Socket open, not identified yet: calls started from the opening and Hello listeners.
     std::optional<QCoro::Task<QJsonValue>> fromOpened;
     std::optional<QCoro::Task<QJsonArray>> fromHello;
-    const auto h1 =
-        client.on("ConnectionOpened", [&](const ObsPayload &) { fromOpened.emplace(client.call("GetVersion")); });
-    const auto h2 = client.on("Hello", [&](const ObsPayload &) { fromHello.emplace(client.callBatch({})); });
-    QVERIFY(connectClient(client, server));
-    client.off(h1);
-    client.off(h2);
+    {
+        QObject scope;
+        QObject::connect(&client, &ObsClient::opened, &scope, [&] { fromOpened.emplace(client.call("GetVersion")); });
+        QObject::connect(&client, &ObsClient::hello, &scope, [&] { fromHello.emplace(client.callBatch({})); });
+        QVERIFY(connectClient(client, server));
+    }
     QVERIFY(fromOpened && fromHello);
     for (const auto &error : {obsAwait(std::move(*fromOpened)).error, obsAwait(std::move(*fromHello)).error}) {
         QVERIFY(error);
@@ -328,7 +345,7 @@ void TestObsClient::failedRequest()
     QVERIFY(out.error);
     QCOMPARE(out.error->code(), std::optional<int>(code));
     QCOMPARE(out.error->message(), comment);
-    QVERIFY(client.identified());
+    QVERIFY(client.isIdentified());
     QVERIFY(obsAwait(client.call("StartStream")).ok());
 }
 
@@ -354,8 +371,8 @@ void TestObsClient::droppedFrames()
     ObsClient client;
     QVERIFY(connectClient(client, server));
     EventLog log(client);
-    int streamEvents = 0;
-    client.on("StreamStateChanged", [&](const ObsPayload &) { ++streamEvents; });
+    int events = 0;
+    QObject::connect(&client, &ObsClient::obsEvent, [&] { ++events; });
 
     // A call waits while the junk arrives and must still get its own answer afterwards.
     server.holdResponses(true);
@@ -368,8 +385,8 @@ void TestObsClient::droppedFrames()
     QVERIFY2(out.ok(), qPrintable(codeText(out.error)));
     QCOMPARE(out.value->toObject().value("baseHeight").toInt(), 1080);
 
-    QVERIFY(client.identified());
-    QCOMPARE(streamEvents, 0);
+    QVERIFY(client.isIdentified());
+    QCOMPARE(events, 0);
     QCOMPARE(log.entries, QStringList());
     QVERIFY(obsAwait(client.call("GetVersion")).ok());
 }
@@ -381,16 +398,21 @@ void TestObsClient::eventsAndListeners()
     ObsClient client;
     QVERIFY(connectClient(client, server));
 
+    // One signal carries every OBS event with its type; a receiver that goes stops receiving.
     QStringList calls;
-    const auto first = client.on("StreamStateChanged", [&](const ObsPayload &p) {
-        calls << QStringLiteral("first:%1").arg(obsPayloadObject(p).value("outputState").toString());
+    auto *first = new QObject;
+    QObject::connect(&client, &ObsClient::obsEvent, first, [&](const QString &type, const QJsonValue &data) {
+        if (type == "StreamStateChanged")
+            calls << QStringLiteral("first:%1").arg(data.toObject().value("outputState").toString());
     });
-    client.on("StreamStateChanged", [&](const ObsPayload &p) {
-        calls << QStringLiteral("second:%1").arg(obsPayloadObject(p).value("outputActive").toBool());
-    });
-    client.on("InputCreated", [&](const ObsPayload &p) {
-        const auto *v = std::get_if<QJsonValue>(&p);
-        calls << QStringLiteral("input:%1").arg(v && v->isUndefined() ? "no data" : "data");
+    recordEvents(client, calls, [](const QString &type, const QJsonValue &data) {
+        if (type == "StreamStateChanged")
+            return QStringLiteral("second:%1").arg(data.toObject().value("outputActive").toBool());
+        if (type == "InputCreated")
+            return QStringLiteral("input:%1").arg(data.isUndefined() ? "no data" : "data");
+        if (type == "SceneCreated")
+            return QStringLiteral("scene:%1").arg(data.toObject().value("sceneName").toString());
+        return QString();
     });
 
     QVERIFY(obsAwait(client.call("StartStream")).ok());
@@ -400,13 +422,12 @@ void TestObsClient::eventsAndListeners()
             {"first:OBS_WEBSOCKET_OUTPUT_STARTING", "second:0", "first:OBS_WEBSOCKET_OUTPUT_STARTED", "second:1"}));
 
     calls.clear();
-    client.off(first);
-    client.off(first); // removing twice is harmless
+    delete first;
     server.emitEvent("StreamStateChanged", QJsonObject{{"outputActive", false}});
     server.emitEvent("InputCreated");
-    server.emitEvent("SceneCreated", QJsonObject{{"sceneName", "nobody listens"}});
-    QTRY_COMPARE(calls.size(), 2);
-    QCOMPARE(calls, QStringList({"second:0", "input:no data"}));
+    server.emitEvent("SceneCreated", QJsonObject{{"sceneName", "Intro"}});
+    QTRY_COMPARE(calls.size(), 3);
+    QCOMPARE(calls, QStringList({"second:0", "input:no data", "scene:Intro"}));
 }
 
 void TestObsClient::listenerChangesDuringEmission()
@@ -416,21 +437,23 @@ void TestObsClient::listenerChangesDuringEmission()
     ObsClient client;
     QVERIFY(connectClient(client, server));
 
+    // A receiver that disconnects itself and another one, and connects a third, while the event
+    // is being delivered: the removed ones are not called, the new one waits for the next event.
     QStringList calls;
-    ObsListenerHandle self = 0, victim = 0;
-    self = client.on("CurrentSceneCollectionChanged", [&](const ObsPayload &) {
+    QMetaObject::Connection self, victim;
+    self = QObject::connect(&client, &ObsClient::obsEvent, [&] {
         calls << "self";
-        client.off(self); // removes itself while running
-        client.off(victim); // and one that would come later
-        client.on("CurrentSceneCollectionChanged", [&](const ObsPayload &) { calls << "added"; });
+        QObject::disconnect(self);
+        QObject::disconnect(victim);
+        QObject::connect(&client, &ObsClient::obsEvent, [&] { calls << "added"; });
     });
-    client.on("CurrentSceneCollectionChanged", [&](const ObsPayload &) { calls << "stays"; });
-    victim = client.on("CurrentSceneCollectionChanged", [&](const ObsPayload &) { calls << "victim"; });
+    QObject::connect(&client, &ObsClient::obsEvent, [&] { calls << "stays"; });
+    victim = QObject::connect(&client, &ObsClient::obsEvent, [&] { calls << "victim"; });
 
-    server.switchSceneCollection("Other");
+    server.emitEvent("CurrentSceneCollectionChanged");
     QTRY_COMPARE(calls, QStringList({"self", "stays"}));
     calls.clear();
-    server.switchSceneCollection("Again");
+    server.emitEvent("CurrentSceneCollectionChanged");
     QTRY_COMPARE(calls, QStringList({"stays", "added"}));
 }
 
@@ -449,22 +472,22 @@ void TestObsClient::connectWhileConnected()
     QVERIFY(obsAwait(client.call("GetVersion")).ok());
 }
 
-void TestObsClient::disconnect()
+void TestObsClient::closeSocket()
 {
     FakeObsServer server;
     QVERIFY(server.listen());
     ObsClient client;
     EventLog log(client);
-    QVERIFY(obsAwait(client.disconnect(), 0).ok()); // completes at once: no wait allowed
+    QVERIFY(obsAwait(client.close(), 0).ok()); // completes at once: no wait allowed
     QCOMPARE(log.entries, QStringList());
 
     QVERIFY(connectClient(client, server));
     log.entries.clear();
-    QVERIFY(obsAwait(client.disconnect()).ok());
+    QVERIFY(obsAwait(client.close()).ok());
     QCOMPARE(log.withoutBareErrors(), QStringList({"ConnectionClosed(1000,)"}));
     QCOMPARE(log.identifiedDuringClose, QList<bool>({true}));
-    QVERIFY(!client.identified());
-    QVERIFY(obsAwait(client.disconnect(), 0).ok());
+    QVERIFY(!client.isIdentified());
+    QVERIFY(obsAwait(client.close(), 0).ok());
     QCOMPARE(log.count("ConnectionClosed"), 1);
     QTRY_COMPARE(server.connectionCount(), 0);
     QCOMPARE(obsAwait(client.call("GetVersion")).error->message(), QStringLiteral("Not connected"));
@@ -499,13 +522,13 @@ void TestObsClient::subprotocol()
     QVERIFY(server.listen());
     ObsClient client;
     EventLog log(client);
-    const auto out = obsAwait(client.connect(server.url(), QString(), kRpc1));
+    const auto out = obsAwait(client.open(server.url(), QString(), kRpc1));
     QVERIFY(out.error);
     QCOMPARE(codeText(out.error), error);
     QCOMPARE(log.withoutBareErrors(), events);
-    QVERIFY(!client.identified());
+    QVERIFY(!client.isIdentified());
     QVERIFY(server.identifyMessages().isEmpty());
-    QTest::qWait(50);
+    drainEvents();
     QCOMPARE(log.count("ConnectionClosed"), 1);
 }
 
@@ -520,7 +543,7 @@ void TestObsClient::transportErrors()
         QObject::connect(&server, &FakeObsServer::clientConnected, &server, [&] { server.dropAll(); });
         ObsClient client;
         EventLog log(client);
-        const auto out = obsAwait(client.connect(server.url(), QString(), kRpc1));
+        const auto out = obsAwait(client.open(server.url(), QString(), kRpc1));
         QCOMPARE(codeText(out.error), QStringLiteral("1006 "));
         QCOMPARE(log.entries, QStringList({"ConnectionError(-1,)", "ConnectionClosed(1006,)"}));
     }
@@ -532,15 +555,14 @@ void TestObsClient::transportErrors()
         reserve.close();
         ObsClient client;
         EventLog log(client);
-        const auto out =
-            obsAwait(client.connect(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)), QString(), kRpc1));
+        const auto out = obsAwait(client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)), QString(), kRpc1));
         QVERIFY(out.error);
         QCOMPARE(out.error->code(), std::optional<int>(-1));
         QVERIFY(!out.error->message().isEmpty());
         QCOMPARE(log.entries,
             QStringList(
                 {QStringLiteral("ConnectionError(-1,%1)").arg(out.error->message()), "ConnectionClosed(1006,)"}));
-        QTest::qWait(50);
+        drainEvents();
         QCOMPARE(log.count("ConnectionClosed"), 1);
     }
 }
@@ -565,7 +587,7 @@ void TestObsClient::closeFailsPendingRequests()
     QCOMPARE(codeText(b.error), QStringLiteral("4011 Kicked by server"));
     QCOMPARE(log.withoutBareErrors(), QStringList({"ConnectionClosed(4011,Kicked by server)"}));
     QCOMPARE(log.identifiedDuringClose, QList<bool>({true}));
-    QVERIFY(!client.identified());
+    QVERIFY(!client.isIdentified());
 
     // The same without a close frame: a request waiting when the TCP connection drops.
     server.holdResponses(false);
@@ -597,18 +619,18 @@ void TestObsClient::destroyedWhileWaiting()
     // A connect waiting for Hello, the client deleted from a listener of its own.
     server.holdResponses(false);
     client = new ObsClient;
-    client->on("ConnectionOpened", [&](const ObsPayload &) {
+    QObject::connect(client, &ObsClient::opened, [&] {
         delete client;
         client = nullptr;
     });
-    auto connecting = obsAwait(client->connect(server.url(), QString(), kRpc1));
+    auto connecting = obsAwait(client->open(server.url(), QString(), kRpc1));
     QVERIFY(connecting.finished && connecting.error);
     QVERIFY(!client);
 
     // Deleted inside its own close emission while a call waits.
     client = new ObsClient;
     QVERIFY(connectClient(*client, server));
-    client->on("ConnectionClosed", [&](const ObsPayload &) {
+    QObject::connect(client, &ObsClient::closed, [&] {
         delete client;
         client = nullptr;
     });

@@ -28,23 +28,19 @@ QString json(const QJsonValue &v)
     return QString::fromUtf8(QJsonDocument::fromVariant(v.toVariant()).toJson(QJsonDocument::Compact));
 }
 
-struct StreamStates
+struct StreamStates : QObject
 {
     explicit StreamStates(ObsClient &client)
-        : m_client(client)
     {
-        m_handle = client.on(QStringLiteral("StreamStateChanged"), [this](const ObsPayload &p) {
-            const QJsonObject d = obsPayloadObject(p);
+        connect(&client, &ObsClient::obsEvent, this, [this](const QString &type, const QJsonValue &data) {
+            if (type != QLatin1String("StreamStateChanged"))
+                return;
+            const QJsonObject d = data.toObject();
             states
                 << QStringLiteral("%1 %2").arg(d.value("outputState").toString()).arg(d.value("outputActive").toBool());
         });
     }
-    ~StreamStates() { m_client.off(m_handle); }
     QStringList states;
-
-private:
-    ObsClient &m_client;
-    ObsListenerHandle m_handle;
 };
 } // namespace
 
@@ -95,12 +91,12 @@ void TestRealObs::cleanupTestCase()
 
 bool TestRealObs::connectBoth()
 {
-    if (m_real && m_real->identified() && m_fakeClient && m_fakeClient->identified())
+    if (m_real && m_real->isIdentified() && m_fakeClient && m_fakeClient->isIdentified())
         return true;
     m_real = std::make_unique<ObsClient>();
     m_fakeClient = std::make_unique<ObsClient>();
-    const auto real = obsAwait(m_real->connect(m_obs.url(), kPassword, kRpc1), kObsTimeoutMs);
-    const auto fake = obsAwait(m_fakeClient->connect(m_fake.url(), kPassword, kRpc1));
+    const auto real = obsAwait(m_real->open(m_obs.url(), kPassword, kRpc1), kObsTimeoutMs);
+    const auto fake = obsAwait(m_fakeClient->open(m_fake.url(), kPassword, kRpc1));
     if (!real.ok() || !fake.ok())
         qWarning() << "connect: real" << describe(real.error) << "fake" << describe(fake.error);
     return real.ok() && fake.ok();
@@ -124,16 +120,17 @@ void TestRealObs::connectWithPassword()
 {
     ObsClient client;
     QStringList events;
-    for (const QString name : {"ConnectionOpened", "Hello", "Identified"})
-        client.on(name, [&events, name](const ObsPayload &) { events << name; });
-    const auto out = obsAwait(client.connect(m_obs.url(), kPassword, kRpc1), kObsTimeoutMs);
+    QObject::connect(&client, &ObsClient::opened, [&] { events << "ConnectionOpened"; });
+    QObject::connect(&client, &ObsClient::hello, [&] { events << "Hello"; });
+    QObject::connect(&client, &ObsClient::identified, [&] { events << "Identified"; });
+    const auto out = obsAwait(client.open(m_obs.url(), kPassword, kRpc1), kObsTimeoutMs);
     QVERIFY2(out.ok(), qPrintable(describe(out.error)));
     QCOMPARE(out.value->value("obsWebSocketVersion").toString(), QStringLiteral("5.1.0"));
     QCOMPARE(out.value->value("negotiatedRpcVersion").toInt(), 1);
     QCOMPARE(out.value->value("rpcVersion").toInt(), 1);
     QVERIFY(out.value->value("authentication").isObject());
     QCOMPARE(events, QStringList({"ConnectionOpened", "Hello", "Identified"}));
-    QVERIFY(client.identified());
+    QVERIFY(client.isIdentified());
     const auto version = obsAwait(client.call("GetVersion"), kObsTimeoutMs);
     QVERIFY(version.ok());
     QVERIFY(version.value->toObject().value("obsVersion").toString().startsWith("29."));
@@ -153,11 +150,11 @@ void TestRealObs::refusedPasswords()
     QFETCH(QString, reason);
     ObsClient client;
     int closes = 0;
-    client.on("ConnectionClosed", [&](const ObsPayload &) { ++closes; });
-    const auto out = obsAwait(client.connect(m_obs.url(), password, kRpc1), kObsTimeoutMs);
+    QObject::connect(&client, &ObsClient::closed, [&] { ++closes; });
+    const auto out = obsAwait(client.open(m_obs.url(), password, kRpc1), kObsTimeoutMs);
     QCOMPARE(describe(out.error), QStringLiteral("4009 %1").arg(reason));
     QCOMPARE(closes, 1);
-    QVERIFY(!client.identified());
+    QVERIFY(!client.isIdentified());
 }
 
 void TestRealObs::sceneListLikeFake()
@@ -225,7 +222,7 @@ void TestRealObs::refusedRequestsLikeFake()
     both(type, requestData, &mismatch, &real);
     QCOMPARE(real, outcome);
     QCOMPARE(mismatch, QString());
-    QVERIFY(m_real->identified()); // a refused request leaves the connection up
+    QVERIFY(m_real->isIdentified()); // a refused request leaves the connection up
 }
 
 void TestRealObs::inputsLikeFake()
@@ -282,9 +279,8 @@ void TestRealObs::startStreamWithoutServer()
     QVERIFY(both("StartStream", std::nullopt, &mismatch).isUndefined());
     QCOMPARE(mismatch, QString());
     QTRY_VERIFY_WITH_TIMEOUT(real.states.size() >= 2, 30000);
-    QTest::qWait(200);
     QCOMPARE(real.states, QStringList({"OBS_WEBSOCKET_OUTPUT_STARTING 0", "OBS_WEBSOCKET_OUTPUT_STOPPED 0"}));
-    QCOMPARE(fake.states, real.states);
+    QTRY_COMPARE(fake.states, real.states);
     const auto status = obsAwait(m_real->call("GetStreamStatus"), kObsTimeoutMs);
     QVERIFY(status.ok());
     QCOMPARE(status.value->toObject().value("outputActive").toBool(), false);
@@ -299,7 +295,7 @@ void TestRealObs::liveStream()
     RealObs live;
     QVERIFY2(live.start(kPassword, rtmp.port()), qPrintable(live.failure()));
     ObsClient client;
-    QVERIFY(obsAwait(client.connect(live.url(), kPassword, kRpc1), kObsTimeoutMs).ok());
+    QVERIFY(obsAwait(client.open(live.url(), kPassword, kRpc1), kObsTimeoutMs).ok());
     m_fake.setStreamCanConnect(true);
     QVERIFY(connectBoth());
     StreamStates real(client);
@@ -319,19 +315,18 @@ void TestRealObs::liveStream()
     QVERIFY(obsAwait(client.call("StopStream"), kObsTimeoutMs).ok());
     QVERIFY(obsAwait(m_fakeClient->call("StopStream")).ok());
     QTRY_VERIFY_WITH_TIMEOUT(real.states.size() >= 4, 30000);
-    QTest::qWait(200);
-    QCOMPARE(fake.states, real.states);
+    QTRY_COMPARE(fake.states, real.states);
 }
 
 void TestRealObs::killClosesOnceAndFailsPendingCalls()
 {
     ObsClient client;
-    QVERIFY(obsAwait(client.connect(m_obs.url(), kPassword, kRpc1), kObsTimeoutMs).ok());
+    QVERIFY(obsAwait(client.open(m_obs.url(), kPassword, kRpc1), kObsTimeoutMs).ok());
     QStringList closes;
     QList<bool> identifiedDuringClose;
-    client.on("ConnectionClosed", [&](const ObsPayload &p) {
-        closes << describe(*obsPayloadError(p));
-        identifiedDuringClose << client.identified();
+    QObject::connect(&client, &ObsClient::closed, [&](const ObsError &e) {
+        closes << describe(e);
+        identifiedDuringClose << client.isIdentified();
     });
 
     // Frozen, OBS cannot answer: the call is certainly still waiting when OBS dies.
@@ -343,8 +338,10 @@ void TestRealObs::killClosesOnceAndFailsPendingCalls()
     QCOMPARE(describe(out.error), QStringLiteral("1006 "));
     QCOMPARE(closes, QStringList({"1006 "}));
     QCOMPARE(identifiedDuringClose, QList<bool>({true}));
-    QVERIFY(!client.identified());
-    QTest::qWait(100);
+    QVERIFY(!client.isIdentified());
+    // The socket is gone with its close: nothing of it can report again.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(closes.size(), 1);
     QCOMPARE(describe(obsAwait(client.call("GetVersion")).error), QStringLiteral("none Not connected"));
 }

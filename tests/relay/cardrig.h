@@ -67,7 +67,7 @@ struct CardRig
         const bool listening = obs.listen() && cloud.listen();
         Q_ASSERT(listening);
         api = std::make_unique<CloudApi>(cloud.baseUrl());
-        const auto connected = obsAwait(client.connect(obs.url(), {}, {{QStringLiteral("rpcVersion"), 1}}));
+        const auto connected = obsAwait(client.open(obs.url(), {}, {{QStringLiteral("rpcVersion"), 1}}));
         Q_ASSERT(connected.ok());
         setRelay(kReadUrl);
     }
@@ -112,14 +112,13 @@ struct CardRig
     bool deliverEvent(const QString &type)
     {
         int seen = 0;
-        const auto handle = client.on(type, [&seen](const ObsPayload &) { ++seen; });
+        QObject scope;
+        QObject::connect(&client, &ObsClient::obsEvent, &scope, [&seen, type](const QString &t) {
+            if (t == type)
+                ++seen;
+        });
         obs.emitEvent(type, QJsonObject{});
-        QElapsedTimer t;
-        t.start();
-        while (seen == 0 && t.elapsed() < 20000)
-            QTest::qWait(5);
-        client.off(handle);
-        return seen > 0;
+        return QTest::qWaitFor([&] { return seen > 0; }, 20000);
     }
 
     // No refresh runs and exactly n have ended: a timer that fired would have started one at once.

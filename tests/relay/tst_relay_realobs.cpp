@@ -48,7 +48,7 @@ private slots:
         QVERIFY(m_cloud.listen());
         m_api = std::make_unique<CloudApi>(m_cloud.baseUrl());
         const auto connected =
-            obsAwait(m_client.connect(m_obs.url(), kPassword, {{QStringLiteral("rpcVersion"), 1}}), kObsTimeoutMs);
+            obsAwait(m_client.open(m_obs.url(), kPassword, {{QStringLiteral("rpcVersion"), 1}}), kObsTimeoutMs);
         QVERIFY(connected.ok());
         QVERIFY(call("CreateScene", QJsonObject{{"sceneName", kScene}}).has_value());
         setRelay(kFirstUrl);

@@ -220,7 +220,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!card->running(), 20000);
         rig.cloud.setAnswer(FakeCloudServer::RelaySource,
             CloudAnswer::json({{"relay", QJsonObject{{"readUrl", "srt://10.0.0.6:9000?streamid=abc"}}}}));
-        rig.c->relayRefreshTickCounter()->raise();
+        rig.cloud.queueCommands({QStringLiteral("#KestrapLink_Cmd: RelayChanged")});
         QVERIFY(rig.cloud.waitForCount(FakeCloudServer::RelaySource, before + 1, 20000));
         QTRY_COMPARE_WITH_TIMEOUT(rig.obs.input(QStringLiteral("Kestrap Relay"))->settings.value("input").toString(),
             QStringLiteral("srt://10.0.0.6:9000?streamid=abc"), 20000);
@@ -229,13 +229,12 @@ private slots:
         QPointer<RelayCard> watched(card);
         QTRY_VERIFY_WITH_TIMEOUT(!card->running(), 20000);
         rig.c->switchProfile();
-        QTRY_VERIFY_WITH_TIMEOUT(rig.c->screen() != QLatin1String("connected"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.c->screen() != LinkController::Screen::Connected, 20000);
         QVERIFY(!watched);
         QVERIFY(!rig.c->relayCard());
         const int after = rig.cloud.count(FakeCloudServer::RelaySource);
-        rig.c->relayRefreshTickCounter()->raise();
         rig.obs.emitEvent(QStringLiteral("InputCreated"), QJsonObject{});
-        QVERIFY(obsAwait(rig.c->obsClient()->call(QStringLiteral("GetVersion"))).ok());
+        QVERIFY(obsAwait(rig.frontEnd->obs->call(QStringLiteral("GetVersion"))).ok());
         QCOMPARE(rig.cloud.count(FakeCloudServer::RelaySource), after);
     }
 };

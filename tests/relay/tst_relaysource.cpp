@@ -22,7 +22,7 @@ struct ObsFixture
         server.setInputUuids(uuids);
         const bool listening = server.listen();
         Q_ASSERT(listening);
-        const auto connected = obsAwait(client.connect(server.url(), {}, {{QStringLiteral("rpcVersion"), 1}}));
+        const auto connected = obsAwait(client.open(server.url(), {}, {{QStringLiteral("rpcVersion"), 1}}));
         Q_ASSERT(connected.ok());
     }
     RelayObs obs() { return RelayObs(&client); }

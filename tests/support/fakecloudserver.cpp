@@ -182,24 +182,12 @@ int FakeCloudServer::count(const QString &path) const
 
 bool FakeCloudServer::waitForCount(const QString &path, int n, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (count(path) < n) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(2);
-    }
-    return true;
+    return QTest::qWaitFor([&] { return count(path) >= n; }, timeoutMs);
 }
 
 bool FakeCloudServer::waitForHeld(const QString &path, int n, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (heldCount(path) < n) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(2);
-    }
-    return true;
+    return QTest::qWaitFor([&] { return heldCount(path) >= n; }, timeoutMs);
 }
 
 bool FakeCloudServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)

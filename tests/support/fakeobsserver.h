@@ -6,7 +6,7 @@
 //   obs.setPassword("secret");            // empty (the default): Hello asks for no authentication
 //   QVERIFY(obs.listen());                // port 0; obs.url() is ws://127.0.0.1:<port>
 //   ObsClient client;
-//   auto connected = obsAwait(client.connect(obs.url(), "secret", {{"rpcVersion", 1}}));
+//   auto connected = obsAwait(client.open(obs.url(), "secret", {{"rpcVersion", 1}}));
 //   QVERIFY(connected.ok());
 //   auto pending = client.call("GetSceneList");     // tasks start at once ...
 //   auto answer = obsAwait(std::move(pending));     // ... obsAwait runs the loop until they end
@@ -48,6 +48,7 @@
 
 #include "obs/obsclient.h"
 
+#include <QDebug>
 #include <QEventLoop>
 #include <QHash>
 #include <QJsonArray>
@@ -278,4 +279,14 @@ ObsOutcome<T> obsAwait(QCoro::Task<T> task, int timeoutMs = 5000)
         state->loop = nullptr;
     }
     return state->outcome;
+}
+
+// Opens the client on a server (identifying with rpcVersion 1, as the program does) and waits for
+// the outcome; a failure is printed and gives false.
+inline bool obsConnect(ObsClient &client, const QUrl &url, const QString &password = {})
+{
+    const auto out = obsAwait(client.open(url, password, QJsonObject{{QStringLiteral("rpcVersion"), 1}}));
+    if (out.error)
+        qWarning() << "OBS connect failed:" << out.error->code().value_or(0) << out.error->message();
+    return out.ok() && client.isIdentified();
 }

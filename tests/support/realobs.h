@@ -6,7 +6,7 @@
 //   if (!RealObs::available()) QSKIP("OBS Studio or xvfb-run is not installed");
 //   RealObs obs;
 //   QVERIFY2(obs.start("secret"), qPrintable(obs.failure()));   // free port, ~10 s
-//   client.connect(obs.url(), "secret", {{"rpcVersion", 1}});
+//   client.open(obs.url(), "secret", {{"rpcVersion", 1}});
 //
 //   RtmpServer rtmp;                      // for a stream that really goes live
 //   QVERIFY(rtmp.start());

@@ -406,7 +406,7 @@ void TestView::signInWaiting()
 void TestView::connectedWaitingAndRetry()
 {
     ViewRig rig;
-    rig.timings.reconnectTickMs = 60000; // the countdown holds still at 30 for the test
+    // The clock is the rig's fake one: the countdown holds still at 30 for the test.
     QVERIFY(reach(rig, Route::ConnectedWaiting));
     QCOMPARE(rig.texts("obs-wait-text"), QStringList{"Retrying automatically in 30s"});
     QQuickItem *retry = rig.item("obs-retry");

@@ -1,0 +1,3 @@
+#include "cloud/logging.h"
+
+Q_LOGGING_CATEGORY(lcCloud, "kestrap.cloud")

@@ -1,0 +1,3 @@
+#include "commands/logging.h"
+
+Q_LOGGING_CATEGORY(lcCommands, "kestrap.commands")

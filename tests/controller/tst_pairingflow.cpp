@@ -1,0 +1,340 @@
+// Both roads of pairing as the user sees them from the "pairing" screen: the texts, the screens,
+// the link established and the Session saved. Pairing's own timing is tested on its own.
+
+#include "linkrig.h"
+#include "pairinganswers.h"
+
+using Cloud = FakeCloudServer;
+using namespace std::chrono_literals;
+
+using namespace pairing_answers;
+
+namespace {
+// Lets the sign-in's pause before its next poll run out, once the pause has begun (on this screen
+// it is the only timer running), and waits for that poll.
+bool nextPoll(LinkRig &rig)
+{
+    const int polls = rig.cloud.count(Cloud::DevicePoll);
+    if (!QTest::qWaitFor([&] { return rig.clock.activeTimers() == 1; }, 5000))
+        return false;
+    rig.clock.advance(1s);
+    return rig.cloud.waitForCount(Cloud::DevicePoll, polls + 1);
+}
+const Session kUnlinked{QStringLiteral("obs-secret"), QString(), QString(), std::nullopt, std::nullopt, std::nullopt};
+} // namespace
+
+class TestPairingFlow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void signInApprovedWithoutStatus();
+    void cancelTiming_data();
+    void cancelTiming();
+    void expiry();
+    void signInFailures_data();
+    void signInFailures();
+    void obsNotIdentified();
+    void setupCodeAsTyped_data();
+    void setupCodeAsTyped();
+    void setupCodeFailures_data();
+    void setupCodeFailures();
+    void emptySetupCodeComesFirst();
+    void refusedDuringEstablishLink();
+    void kickGrant();
+};
+
+void TestPairingFlow::signInApprovedWithoutStatus()
+{
+    LinkRig rig;
+    QVERIFY(rig.pairingWithObs());
+    rig.cloud.queueAnswer(Cloud::DeviceStart, startAnswer(1, isoAt(rig.clock.nowMs() + 600000)));
+    rig.cloud.queueAnswer(Cloud::DevicePoll, CloudAnswer::json({{"status", "pending"}}));
+    QJsonObject approved = grant(QString());
+    approved.insert("twitchChannel", "fromtwitch");
+    rig.cloud.queueAnswer(Cloud::DevicePoll, CloudAnswer::json(approved));
+
+    QStringList shownCodes;
+    QObject::connect(rig.c, &LinkController::signInChanged, [&] { shownCodes << rig.c->shownUserCode(); });
+    rig.c->startSignIn();
+    QVERIFY(rig.c->signInActive());
+    QVERIFY(nextPoll(rig));
+    QVERIFY(nextPoll(rig));
+    QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
+    QTRY_VERIFY(!rig.c->signInActive());
+    QVERIFY(shownCodes.contains(QStringLiteral("ABCD-EFGH")));
+    QCOMPARE(rig.c->shownUserCode(), QString());
+    QCOMPARE(rig.opened, QStringList{QStringLiteral("https://kestrap.invalid/link?code=ABCD-EFGH")});
+
+    const QStringList log = rig.logTexts();
+    const qsizetype first = log.indexOf(QStringLiteral("Starting sign-in..."));
+    QVERIFY(first >= 0);
+    QCOMPARE(log.mid(first, 3),
+        (QStringList{QStringLiteral("Starting sign-in..."),
+            QStringLiteral("Waiting for you to approve in the browser..."),
+            QStringLiteral("Connected to #fromtwitch")}));
+    QCOMPARE(rig.c->noticeText(), QString());
+    QCOMPARE(rig.c->errorText(), QString());
+
+    // The start call is bare; each poll sends the device code.
+    const auto start = rig.cloud.requests(Cloud::DeviceStart);
+    QCOMPARE(start.size(), 1);
+    QVERIFY(!start.first().hasHeader("Content-Type"));
+    QCOMPARE(start.first().body, QByteArray());
+    const auto polls = rig.cloud.requests(Cloud::DevicePoll);
+    QCOMPARE(polls.size(), 2);
+    QCOMPARE(polls.first().body, QByteArray(R"({"deviceCode":"dev-42"})"));
+
+    // The gating heartbeat and the one on entering "connected", with the new credentials.
+    QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 2));
+    QCOMPARE(rig.cloud.requests(Cloud::Heartbeat).first().body, LinkRig::credentialsBody("srv-7", "tok-7"));
+    QCOMPARE(rig.storedSession(),
+        std::optional(Session{QStringLiteral("obs-secret"), QString(), QStringLiteral("fromtwitch"),
+            QStringLiteral("srv-7"), QStringLiteral("tok-7"), QStringLiteral("twitch")}));
+    QTRY_COMPARE(rig.chat.connectionCount(), 1);
+}
+
+void TestPairingFlow::cancelTiming_data()
+{
+    QTest::addColumn<bool>("beforeStartAnswers");
+    QTest::addColumn<QJsonObject>("pollAnswer");
+    QTest::addColumn<int>("polls");
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("during the wait, then pending") << false << QJsonObject{{"status", "pending"}} << 1 << false;
+    QTest::newRow("during the wait, then approved") << false << grant() << 1 << true;
+    QTest::newRow("before the start call answers") << true << QJsonObject{{"status", "pending"}} << 0 << false;
+}
+
+void TestPairingFlow::cancelTiming()
+{
+    QFETCH(bool, beforeStartAnswers);
+    QFETCH(QJsonObject, pollAnswer);
+    QFETCH(int, polls);
+    QFETCH(bool, linked);
+    LinkRig rig;
+    QVERIFY(rig.pairingWithObs());
+    rig.cloud.setAnswer(Cloud::DevicePoll, CloudAnswer::json(pollAnswer));
+    if (beforeStartAnswers) {
+        rig.cloud.queueAnswer(Cloud::DeviceStart, CloudAnswer::hold());
+        rig.c->startSignIn();
+        QVERIFY(rig.cloud.waitForHeld(Cloud::DeviceStart, 1));
+        rig.c->cancelSignIn();
+        rig.cloud.releaseHeld(Cloud::DeviceStart, startAnswer(200, isoAt(rig.clock.nowMs() + 600000)));
+    } else {
+        rig.cloud.queueAnswer(Cloud::DeviceStart, startAnswer(200, isoAt(rig.clock.nowMs() + 600000)));
+        rig.c->startSignIn();
+        QTRY_VERIFY(rig.logHas(QStringLiteral("Waiting for you to approve in the browser...")));
+        rig.c->cancelSignIn(); // during the first cycle's wait
+        QVERIFY(nextPoll(rig)); // a pending answer ends the sign-in at the next cycle's start
+    }
+    QTRY_VERIFY(!rig.c->signInActive());
+    QCOMPARE(rig.opened.size(), 1); // the approval page opened either way
+    QCOMPARE(rig.cloud.count(Cloud::DevicePoll), polls);
+    QCOMPARE(rig.c->errorText(), QString());
+    QCOMPARE(rig.logHas(QStringLiteral("Sign-in cancelled."), QStringLiteral("error")), !linked);
+    QCOMPARE(rig.screen(), linked ? QStringLiteral("connected") : QStringLiteral("pairing"));
+    QCOMPARE(rig.c->linked(), linked);
+    if (!linked)
+        QCOMPARE(rig.storedSession(), std::optional(kUnlinked));
+}
+
+// The service says the sign-in expired: the controller's texts, and no change of screen.
+void TestPairingFlow::expiry()
+{
+    LinkRig rig;
+    QVERIFY(rig.pairingWithObs());
+    rig.cloud.queueAnswer(Cloud::DeviceStart, startAnswer(1, isoAt(rig.clock.nowMs() + 600000)));
+    rig.cloud.setAnswer(Cloud::DevicePoll, CloudAnswer::json({{"status", "expired"}}));
+    rig.c->startSignIn();
+    QVERIFY(nextPoll(rig));
+    QTRY_COMPARE(rig.c->errorText(), kExpired);
+    QVERIFY(!rig.c->signInActive());
+    QVERIFY(rig.logHas(kExpired, QStringLiteral("error")));
+    QCOMPARE(rig.opened.size(), 1);
+    QCOMPARE(rig.screen(), QStringLiteral("pairing"));
+}
+
+void TestPairingFlow::signInFailures_data()
+{
+    QTest::addColumn<CloudAnswer>("start");
+    QTest::addColumn<CloudAnswer>("poll");
+    QTest::addColumn<QString>("text");
+    const CloudAnswer okStart = startAnswer(1, isoAt(LinkRig::Epoch + 600000));
+    // Texts that the service sends are shown unchanged; the others are this program's.
+    const QString chatSettings = QStringLiteral("Save your chat settings first, then try again.");
+    QTest::newRow("start 500") << CloudAnswer::withStatus(500, {{"error", "ignored"}}) << CloudAnswer()
+                               << QStringLiteral("Could not start sign-in. Try again.");
+    QTest::newRow("start not JSON") << CloudAnswer::raw("<html>") << CloudAnswer() << QStringLiteral("Sign-in failed");
+    QTest::newRow("poll error text") << okStart << CloudAnswer::withStatus(400, {{"error", chatSettings}})
+                                     << chatSettings;
+    QTest::newRow("poll error without text")
+        << okStart << CloudAnswer::withStatus(500) << QStringLiteral("Sign-in failed.");
+    QTest::newRow("poll not JSON") << okStart << CloudAnswer::raw("oops", 502) << QStringLiteral("Sign-in failed.");
+    QTest::newRow("approved without credentials") << okStart << CloudAnswer::json({{"channel", "x"}})
+                                                  << QStringLiteral("The service sent an incomplete link. Try again.");
+}
+
+void TestPairingFlow::signInFailures()
+{
+    QFETCH(CloudAnswer, start);
+    QFETCH(CloudAnswer, poll);
+    QFETCH(QString, text);
+    LinkRig rig;
+    QVERIFY(rig.pairingWithObs());
+    rig.cloud.queueAnswer(Cloud::DeviceStart, start);
+    rig.cloud.setAnswer(Cloud::DevicePoll, poll);
+    rig.c->startSignIn();
+    if (start.status == 200 && start.body.startsWith('{'))
+        QVERIFY(nextPoll(rig));
+    QTRY_COMPARE(rig.c->errorText(), text);
+    QVERIFY(rig.logHas(text, QStringLiteral("error")));
+    // The view offers the chat settings only for the service's text that asks for them.
+    QCOMPARE(rig.c->chatSettingsNeeded(), text.contains(QStringLiteral("Save your chat settings first")));
+    QTRY_VERIFY(!rig.c->signInActive());
+    QCOMPARE(rig.screen(), QStringLiteral("pairing"));
+    QVERIFY(!rig.c->linked());
+    QCOMPARE(rig.storedSession(), std::optional(kUnlinked));
+    QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 0);
+}
+
+void TestPairingFlow::obsNotIdentified()
+{
+    LinkRig rig;
+    QVERIFY(rig.pairingWithObs());
+    rig.obs.closeAll(1001, QStringLiteral("bye"));
+    QTRY_VERIFY(!rig.c->obsConnected());
+    rig.c->startSignIn();
+    QCOMPARE(rig.c->errorText(), QStringLiteral("OBS is not connected. Connect OBS first, then sign in."));
+    QVERIFY(rig.logHas(QStringLiteral("Can't finish setup — OBS is not connected."), QStringLiteral("error")));
+    QCOMPARE(rig.screen(), QStringLiteral("obs"));
+    QVERIFY(!rig.c->signInActive());
+    QCOMPARE(rig.cloud.requests().size(), 0);
+}
+
+void TestPairingFlow::setupCodeAsTyped_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("query");
+    QTest::newRow("leading space") << QStringLiteral(" 12345") << QStringLiteral("code=%2012345");
+    QTest::newRow("plain") << QStringLiteral("192847") << QStringLiteral("code=192847");
+}
+
+void TestPairingFlow::setupCodeAsTyped()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, query);
+    LinkRig rig;
+    QVERIFY(rig.pairingWithObs());
+    rig.cloud.setAnswer(Cloud::Init, CloudAnswer::json(grant()));
+    rig.c->setSetupCode(code);
+    rig.c->submitSetupCode();
+    QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
+    const auto init = rig.cloud.requests(Cloud::Init);
+    QCOMPARE(init.size(), 1);
+    QCOMPARE(init.first().method, QByteArray("GET"));
+    QCOMPARE(init.first().query, query);
+    QVERIFY(rig.logHas(QStringLiteral("Checking setup code ") + code + QStringLiteral("..."), QStringLiteral("info")));
+    QVERIFY(rig.logHas(QStringLiteral("Paired with #mychannel"), QStringLiteral("success")));
+    QCOMPARE(rig.c->setupCode(), code);
+    QCOMPARE(rig.storedSession(),
+        std::optional(Session{QStringLiteral("obs-secret"), code, QStringLiteral("mychannel"), QStringLiteral("srv-7"),
+            QStringLiteral("tok-7"), QStringLiteral("twitch")}));
+    QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 2));
+}
+
+void TestPairingFlow::setupCodeFailures_data()
+{
+    QTest::addColumn<CloudAnswer>("answer");
+    QTest::addColumn<QString>("errorText");
+    QTest::addColumn<QString>("logText");
+    const QString chatSettings = QStringLiteral("Save your chat settings first (dashboard → Chat).");
+    QTest::newRow("service error text") << CloudAnswer::withStatus(400, {{"error", chatSettings}}) << chatSettings
+                                        << chatSettings;
+    QTest::newRow("404 without text") << CloudAnswer::withStatus(404)
+                                      << QStringLiteral("Invalid or expired pairing code")
+                                      << QStringLiteral("Invalid or expired pairing code");
+    QTest::newRow("error body not JSON") << CloudAnswer::raw("<html>", 500)
+                                         << QStringLiteral("Invalid or expired pairing code")
+                                         << QStringLiteral("Invalid or expired pairing code");
+    QTest::newRow("ok body not JSON") << CloudAnswer::raw("<html>") << QStringLiteral("Failed to validate pairing code")
+                                      << QStringLiteral("Pairing failed");
+    QTest::newRow("incomplete grant") << CloudAnswer::json({{"serverId", "s"}, {"linkToken", "t"}})
+                                      << QStringLiteral("The service sent an incomplete link. Try again.")
+                                      << QStringLiteral("The service sent an incomplete link. Try again.");
+}
+
+void TestPairingFlow::setupCodeFailures()
+{
+    QFETCH(CloudAnswer, answer);
+    QFETCH(QString, errorText);
+    QFETCH(QString, logText);
+    LinkRig rig;
+    QVERIFY(rig.pairingWithObs());
+    rig.cloud.setAnswer(Cloud::Init, answer);
+    rig.c->setSetupCode(QStringLiteral("123456"));
+    rig.c->submitSetupCode();
+    QTRY_COMPARE(rig.c->errorText(), errorText);
+    QVERIFY(rig.logHas(logText, QStringLiteral("error")));
+    QCOMPARE(rig.screen(), QStringLiteral("pairing"));
+    QCOMPARE(rig.c->setupCode(), QStringLiteral("123456"));
+    QVERIFY(!rig.c->linked());
+    QCOMPARE(rig.storedSession(), std::optional(kUnlinked));
+}
+
+void TestPairingFlow::emptySetupCodeComesFirst()
+{
+    LinkRig rig;
+    rig.obsDown();
+    rig.start();
+    QTRY_COMPARE(rig.screen(), QStringLiteral("obs"));
+    rig.c->submitSetupCode();
+    QCOMPARE(rig.c->errorText(), QStringLiteral("Please enter a pairing code"));
+    QCOMPARE(rig.logTexts(), QStringList());
+    QCOMPARE(rig.screen(), QStringLiteral("obs"));
+    // Six characters at most.
+    rig.c->setSetupCode(QStringLiteral("12345678"));
+    QCOMPARE(rig.c->setupCode(), QStringLiteral("123456"));
+}
+
+void TestPairingFlow::refusedDuringEstablishLink()
+{
+    LinkRig rig;
+    QVERIFY(rig.pairingWithObs());
+    rig.cloud.setAnswer(Cloud::Init, CloudAnswer::json(grant()));
+    rig.cloud.setAnswer(Cloud::Heartbeat, CloudAnswer::withStatus(403));
+    rig.c->setSetupCode(QStringLiteral("123456"));
+    rig.c->submitSetupCode();
+    QTRY_VERIFY(rig.logHas(
+        QStringLiteral("This Link session is no longer active. Enter a new setup code."), QStringLiteral("error")));
+    QCOMPARE(rig.screen(), QStringLiteral("pairing"));
+    QVERIFY(rig.logHas(QStringLiteral("Paired with #mychannel"), QStringLiteral("success")));
+    QCOMPARE(rig.c->noticeText(),
+        QStringLiteral(
+            "This app is connected to OBS, but the chat/profile link has expired or was replaced. Enter a new "
+            "setup code to choose the right stream profile."));
+    QCOMPARE(rig.c->setupCode(), QString());
+    QCOMPARE(rig.c->errorText(), QString());
+    QVERIFY(!rig.c->linked());
+    QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 1);
+    QCOMPARE(rig.cloud.count(Cloud::Commands), 0);
+    QCOMPARE(rig.storedSession(), std::optional(kUnlinked));
+}
+
+void TestPairingFlow::kickGrant()
+{
+    LinkRig rig;
+    QVERIFY(rig.pairingWithObs());
+    QJsonObject kick = grant(QStringLiteral("kickchan"));
+    kick.insert("platform", "kick");
+    rig.cloud.setAnswer(Cloud::Init, CloudAnswer::json(kick));
+    rig.c->setSetupCode(QStringLiteral("k1"));
+    rig.c->submitSetupCode();
+    QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
+    QCOMPARE(rig.c->platformLabel(), QStringLiteral("Kick"));
+    QVERIFY(!rig.c->chatHeld());
+    QCOMPARE(rig.chat.connectionCount(), 0);
+    QCOMPARE(rig.storedSession()->platform, std::optional(QStringLiteral("kick")));
+}
+
+QTEST_MAIN(TestPairingFlow)
+#include "tst_pairingflow.moc"
