@@ -106,6 +106,8 @@ int main(int argc, char **argv)
     const QStringList peers = qEnvironmentVariable("KESTRAP_BENCH_PEERS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
     ConfigBuilder builder = [peers] {
         ConfigTables tables = buildConfigTables();
+        // A test program asks no update service: nothing it does may leave this machine.
+        tables.config.updateEndpoint = QUrl();
         tables.config.dataDirOverride = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/com.kestrap.link");
         if (peers.size() == 3) {
             tables.config.obsUrl = QUrl(peers.at(0));

@@ -83,5 +83,11 @@ int main(int argc, char **argv)
             QCoreApplication::exit(0);
         });
     };
-    return runHost(argc, argv, &buildConfigTables, page, QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml")));
+    // The benchmark asks no update service: nothing it does may leave this machine.
+    ConfigBuilder config = [] {
+        ConfigTables tables = buildConfigTables();
+        tables.config.updateEndpoint = QUrl();
+        return tables;
+    };
+    return runHost(argc, argv, config, page, QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml")));
 }

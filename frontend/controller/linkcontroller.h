@@ -159,6 +159,7 @@ signals:
 private:
     // The view's tests put texts on screen that only the service could otherwise send.
     friend class TestView;
+    friend struct ScreenshotStates; // the screenshot tool stages texts no flow reaches on its own
 
     void setScreen(Screen screen);
     void setChannel(const QString &channel);

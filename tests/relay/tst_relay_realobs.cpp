@@ -65,7 +65,7 @@ private slots:
     void cleanupTestCase()
     {
         m_card.reset();
-        obsAwait(m_client.disconnect(), kObsTimeoutMs);
+        obsAwait(m_client.close(), kObsTimeoutMs);
         m_obs.stop();
     }
 

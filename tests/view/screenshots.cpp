@@ -17,6 +17,14 @@
 
 Q_IMPORT_QML_PLUGIN(Kestrap_LinkPlugin)
 
+// Texts the pictures show that no flow of the fakes reaches by itself.
+struct ScreenshotStates
+{
+    static void setChannel(LinkController *c, const QString &text) { c->setChannel(text); }
+    static void setErrorText(LinkController *c, const QString &text) { c->setErrorText(text); }
+    static void setNoticeText(LinkController *c, const QString &text) { c->setNoticeText(text); }
+};
+
 namespace {
 
 using Cloud = FakeCloudServer;
@@ -75,21 +83,20 @@ bool reachConnected(ViewRig &rig, const QString &platform = QStringLiteral("twit
     if (!QTest::qWaitFor(
             [&] { return rig.logTexts().join(QLatin1Char('\n')).contains(QLatin1String("Listening")); }, 5000))
         return false;
-    rig.c->setChannel(QStringLiteral("kestrapdemo"));
+    ScreenshotStates::setChannel(rig.c, QStringLiteral("kestrapdemo"));
     return true;
 }
 
 // Linked, OBS away, the countdown holding still at its first second.
 bool reachWaiting(ViewRig &rig, const QString &platform = QStringLiteral("twitch"))
 {
-    rig.timings.reconnectTickMs = 3600000;
     rig.obsDown();
     rig.storeSession(LinkRig::linkedSession(platform));
     rig.load();
     rig.start();
     if (!QTest::qWaitFor([&] { return rig.c->reconnectCountdown() >= 0; }, 20000))
         return false;
-    rig.c->setChannel(QStringLiteral("kestrapdemo"));
+    ScreenshotStates::setChannel(rig.c, QStringLiteral("kestrapdemo"));
     return true;
 }
 
@@ -127,15 +134,16 @@ int main(int argc, char **argv)
             [](ViewRig &rig) {
                 if (!reachObs(rig))
                     return false;
-                rig.c->setErrorText(QStringLiteral("OBS Error: Authentication failed."));
+                ScreenshotStates::setErrorText(rig.c, QStringLiteral("OBS Error: Authentication failed."));
                 return true;
             }},
         {"04-pairing", {560, 820},
             [](ViewRig &rig) {
                 if (!reachPairing(rig))
                     return false;
-                rig.c->setNoticeText(QStringLiteral("OBS is still connected. Enter the setup code from the dashboard "
-                                                    "profile you want this app to control."));
+                ScreenshotStates::setNoticeText(rig.c,
+                    QStringLiteral("OBS is still connected. Enter the setup code from the dashboard "
+                                   "profile you want this app to control."));
                 rig.c->setSetupCode(QStringLiteral("1928"));
                 rig.window->setProperty("setupCodeFormShown", true);
                 return true;
@@ -144,7 +152,7 @@ int main(int argc, char **argv)
             [](ViewRig &rig) {
                 if (!reachPairing(rig))
                     return false;
-                rig.c->setErrorText(QStringLiteral("Save your chat settings first, then try again."));
+                ScreenshotStates::setErrorText(rig.c, QStringLiteral("Save your chat settings first, then try again."));
                 return true;
             }},
         {"06-signin-waiting", {560, 720},

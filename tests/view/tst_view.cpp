@@ -395,7 +395,8 @@ void TestView::signInWaiting()
         QStringLiteral("Waiting for approval in your browser — confirm the code <i>AB&12</i> matches."));
 
     rig.click(rig.button(QStringLiteral("Cancel")));
-    QTRY_VERIFY(!rig.c->signInActive());
+    // The poll loop sees the cancel when its pause ends: move the clock through it.
+    QTRY_VERIFY((rig.clock.advance(std::chrono::milliseconds(500)), !rig.c->signInActive()));
     QVERIFY(rig.logHas(QStringLiteral("Sign-in cancelled."), QStringLiteral("error")));
     QVERIFY(!rig.shows("signin-wait-box"));
     QStringList labels = rig.buttonLabels();

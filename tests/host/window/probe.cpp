@@ -182,6 +182,8 @@ int main(int argc, char **argv)
 
     ConfigBuilder builder = [] {
         ConfigTables tables = buildConfigTables();
+        // A test program asks no update service: nothing it does may leave this machine.
+        tables.config.updateEndpoint = QUrl();
         const QString xdgData = qEnvironmentVariable("XDG_DATA_HOME");
         if (!xdgData.isEmpty())
             tables.config.dataDirOverride = xdgData + QStringLiteral("/com.kestrap.link");

@@ -128,6 +128,8 @@ private slots:
     {
         QVERIFY(m_dataDir.isValid());
         ConfigTables tables = buildConfigTables();
+        // A test program asks no update service: nothing it does may leave this machine.
+        tables.config.updateEndpoint = QUrl();
         tables.config.dataDirOverride = m_dataDir.path();
         // The offscreen platform has no tray; each test says which desktop it plays on.
         const QByteArray test = QTest::currentTestFunction();
