@@ -31,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The new URL's own stream survives the merge.
     if (parsed && !parsed->streamid.isEmpty()) {
         const std::optional<SrtAddress> after = parseSrtUrl(QJsonValue(merged));
+        if (!after || after->streamid != parsed->streamid)
+            std::fprintf(stderr, "new: %s\nmerged: %s\nstream id before: %s\nafter: %s\n", qPrintable(a),
+                qPrintable(merged), qPrintable(parsed->streamid), after ? qPrintable(after->streamid) : "(none)");
         FUZZ_CHECK(after && after->streamid == parsed->streamid);
     }
     return 0;

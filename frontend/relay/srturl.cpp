@@ -67,8 +67,10 @@ std::optional<SrtAddress> parseSrtUrl(const QJsonValue &value)
 {
     if (!value.isString())
         return std::nullopt;
+    // A bracket closes an IPv6 host before any "/", "?" or "#": one that closes only inside the
+    // query does not swallow it (a carried passphrase may hold "]").
     static const QRegularExpression pattern(
-        QStringLiteral(R"(^[sS][rR][tT]://(\[[^\]]+\]|[^/:?#]+)(?::([0-9]+))?/?(?:\?([^#]*))?)"));
+        QStringLiteral(R"(^[sS][rR][tT]://(\[[^\]/?#]+\]|[^/:?#]+)(?::([0-9]+))?/?(?:\?([^#]*))?)"));
     const auto match = pattern.match(value.toString().trimmed());
     if (!match.hasMatch())
         return std::nullopt;

@@ -54,6 +54,8 @@ private slots:
         row("port that is not digits ends the match", QStringLiteral("srt://h:abc?streamid=s"), address("h", "", ""));
         row("unclosed bracket falls back to a plain host", QStringLiteral("srt://[abc?streamid=s"),
             address("[abc", "", "s"));
+        row("bracket closed only inside the query is no host", QStringLiteral("srt://[abc?streamid=s&note=]"),
+            address("[abc", "", "s"));
         row("rtmp does not parse", QStringLiteral("rtmp://10.0.0.5/live"), std::nullopt);
         row("no host does not parse", QStringLiteral("srt://:9000?streamid=s"), std::nullopt);
         row("empty text", QStringLiteral(""), std::nullopt);
