@@ -119,10 +119,13 @@ QString mergeRelayUrl(const QString &newUrl, const QJsonValue &oldUrl)
     }
     if (carried.isEmpty())
         return newUrl;
-    // Carried pieces belong to the query: a fragment of the new URL stays behind them.
-    const qsizetype hash = newUrl.indexOf(QLatin1Char('#'));
-    const QString head = hash < 0 ? newUrl : newUrl.left(hash);
-    const QString fragment = hash < 0 ? QString() : newUrl.mid(hash);
+    // Carried pieces belong to the query: a fragment of the new URL stays behind them. White
+    // space around the new URL is dropped, as reading does, or it would end up inside its last
+    // piece (the stream id itself, often).
+    const QString trimmed = newUrl.trimmed();
+    const qsizetype hash = trimmed.indexOf(QLatin1Char('#'));
+    const QString head = hash < 0 ? trimmed : trimmed.left(hash);
+    const QString fragment = hash < 0 ? QString() : trimmed.mid(hash);
     const QChar joiner = head.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
     return head + joiner + carried.join(QLatin1Char('&')) + fragment;
 }

@@ -154,6 +154,8 @@ private slots:
             QStringLiteral("srt://o:1/live?latency=9"), "srt://h:1?streamid=abc&latency=9");
         row("carried pieces go before the new URL's fragment", "srt://h:1?streamid=abc#f",
             QStringLiteral("srt://o:1?latency=9"), "srt://h:1?streamid=abc&latency=9#f");
+        row("white space around the new URL stays out of its stream id", "srt://h:1?streamid=abc \n",
+            QStringLiteral("srt://o:1?latency=9"), "srt://h:1?streamid=abc&latency=9");
     }
     void merge()
     {
