@@ -1,9 +1,8 @@
-// An answer body from the cloud service, read as a JSON object.
+// An answer body from the cloud service, read as a JSON object, and what pairing reads from it.
 #include "common.h"
 
 #include "cloud/cloudapi.h"
-
-#include <QJsonArray>
+#include "cloud/pairing.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -20,11 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(reply.jsonOrEmpty() == object.value_or(QJsonObject{}));
     if (!object)
         return 0;
-    // The members the link's readers take from an answer.
-    for (const QJsonValue &command : object->value(QLatin1String("commands")).toArray())
-        (void)command.toString();
-    (void)object->value(QLatin1String("expiresAt")).toVariant();
-    (void)object->value(QLatin1String("intervalMs")).toDouble();
-    (void)object->value(QLatin1String("error")).toString();
+    (void)Pairing::readDeadline(object->value(QLatin1String("expiresAt")));
+    const int interval = Pairing::signInInterval(object->value(QLatin1String("intervalMs")));
+    FUZZ_CHECK(interval >= Pairing::SignInIntervalFloorMs);
+    const PairingResult grant = Pairing::readGrant(*object);
+    FUZZ_CHECK(grant.grant.has_value() != grant.failure.has_value());
     return 0;
 }
