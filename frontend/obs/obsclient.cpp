@@ -1,6 +1,7 @@
 #include "obs/obsclient.h"
 
 #include "obs/logging.h"
+#include "obs/obsframe.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -207,21 +208,13 @@ struct ObsClient::Private
         if (ws != socket)
             return;
         qCDebug(lcObs).noquote() << "recv" << text;
-        QJsonParseError parseError;
-        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &parseError);
-        if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
-            qCDebug(lcObs) << "dropped a frame that is not a JSON object";
+        const ObsFrame frame = readObsFrame(text);
+        if (frame.dropped) {
+            qCDebug(lcObs) << frame.dropped;
             return;
         }
-        const QJsonObject message = doc.object();
-        const QJsonValue opValue = message.value(QLatin1String("op"));
-        const QJsonValue dataValue = message.value(QLatin1String("d"));
-        if (!opValue.isDouble() || !dataValue.isObject()) {
-            qCDebug(lcObs) << "dropped a message without op or d";
-            return;
-        }
-        const int op = opValue.toInt(-1);
-        const QJsonObject data = dataValue.toObject();
+        const int op = frame.op;
+        const QJsonObject &data = frame.data;
         switch (op) {
         case 5: {
             const QJsonValue type = data.value(QLatin1String("eventType"));

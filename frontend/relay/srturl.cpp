@@ -67,8 +67,10 @@ std::optional<SrtAddress> parseSrtUrl(const QJsonValue &value)
 {
     if (!value.isString())
         return std::nullopt;
+    // A bracket closes an IPv6 host before any "/", "?" or "#": one that closes only inside the
+    // query does not swallow it (a carried passphrase may hold "]").
     static const QRegularExpression pattern(
-        QStringLiteral(R"(^[sS][rR][tT]://(\[[^\]]+\]|[^/:?#]+)(?::([0-9]+))?/?(?:\?([^#]*))?)"));
+        QStringLiteral(R"(^[sS][rR][tT]://(\[[^\]/?#]+\]|[^/:?#]+)(?::([0-9]+))?/?(?:\?([^#]*))?)"));
     const auto match = pattern.match(value.toString().trimmed());
     if (!match.hasMatch())
         return std::nullopt;
@@ -117,10 +119,13 @@ QString mergeRelayUrl(const QString &newUrl, const QJsonValue &oldUrl)
     }
     if (carried.isEmpty())
         return newUrl;
-    // Carried pieces belong to the query: a fragment of the new URL stays behind them.
-    const qsizetype hash = newUrl.indexOf(QLatin1Char('#'));
-    const QString head = hash < 0 ? newUrl : newUrl.left(hash);
-    const QString fragment = hash < 0 ? QString() : newUrl.mid(hash);
+    // Carried pieces belong to the query: a fragment of the new URL stays behind them. White
+    // space around the new URL is dropped, as reading does, or it would end up inside its last
+    // piece (the stream id itself, often).
+    const QString trimmed = newUrl.trimmed();
+    const qsizetype hash = trimmed.indexOf(QLatin1Char('#'));
+    const QString head = hash < 0 ? trimmed : trimmed.left(hash);
+    const QString fragment = hash < 0 ? QString() : trimmed.mid(hash);
     const QChar joiner = head.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
     return head + joiner + carried.join(QLatin1Char('&')) + fragment;
 }

@@ -21,6 +21,16 @@ QString systemError(int error)
     return QStringLiteral("%1 (os error %2)").arg(QString::fromLocal8Bit(std::strerror(error))).arg(error);
 }
 
+// libarchive leaves its text empty for some damage (a gzip stream cut before its trailer), and a
+// failure must never reach the user without words.
+QString archiveError(archive *a)
+{
+    const char *text = archive_error_string(a);
+    if (text && *text)
+        return QString::fromUtf8(text);
+    return QStringLiteral("The update archive is damaged or incomplete");
+}
+
 [[noreturn]] void unsafe(const QString &path, const QString &why)
 {
     throw UpdateError(QStringLiteral("The update archive holds an unsafe entry \"%1\": %2").arg(path, why));
@@ -66,14 +76,14 @@ public:
         archive_read_support_filter_gzip(a);
         archive_read_support_format_tar(a);
         if (archive_read_open_memory(a, data.constData(), size_t(data.size())) != ARCHIVE_OK)
-            throw UpdateError(QString::fromUtf8(archive_error_string(a)));
+            throw UpdateError(archiveError(a));
         archive_entry *entry = nullptr;
         for (;;) {
             const int r = archive_read_next_header(a, &entry);
             if (r == ARCHIVE_EOF)
                 break;
             if (r < ARCHIVE_WARN)
-                throw UpdateError(QString::fromUtf8(archive_error_string(a)));
+                throw UpdateError(archiveError(a));
             extract(a, entry);
         }
     }
@@ -195,7 +205,7 @@ private:
         for (;;) {
             const la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
             if (n < 0)
-                throw UpdateError(QString::fromUtf8(archive_error_string(a)));
+                throw UpdateError(archiveError(a));
             if (n == 0)
                 break;
             count(n, shown);

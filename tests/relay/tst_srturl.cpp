@@ -54,6 +54,8 @@ private slots:
         row("port that is not digits ends the match", QStringLiteral("srt://h:abc?streamid=s"), address("h", "", ""));
         row("unclosed bracket falls back to a plain host", QStringLiteral("srt://[abc?streamid=s"),
             address("[abc", "", "s"));
+        row("bracket closed only inside the query is no host", QStringLiteral("srt://[abc?streamid=s&note=]"),
+            address("[abc", "", "s"));
         row("rtmp does not parse", QStringLiteral("rtmp://10.0.0.5/live"), std::nullopt);
         row("no host does not parse", QStringLiteral("srt://:9000?streamid=s"), std::nullopt);
         row("empty text", QStringLiteral(""), std::nullopt);
@@ -152,6 +154,8 @@ private slots:
             QStringLiteral("srt://o:1/live?latency=9"), "srt://h:1?streamid=abc&latency=9");
         row("carried pieces go before the new URL's fragment", "srt://h:1?streamid=abc#f",
             QStringLiteral("srt://o:1?latency=9"), "srt://h:1?streamid=abc&latency=9#f");
+        row("white space around the new URL stays out of its stream id", "srt://h:1?streamid=abc \n",
+            QStringLiteral("srt://o:1?latency=9"), "srt://h:1?streamid=abc&latency=9");
     }
     void merge()
     {

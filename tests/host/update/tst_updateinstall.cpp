@@ -200,6 +200,10 @@ private slots:
                                        << qint64(0);
         QTest::newRow("not an archive") << m_dir.filePath(QStringLiteral("old.tar.gz.minisig-missing"))
                                         << QStringLiteral("") << qint64(0);
+        // Cut before the gzip trailer: libarchive fails without a text of its own.
+        writeFile(m_dir.filePath(QStringLiteral("cut-short.tar.gz")), readFile(m_oldArchive).chopped(8));
+        QTest::newRow("cut short") << m_dir.filePath(QStringLiteral("cut-short.tar.gz"))
+                                   << QStringLiteral("The update archive is damaged or incomplete") << qint64(0);
     }
     void hostileArchivesInstallNothing()
     {
