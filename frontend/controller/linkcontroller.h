@@ -57,7 +57,6 @@ private:
     Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY reconnectingChanged)
     // Whole seconds, or -1 while the countdown does not run.
     Q_PROPERTY(int reconnectCountdown READ reconnectCountdown NOTIFY reconnectCountdownChanged)
-    Q_PROPERTY(int relayRefreshTick READ relayRefreshTick NOTIFY relayRefreshTickChanged)
     // Exists while the screen is "connected".
     Q_PROPERTY(RelayCard *relayCard READ relayCard NOTIFY relayCardChanged)
     // Empty while the shell has not answered.

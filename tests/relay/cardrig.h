@@ -10,6 +10,7 @@
 #include "obs/obsclient.h"
 #include "relay/relaycard.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSignalSpy>
 #include <QTest>
@@ -75,7 +76,9 @@ struct CardRig
     ~CardRig()
     {
         card.reset();
-        QTest::qWait(5); // let aborted requests settle before the servers go
+        // Let aborted requests and deferred deletes settle before the servers go.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void setRelay(const QString &readUrl)
@@ -101,11 +104,7 @@ struct CardRig
     // Waits until n refreshes have ended since the card was made.
     bool waitRefreshes(int n, int timeoutMs = 20000)
     {
-        QElapsedTimer t;
-        t.start();
-        while (finished->count() < n && t.elapsed() < timeoutMs)
-            QTest::qWait(5);
-        return finished->count() >= n;
+        return QTest::qWaitFor([&] { return finished->count() >= n; }, timeoutMs);
     }
 
     // Sends an OBS event and waits until the client has handed it to its listeners.
