@@ -49,6 +49,7 @@ struct Rig
         const bool listening = cloud.listen() && obs.listen();
         Q_ASSERT(listening);
         api = std::make_unique<CloudApi>(cloud.baseUrl());
+        api->setClock(clock);
         liveness = std::make_unique<Liveness>(*api, client, clock, [this](QJsonValue command) -> QCoro::Task<> {
             if (!command.isString())
                 throw std::invalid_argument("command is not text");
@@ -109,6 +110,7 @@ private slots:
     void crashAlertConditions_data();
     void crashAlertConditions();
     void diagnosticsGoToTheConsole();
+    void silentServiceFailsRequests();
     void destroyedWithRequestsInFlight();
 };
 
@@ -220,7 +222,6 @@ void TestLiveness::heartbeatEveryThirtySecondsWhileConnected()
         rig.clock.advance(1ms);
         QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, tick + 1));
     }
-    QCOMPARE(rig.cloud.heldCount(Cloud::Heartbeat), 3);
 
     // Leaving "connected" stops the timer.
     rig.liveness->setShownConnected(false);
@@ -286,10 +287,12 @@ void TestLiveness::forbiddenStopsPolling()
     rig.link();
     rig.liveness->setShownConnected(true);
     QVERIFY(rig.cloud.waitForCount(Cloud::Commands, 1));
+    QTRY_COMPARE(rig.api->requestsInFlight(), 0);
     // Heartbeats go on; the queue is left alone for this stay, silently.
     for (int tick = 1; tick <= 3; ++tick) {
         rig.clock.advance(Liveness::HeartbeatInterval);
         QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, tick + 1));
+        QTRY_COMPARE(rig.api->requestsInFlight(), 0);
     }
     QCOMPARE(rig.cloud.count(Cloud::Commands), 1);
     QCOMPARE(rig.expired + rig.unconfirmed, 0);
@@ -321,7 +324,7 @@ void TestLiveness::failedPollPauses()
     rig.liveness->setShownConnected(true);
     QVERIFY(rig.cloud.waitForCount(Cloud::Commands, 1));
     // The failure is known once the poll's sleep is the only timer besides the heartbeat.
-    QTRY_COMPARE(rig.clock.activeTimers(), 2);
+    QTRY_VERIFY(rig.api->requestsInFlight() == 0 && rig.clock.activeTimers() == 2);
     for (int round = 1; round <= 2; ++round) {
         // (Qt's HTTP client re-sends a dropped request itself, so one attempt may be more than
         // one request.)
@@ -330,7 +333,7 @@ void TestLiveness::failedPollPauses()
         QCOMPARE(rig.cloud.count(Cloud::Commands), before);
         rig.clock.advance(1ms);
         QVERIFY(rig.cloud.waitForCount(Cloud::Commands, before + 1));
-        QTRY_COMPARE(rig.clock.activeTimers(), 2);
+        QTRY_VERIFY(rig.api->requestsInFlight() == 0 && rig.clock.activeTimers() == 2);
     }
     // The rest of a failed answer is dropped.
     QVERIFY(!rig.handled.contains("start " + cmd("StartStream")));
@@ -351,7 +354,7 @@ void TestLiveness::leavingConnectedCancelsPoll()
     rig.cloud.queueAnswer(Cloud::Commands, CloudAnswer::withStatus(500));
     rig.liveness->setShownConnected(true);
     QVERIFY(rig.cloud.waitForCount(Cloud::Commands, 2));
-    QTRY_COMPARE(rig.clock.activeTimers(), 2); // the heartbeat and the pause
+    QTRY_VERIFY(rig.api->requestsInFlight() == 0 && rig.clock.activeTimers() == 2); // the heartbeat and the pause
     rig.liveness->setShownConnected(false);
     rig.clock.advance(Liveness::PollRetryPause);
     QCOMPARE(rig.clock.activeTimers(), 0);
@@ -482,6 +485,57 @@ void TestLiveness::diagnosticsGoToTheConsole()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed to disconnect Link session")));
     QCoro::waitFor(rig.liveness->disconnectLink());
     QCOMPARE(rig.expired + rig.unconfirmed, 0);
+    rig.liveness->setShownConnected(false);
+}
+
+// A service that accepts and then says nothing: each call fails once its allowance of silence is
+// used up, so the heartbeat goes on and the command queue is polled again.
+void TestLiveness::silentServiceFailsRequests()
+{
+    Rig rig;
+    rig.link();
+    rig.cloud.setAnswer(Cloud::Heartbeat, CloudAnswer::hold());
+    std::optional<QString> failure;
+    const auto call = [&]() -> QCoro::Task<> {
+        try {
+            co_await rig.api->post(Cloud::Heartbeat, kCredentialsBody);
+            failure = QStringLiteral("answered");
+        } catch (const CloudError &e) {
+            failure = e.message();
+        }
+    };
+    call();
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Heartbeat, 1));
+    rig.clock.advance(CloudApi::StallDeadline - 1ms);
+    QTest::qWait(0);
+    QVERIFY(!failure);
+    rig.clock.advance(1ms);
+    QTRY_VERIFY(failure.has_value());
+    QCOMPARE(*failure, CloudApi::StalledMessage);
+
+    // A silent heartbeat leaves the link as it is, unconfirmed.
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("Failed to send Link heartbeat.*did not answer in time")));
+    auto beat = rig.liveness->sendHeartbeat();
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Heartbeat, 1));
+    rig.clock.advance(CloudApi::StallDeadline);
+    QTRY_VERIFY(beat.isReady());
+    QCOMPARE(rig.unconfirmed, 1);
+    QCOMPARE(rig.expired, 0);
+
+    // The long-poll may stay quiet for a minute; past its allowance it fails, and after the pause
+    // the queue is polled again and delivers.
+    rig.cloud.setAnswer(Cloud::Heartbeat, CloudAnswer::json({}));
+    rig.liveness->setShownConnected(true);
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
+    rig.clock.advance(60s);
+    QCOMPARE(rig.cloud.count(Cloud::Commands), 1);
+    rig.clock.advance(CloudApi::LongPollStallDeadline - 60s);
+    QTRY_VERIFY(rig.api->requestsInFlight() == 0 && rig.clock.activeTimers() == 2); // the heartbeat and the pause
+    rig.clock.advance(Liveness::PollRetryPause);
+    QVERIFY(rig.cloud.waitForCount(Cloud::Commands, 2));
+    rig.cloud.queueCommands({cmd("StartStream")});
+    QTRY_VERIFY(rig.handled.contains("end " + cmd("StartStream")));
     rig.liveness->setShownConnected(false);
 }
 

@@ -21,6 +21,7 @@ private slots:
     void restoreWithObsRunning();
     void restoreWithoutObs();
     void restoreRefusedByService();
+    void restoreWithSilentService();
     void restoreWithoutLink_data();
     void restoreWithoutLink();
     void connectFormFailures_data();
@@ -144,6 +145,24 @@ void TestLinkController::restoreRefusedByService()
     QTRY_VERIFY(rig.chat.connectionCount() == 0 || !rig.chat.isOpen(0));
     QVERIFY(!rig.c->chatHeld());
     QVERIFY(!rig.logTexts().contains(QStringLiteral("Command channel disconnected")));
+}
+
+// A service that accepts and never answers: the restore's heartbeat fails once its allowance is
+// used up, and the link is shown as held but unconfirmed instead of "loading" for ever.
+void TestLinkController::restoreWithSilentService()
+{
+    LinkRig rig;
+    rig.cloud.setAnswer(Cloud::Heartbeat, CloudAnswer::hold());
+    rig.storeSession(LinkRig::linkedSession());
+    rig.start();
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Heartbeat, 1));
+    QTRY_VERIFY(rig.c->obsConnected());
+    QCOMPARE(rig.screen(), QStringLiteral("loading"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("did not answer in time")));
+    rig.clock.advance(CloudApi::StallDeadline);
+    QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
+    QVERIFY(rig.logHas(QStringLiteral("Could not verify the chat/profile link yet. Retrying in the background.")));
+    QVERIFY(rig.c->linked());
 }
 
 void TestLinkController::restoreWithoutLink_data()
