@@ -22,6 +22,7 @@ private slots:
     void restoreWithoutObs();
     void restoreRefusedByService();
     void restoreWithSilentService();
+    void silentObsDoesNotWedgeReconnect();
     void restoreWithoutLink_data();
     void restoreWithoutLink();
     void connectFormFailures_data();
@@ -385,6 +386,37 @@ void TestLinkController::countdownAndRetryNow()
     QCOMPARE(rig.obs.identifyMessages().size(), 4);
     // Logged once the stream state has been read, a round trip after the identification.
     QTRY_VERIFY(rig.logHas(QStringLiteral("Connected to OBS Studio"), QStringLiteral("success")));
+}
+
+// An OBS that takes the connection and then never identifies: the restore gives up on it after
+// the handshake deadline instead of "loading" for ever, and "Retry now" and the automatic attempts
+// still reach OBS once it answers again.
+void TestLinkController::silentObsDoesNotWedgeReconnect()
+{
+    LinkRig rig;
+    rig.obs.setSilence(FakeObsServer::Silence::NoIdentified);
+    rig.storeSession(LinkRig::linkedSession());
+    rig.start();
+    QTRY_COMPARE(rig.obs.identifyMessages().size(), 1);
+    QCOMPARE(rig.screen(), QStringLiteral("loading"));
+    rig.clock.advance(ObsClient::HandshakeDeadline);
+    QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
+    QVERIFY(!rig.c->obsConnected());
+    QVERIFY(rig.logHas(QStringLiteral("Waiting for OBS — open it and I'll connect automatically.")));
+    QTRY_COMPARE(rig.obs.connectionCount(), 0);
+
+    // "Retry now" against the still silent OBS: it fails by the deadline and frees the way.
+    rig.c->retryObsNow();
+    QTRY_COMPARE(rig.obs.identifyMessages().size(), 2);
+    QVERIFY(rig.c->reconnecting());
+    rig.clock.advance(ObsClient::HandshakeDeadline);
+    QTRY_VERIFY(!rig.c->reconnecting());
+
+    // OBS answers again: "Retry now" connects.
+    rig.obs.setSilence(FakeObsServer::Silence::None);
+    rig.c->retryObsNow();
+    QTRY_VERIFY(rig.c->obsConnected());
+    QCOMPARE(rig.c->reconnectCountdown(), -1);
 }
 
 void TestLinkController::reconnectAfterObsQuits()
