@@ -47,6 +47,7 @@ LinkController::LinkController(
     , m_countdownTimer(clock.createTimer())
 {
     m_api.setClock(clock);
+    m_chat.setClock(clock);
     connect(&m_dispatcher, &CommandDispatcher::logged, this, &LinkController::addLogEntry);
     connect(&m_dispatcher, &CommandDispatcher::relayChanged, &m_tick, &RelayRefreshTick::raise);
     connect(&m_chat, &ChatListener::logged, this, &LinkController::addLogEntry);

@@ -462,8 +462,8 @@ void TestLinkController::twitchReconnectKeepsChatSlot()
     LinkRig rig;
     QVERIFY(rig.restoreConnected());
     QTRY_COMPARE(rig.chat.connectionCount(), 1);
-    // The chat connection closes on its own: it stays in the slot, so a reconnect does not
-    // restart it and sends no heartbeat.
+    // The chat connection closes on its own: it stays in the slot and comes back by itself after
+    // its pause, so an OBS reconnect does not start another one and sends no heartbeat.
     rig.chat.closeConnection(0);
     QTRY_VERIFY(rig.logHas(QStringLiteral("Command channel disconnected")));
     QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
@@ -476,7 +476,8 @@ void TestLinkController::twitchReconnectKeepsChatSlot()
     // An attempt that sent a heartbeat would end only once it is answered.
     QTRY_VERIFY(!rig.c->reconnecting());
     QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 3);
-    QCOMPARE(rig.chat.connectionCount(), 1);
+    QTRY_COMPARE(rig.chat.connectionCount(), 2);
+    QTRY_VERIFY(rig.chat.isOpen(1));
     QVERIFY(rig.c->chatHeld());
 }
 
