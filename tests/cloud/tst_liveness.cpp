@@ -111,6 +111,8 @@ private slots:
     void crashAlertConditions();
     void diagnosticsGoToTheConsole();
     void silentServiceFailsRequests();
+    void crashAlertRetried_data();
+    void crashAlertRetried();
     void destroyedWithRequestsInFlight();
 };
 
@@ -472,10 +474,11 @@ void TestLiveness::diagnosticsGoToTheConsole()
     QCoro::waitFor(rig.liveness->readStreamStatus());
     QVERIFY(rig.connected());
 
-    // A crash alert the service refuses is reported to developers only, and not sent again.
-    rig.cloud.setAnswer(Cloud::CrashAlert, CloudAnswer::withStatus(500));
+    // A crash alert the service refuses for good is reported to developers only, and not sent
+    // again.
+    rig.cloud.setAnswer(Cloud::CrashAlert, CloudAnswer::withStatus(400));
     QTest::ignoreMessage(
-        QtWarningMsg, QRegularExpression(QStringLiteral("Failed to send crash alert.*Crash alert failed: 500")));
+        QtWarningMsg, QRegularExpression(QStringLiteral("Failed to send crash alert.*Crash alert failed: 400")));
     rig.obs.dropAll();
     QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 1));
     QTRY_VERIFY(rig.cloud.requests(Cloud::CrashAlert).size() == 1 && rig.alerts == 1);
@@ -536,6 +539,59 @@ void TestLiveness::silentServiceFailsRequests()
     QVERIFY(rig.cloud.waitForCount(Cloud::Commands, 2));
     rig.cloud.queueCommands({cmd("StartStream")});
     QTRY_VERIFY(rig.handled.contains("end " + cmd("StartStream")));
+    rig.liveness->setShownConnected(false);
+}
+
+void TestLiveness::crashAlertRetried_data()
+{
+    QTest::addColumn<CloudAnswer>("failure");
+    QTest::newRow("503") << CloudAnswer::withStatus(503);
+    QTest::newRow("429") << CloudAnswer::withStatus(429);
+    QTest::newRow("no answer") << CloudAnswer::close();
+}
+
+// A crash alert the service cannot take now is sent again, with the same eventId, after growing
+// pauses, until it is accepted; a service that never takes it is given up on after the cap.
+void TestLiveness::crashAlertRetried()
+{
+    QFETCH(CloudAnswer, failure);
+    Rig rig;
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Gave up")));
+    rig.obs.setStreamActive(true);
+    QVERIFY(rig.connectObs());
+    QCoro::waitFor(rig.liveness->readStreamStatus());
+    QVERIFY(rig.connected());
+    rig.cloud.setAnswer(Cloud::CrashAlert, failure);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed to send crash alert")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed to send crash alert")));
+    rig.obs.dropAll();
+    QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 1));
+
+    // Two failures, then the service takes it: 2 s, then 4 s later.
+    int sent = 0;
+    auto pauseThenNext = [&](std::chrono::milliseconds pause) {
+        // The long-poll is held; the timers are the heartbeat, its stall allowance and the pause.
+        QTRY_VERIFY(rig.api->requestsInFlight() == 1 && rig.clock.activeTimers() == 3);
+        sent = rig.cloud.count(Cloud::CrashAlert);
+        rig.clock.advance(pause - 1ms);
+        QCOMPARE(rig.cloud.count(Cloud::CrashAlert), sent);
+        rig.clock.advance(1ms);
+        QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, sent + 1));
+    };
+    pauseThenNext(Liveness::CrashAlertFirstPause);
+    rig.cloud.setAnswer(Cloud::CrashAlert, CloudAnswer::json({}));
+    pauseThenNext(2 * Liveness::CrashAlertFirstPause);
+    QTRY_COMPARE(rig.api->requestsInFlight(), 1); // only the long-poll
+    const int total = rig.cloud.count(Cloud::CrashAlert);
+    rig.clock.advance(Liveness::CrashAlertRetryCap);
+    QCOMPARE(rig.cloud.count(Cloud::CrashAlert), total);
+    QCOMPARE(rig.alerts, 1);
+    // Every try carries the one eventId.
+    QSet<QByteArray> bodies;
+    for (const auto &r : rig.cloud.requests(Cloud::CrashAlert))
+        bodies.insert(r.body);
+    QCOMPARE(bodies.size(), 1);
+    QVERIFY(bodies.begin()->contains("\"eventId\""));
     rig.liveness->setShownConnected(false);
 }
 
