@@ -97,8 +97,9 @@ private slots:
     void heartbeatAnswers_data();
     void heartbeatAnswers();
     void heartbeatEveryThirtySecondsWhileConnected();
-    void emptyAnswersPollBackToBack_data();
-    void emptyAnswersPollBackToBack();
+    void emptyAnswersKeepAGap_data();
+    void emptyAnswersKeepAGap();
+    void nonTextEntrySkipped();
     void commandsRunInOrder();
     void forbiddenStopsPolling();
     void failedPollPauses_data();
@@ -232,7 +233,7 @@ void TestLiveness::heartbeatEveryThirtySecondsWhileConnected()
     QCOMPARE(rig.clock.activeTimers(), 0);
 }
 
-void TestLiveness::emptyAnswersPollBackToBack_data()
+void TestLiveness::emptyAnswersKeepAGap_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::newRow("no commands field") << QByteArray("{}");
@@ -245,18 +246,50 @@ void TestLiveness::emptyAnswersPollBackToBack_data()
     QTest::newRow("null") << QByteArray("null");
 }
 
-void TestLiveness::emptyAnswersPollBackToBack()
+// An answer with nothing to do that comes at once: the next poll waits out the gap, so a queue
+// that never holds cannot make the poll spin; one the service held for a while is followed at once.
+void TestLiveness::emptyAnswersKeepAGap()
 {
     QFETCH(QByteArray, body);
     Rig rig;
     rig.cloud.setAnswer(Cloud::Commands, CloudAnswer::raw(body, 200, "application/json"));
     rig.link();
     rig.liveness->setShownConnected(true);
-    // The clock does not move: every request after the first went out without a pause.
-    QVERIFY(rig.cloud.waitForCount(Cloud::Commands, 6));
+    for (int poll = 1; poll <= 3; ++poll) {
+        QVERIFY(rig.cloud.waitForCount(Cloud::Commands, poll));
+        // The heartbeat's timer and the gap.
+        QTRY_VERIFY(rig.api->requestsInFlight() == 0 && rig.clock.activeTimers() == 2);
+        rig.clock.advance(Liveness::EmptyPollGap - 1ms);
+        QTest::qWait(0);
+        QCOMPARE(rig.cloud.count(Cloud::Commands), poll);
+        rig.clock.advance(1ms);
+    }
     for (const auto &poll : rig.cloud.requests(Cloud::Commands))
         QCOMPARE(poll.body, kCredentialsBody);
     QVERIFY(rig.handled.isEmpty());
+
+    // A long-poll released empty after a while: straight back to the queue.
+    rig.cloud.setCommandsLongPoll();
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
+    const int polls = rig.cloud.count(Cloud::Commands);
+    rig.clock.advance(Liveness::EmptyPollGap);
+    rig.cloud.releaseCommands();
+    QVERIFY(rig.cloud.waitForCount(Cloud::Commands, polls + 1));
+    rig.liveness->setShownConnected(false);
+}
+
+// One entry that is not text is skipped; the others in the same answer are carried out.
+void TestLiveness::nonTextEntrySkipped()
+{
+    Rig rig;
+    QVERIFY(rig.connected());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not text")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not text")));
+    rig.cloud.queueCommands({42, cmd("StartStream"), QJsonObject{{"x", 1}}, cmd("StopStream")});
+    QTRY_COMPARE(rig.handled,
+        (QStringList{"start " + cmd("StartStream"), "end " + cmd("StartStream"), "start " + cmd("StopStream"),
+            "end " + cmd("StopStream")}));
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1)); // back to the queue without a pause
     rig.liveness->setShownConnected(false);
 }
 
@@ -314,7 +347,6 @@ void TestLiveness::failedPollPauses_data()
     QTest::newRow("no answer") << CloudAnswer::close();
     QTest::newRow("not JSON") << CloudAnswer::raw("<html>busy</html>");
     QTest::newRow("list that is not a list") << CloudAnswer::json({{"commands", "StartStream"}});
-    QTest::newRow("non-text element") << CloudAnswer::json({{"commands", QJsonArray{42, cmd("StartStream")}}});
 }
 
 void TestLiveness::failedPollPauses()
