@@ -114,6 +114,7 @@ private slots:
     void silentServiceFailsRequests();
     void crashAlertRetried_data();
     void crashAlertRetried();
+    void crashAlertGivenUpAfterCap();
     void destroyedWithRequestsInFlight();
 };
 
@@ -625,6 +626,36 @@ void TestLiveness::crashAlertRetried()
     QCOMPARE(bodies.size(), 1);
     QVERIFY(bodies.begin()->contains("\"eventId\""));
     rig.liveness->setShownConnected(false);
+}
+
+// A service that never takes the alert: the tries stop once the next pause would pass the cap
+// (at 0, 2, 6, 14, 30, 62, 122, 182 and 242 s; the next would come at 302 s).
+void TestLiveness::crashAlertGivenUpAfterCap()
+{
+    Rig rig;
+    rig.obs.setStreamActive(true);
+    QVERIFY(rig.connectObs());
+    QCoro::waitFor(rig.liveness->readStreamStatus());
+    QVERIFY(rig.connected());
+    rig.cloud.setAnswer(Cloud::CrashAlert, CloudAnswer::withStatus(503));
+    for (int i = 0; i < 9; ++i)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed to send crash alert")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Gave up sending crash alert")));
+    rig.obs.dropAll();
+    QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 1));
+    // Only the alert's own pause is left running from here on.
+    rig.liveness->setShownConnected(false);
+    const qint64 start = rig.clock.nowMs();
+    for (int step = 0; step < 400; ++step) {
+        QTRY_VERIFY(rig.api->requestsInFlight() == 0 && rig.clock.activeTimers() <= 1);
+        if (rig.clock.activeTimers() == 0)
+            break;
+        rig.clock.advance(1s);
+    }
+    QCOMPARE(rig.clock.activeTimers(), 0);
+    QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 9);
+    QVERIFY(rig.clock.nowMs() - start <= Liveness::CrashAlertRetryCap.count());
+    QCOMPARE(rig.alerts, 1);
 }
 
 // Calls still waiting for the service when the front end goes must end, not stay suspended.
