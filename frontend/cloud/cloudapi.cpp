@@ -1,5 +1,6 @@
 #include "cloud/cloudapi.h"
 
+#include "clock/clock.h"
 #include "cloud/logging.h"
 
 #include <QCoroNetworkReply>
@@ -65,6 +66,7 @@ CloudApi::CloudApi(QUrl baseUrl, QObject *parent)
     : QObject(parent)
     , m_baseUrl(std::move(baseUrl))
     , m_nam(new QNetworkAccessManager(this))
+    , m_clock(&Clock::system())
 {
 }
 
@@ -122,9 +124,26 @@ QCoro::Task<CloudReply> CloudApi::send(
     if (cancel)
         cancel->m_reply = reply;
 
+    // Every byte that moves either way starts the allowance again; only silence expires it.
+    const auto deadline =
+        url.path().endsWith(QLatin1String("/api/link/commands")) ? LongPollStallDeadline : StallDeadline;
+    auto stall = std::shared_ptr<ClockTimer>(m_clock->createTimer());
+    auto stalled = std::make_shared<bool>(false);
+    stall->setSingleShot(true);
+    connect(stall.get(), &ClockTimer::timeout, reply, [reply, stalled] {
+        *stalled = true;
+        reply->abort();
+    });
+    const auto rearm = [stall, deadline] { stall->start(deadline); };
+    connect(reply, &QNetworkReply::downloadProgress, stall.get(), rearm);
+    connect(reply, &QNetworkReply::uploadProgress, stall.get(), rearm);
+    connect(reply, &QNetworkReply::metaDataChanged, stall.get(), rearm);
+    stall->start(deadline);
+
     QPointer<CloudApi> self(this);
     QPointer<QNetworkReply> guard(reply);
     co_await reply;
+    stall->stop();
 
     if (!self || !guard)
         throw CloudCancelled();
@@ -133,6 +152,8 @@ QCoro::Task<CloudReply> CloudApi::send(
 
     if (m_closing || (cancel && cancel->cancelled()))
         throw CloudCancelled();
+    if (*stalled)
+        throw CloudError(StalledMessage);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())

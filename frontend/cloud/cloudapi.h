@@ -11,12 +11,14 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+class Clock;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -95,12 +97,21 @@ struct LinkCredentials
 // {"serverId":...,"linkToken":...}, in that order.
 QByteArray credentialsBody(const LinkCredentials &credentials);
 
-// The calls to the Kestrap cloud service. No call sets a time-out, sends an authorization
-// header or keeps cookies; credentials travel only in the JSON body.
+// The calls to the Kestrap cloud service. No call sends an authorization header or keeps cookies;
+// credentials travel only in the JSON body.
+//
+// A request that receives nothing for a while fails with StalledMessage: a silent service must
+// not hold a poll, a heartbeat or a crash alert (and one of Qt's few connections to the host) for
+// ever. The command queue's long-poll legitimately stays quiet for up to a minute, so it gets the
+// longer allowance.
 class CloudApi : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds StallDeadline{20000};
+    static constexpr std::chrono::milliseconds LongPollStallDeadline{90000};
+    static inline const QString StalledMessage = QStringLiteral("The Kestrap service did not answer in time");
+
     explicit CloudApi(QUrl baseUrl, QObject *parent = nullptr);
     ~CloudApi() override;
 
@@ -115,6 +126,10 @@ public:
     QCoro::Task<CloudReply> get(QString url, CloudCancel cancel = {});
 
     void setSslConfiguration(const QSslConfiguration &config) { m_ssl = config; }
+    // The clock that times the stall deadlines; Clock::system() unless set. Must outlive this.
+    void setClock(Clock &clock) { m_clock = &clock; }
+    // Requests sent and not yet finished.
+    int requestsInFlight() const { return int(m_live.size()); }
 
 private:
     QCoro::Task<CloudReply> send(QByteArray verb, QUrl url, std::optional<QByteArray> jsonBody, CloudCancel cancel);
@@ -122,6 +137,7 @@ private:
     QUrl m_baseUrl;
     QNetworkAccessManager *m_nam;
     std::optional<QSslConfiguration> m_ssl;
+    Clock *m_clock;
     QSet<QNetworkReply *> m_live;
     bool m_closing = false;
 };

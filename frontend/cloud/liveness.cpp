@@ -150,6 +150,8 @@ QCoro::Task<> Liveness::pollCommands(std::shared_ptr<PollState> state)
             co_return;
 
         bool failed = false;
+        bool empty = true;
+        const qint64 sentAt = m_clock.nowMs();
         try {
             const CloudReply reply = co_await m_api.post(
                 QStringLiteral("/api/link/commands"), credentialsBody(*m_credentials), state->request);
@@ -168,6 +170,11 @@ QCoro::Task<> Liveness::pollCommands(std::shared_ptr<PollState> state)
             // Every command of an answer already received is handed on, even after a cancel.
             const QJsonArray list = commands.toArray();
             for (const QJsonValue command : list) {
+                if (!command.isString()) {
+                    qCWarning(lcCloud) << "Skipped a queued command that is not text";
+                    continue;
+                }
+                empty = false;
                 co_await m_handleCommand(command);
                 if (!*alive)
                     co_return;
@@ -179,6 +186,10 @@ QCoro::Task<> Liveness::pollCommands(std::shared_ptr<PollState> state)
             if (state->cancelled || !*alive)
                 co_return;
             co_await m_clock.sleep(PollRetryPause, this);
+        } else if (empty) {
+            const qint64 since = m_clock.nowMs() - sentAt;
+            if (since < EmptyPollGap.count())
+                co_await m_clock.sleep(std::chrono::milliseconds(EmptyPollGap.count() - since), this);
         }
     }
 }
@@ -198,14 +209,34 @@ void Liveness::checkCrash()
 
 QCoro::Task<> Liveness::sendCrashAlert(QByteArray body)
 {
-    try {
-        const CloudReply reply = co_await m_api.post(QStringLiteral("/api/link/crash-alert"), body);
-        if (!reply.ok())
+    const auto alive = m_alive;
+    const qint64 started = m_clock.nowMs();
+    std::chrono::milliseconds pause = CrashAlertFirstPause;
+    while (true) {
+        bool again = false;
+        try {
+            const CloudReply reply = co_await m_api.post(QStringLiteral("/api/link/crash-alert"), body);
+            if (reply.ok())
+                co_return;
             qCWarning(lcCloud) << "Failed to send crash alert"
                                << QStringLiteral("Crash alert failed: %1").arg(reply.status);
-    } catch (const CloudCancelled &) {
-        // The front end is going away; nobody is left to tell.
-    } catch (const CloudError &e) {
-        qCWarning(lcCloud) << "Failed to send crash alert" << e.message();
+            again = reply.status >= 500 || reply.status == 408 || reply.status == 429;
+        } catch (const CloudCancelled &) {
+            // The front end is going away; nobody is left to tell.
+            co_return;
+        } catch (const CloudError &e) {
+            qCWarning(lcCloud) << "Failed to send crash alert" << e.message();
+            again = true;
+        }
+        if (!*alive || !again)
+            co_return;
+        if (m_clock.nowMs() + pause.count() - started > CrashAlertRetryCap.count()) {
+            qCWarning(lcCloud) << "Gave up sending crash alert";
+            co_return;
+        }
+        co_await m_clock.sleep(pause, this);
+        if (!*alive)
+            co_return;
+        pause = std::min(pause * 2, CrashAlertLongestPause);
     }
 }

@@ -26,11 +26,20 @@ class Liveness : public QObject
 public:
     static constexpr std::chrono::milliseconds HeartbeatInterval{30000};
     static constexpr std::chrono::milliseconds PollRetryPause{5000};
+    // A poll that brought nothing sooner than this after it went out waits out the rest before
+    // the next one: a queue that answers at once must not be asked in a tight loop.
+    static constexpr std::chrono::milliseconds EmptyPollGap{1000};
     // A lost OBS this soon after the last change of the stream state raises a crash alert.
     static constexpr qint64 CrashWindowMs = 300000;
+    // A crash alert that got no answer or a passing refusal (5xx, 408, 429) is sent again with
+    // the same eventId, after pauses doubling from the first up to a minute, until this much time
+    // has passed since the first try.
+    static constexpr std::chrono::milliseconds CrashAlertFirstPause{2000};
+    static constexpr std::chrono::milliseconds CrashAlertLongestPause{60000};
+    static constexpr std::chrono::milliseconds CrashAlertRetryCap{300000};
 
-    // Carries out one command text of the queue; the next one waits for it. Fails for a value it
-    // cannot take (the rest of that answer is then dropped).
+    // Carries out one command text of the queue; the next one waits for it. An entry that is not
+    // text never reaches it: it is skipped and the rest of the answer carried out.
     using CommandHandler = std::function<QCoro::Task<>(QJsonValue)>;
 
     // api, obs and clock must outlive this object.

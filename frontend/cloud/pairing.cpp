@@ -70,6 +70,13 @@ std::optional<qint64> Pairing::readDeadline(const QJsonValue &expiresAt)
         const double ms = expiresAt.toDouble();
         if (!std::isfinite(ms))
             return std::nullopt;
+        // Out of qint64's range the conversion is undefined; a time that far off is "never" (or
+        // "long ago") all the same.
+        constexpr double limit = 9.2e18;
+        if (ms >= limit)
+            return std::numeric_limits<qint64>::max();
+        if (ms <= -limit)
+            return std::numeric_limits<qint64>::min();
         return qint64(ms);
     }
     if (!expiresAt.isString())

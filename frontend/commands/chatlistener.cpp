@@ -1,5 +1,6 @@
 #include "commands/chatlistener.h"
 
+#include "clock/clock.h"
 #include "commands/commanddispatcher.h"
 #include "commands/logging.h"
 
@@ -9,6 +10,20 @@
 #include <QWebSocket>
 
 namespace {
+// ":tmi.twitch.tv RECONNECT" (tags and prefix optional).
+bool isReconnectNotice(QStringView line)
+{
+    if (line.startsWith(u'@')) {
+        const qsizetype space = line.indexOf(u' ');
+        line = space < 0 ? QStringView() : line.sliced(space + 1);
+    }
+    if (line.startsWith(u':')) {
+        const qsizetype space = line.indexOf(u' ');
+        line = space < 0 ? QStringView() : line.sliced(space + 1);
+    }
+    return line.trimmed() == u"RECONNECT";
+}
+
 // A replaced connection gets this long to finish its closing handshake before it is cut.
 constexpr int RetiredCloseGraceMs = 5000;
 } // namespace
@@ -20,6 +35,40 @@ ChatListener::ChatListener(
     , m_dispatcher(&dispatcher)
     , m_platform(std::move(platform))
 {
+    setClock(Clock::system());
+}
+
+void ChatListener::setClock(Clock &clock)
+{
+    m_clock = &clock;
+    m_retryTimer = clock.createTimer();
+    m_retryTimer->setSingleShot(true);
+    connect(m_retryTimer.get(), &ClockTimer::timeout, this, [this] {
+        if (m_wanted)
+            open();
+    });
+    m_silenceTimer = clock.createTimer();
+    m_silenceTimer->setSingleShot(true);
+    connect(m_silenceTimer.get(), &ClockTimer::timeout, this, [this] {
+        if (!m_connection || m_connection->state() != QAbstractSocket::ConnectedState)
+            return;
+        m_connection->sendTextMessage(PingLine.toString());
+        m_pongTimer->start(PongWait);
+    });
+    m_pongTimer = clock.createTimer();
+    m_pongTimer->setSingleShot(true);
+    connect(m_pongTimer.get(), &ClockTimer::timeout, this, [this] {
+        if (!m_connection)
+            return;
+        qCWarning(lcCommands) << "chat connection silent; reconnecting";
+        // Its disconnected signal logs the end and schedules the reconnect.
+        m_connection->abort();
+    });
+}
+
+bool ChatListener::reconnectPending() const
+{
+    return m_retryTimer->isActive();
 }
 
 ChatListener::~ChatListener()
@@ -38,6 +87,17 @@ void ChatListener::listenToChat(QString channel)
     if (m_platform && m_platform() == QLatin1String("kick"))
         return; // Kick streamers get their commands through the cloud queue only
 
+    m_channel = channel.toLower();
+    m_wanted = true;
+    m_failures = 0;
+    open();
+}
+
+void ChatListener::open()
+{
+    m_retryTimer->stop();
+    m_silenceTimer->stop();
+    m_pongTimer->stop();
     // The old connection leaves the slot before it is asked to close, so its close is not
     // mistaken for the end of the new one.
     if (QWebSocket *old = std::exchange(m_connection, nullptr))
@@ -45,7 +105,7 @@ void ChatListener::listenToChat(QString channel)
 
     emit logged(QStringLiteral("Connecting to your command channel..."), QStringLiteral("info"));
 
-    const QString lowered = channel.toLower();
+    const QString lowered = m_channel;
     m_filter.setChannel(lowered);
 
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
@@ -55,12 +115,18 @@ void ChatListener::listenToChat(QString channel)
 
     connect(socket, &QWebSocket::connected, this, [this, socket, lowered] { onConnected(socket, lowered); });
     connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &frame) {
-        if (socket == m_connection)
-            onFrame(socket, frame);
+        if (socket != m_connection)
+            return;
+        heard(socket);
+        onFrame(socket, frame);
     });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] {
         if (socket == m_connection) {
             emit logged(QStringLiteral("Command channel disconnected"), QStringLiteral("error"));
+            m_silenceTimer->stop();
+            m_pongTimer->stop();
+            if (m_wanted)
+                scheduleReconnect();
         } else {
             socket->deleteLater();
         }
@@ -76,14 +142,49 @@ void ChatListener::listenToChat(QString channel)
 
 void ChatListener::closeAndClear()
 {
+    stopRetrying();
     if (QWebSocket *old = std::exchange(m_connection, nullptr))
         retire(old);
 }
 
 void ChatListener::closeKeep()
 {
+    stopRetrying();
     if (m_connection)
         m_connection->close();
+}
+
+void ChatListener::stopRetrying()
+{
+    m_wanted = false;
+    m_retryTimer->stop();
+    m_silenceTimer->stop();
+    m_pongTimer->stop();
+}
+
+void ChatListener::scheduleReconnect()
+{
+    if (m_retryTimer->isActive())
+        return;
+    // 1 s, 2 s, 4 s ... up to a minute; each pause lands at random in its upper half (never
+    // under the first pause).
+    const qint64 longest = LongestRetryPause.count();
+    const qint64 base = std::min<qint64>(longest, qint64(FirstRetryPause.count()) << std::min(m_failures, 16));
+    const qint64 pause =
+        std::max<qint64>(FirstRetryPause.count(), base / 2 + qint64(QRandomGenerator::global()->bounded(base / 2 + 1)));
+    ++m_failures;
+    m_retryTimer->start(std::chrono::milliseconds(pause));
+}
+
+// Anything from the server shows the connection alive: the silence check starts over, and the
+// next loss of it starts again from the shortest pause.
+void ChatListener::heard(QWebSocket *socket)
+{
+    if (socket != m_connection)
+        return;
+    m_failures = 0;
+    m_pongTimer->stop();
+    m_silenceTimer->start(SilenceBeforePing);
 }
 
 void ChatListener::retire(QWebSocket *socket)
@@ -109,6 +210,7 @@ void ChatListener::onConnected(QWebSocket *socket, const QString &channel)
     socket->sendTextMessage(
         QStringLiteral("NICK justinfan") + QString::number(QRandomGenerator::global()->bounded(100000)));
     socket->sendTextMessage(QStringLiteral("JOIN #") + channel);
+    m_silenceTimer->start(SilenceBeforePing);
     // Written once the lines are out, without waiting for Twitch to confirm the join.
     emit logged(QStringLiteral("Listening to #") + channel + QStringLiteral(" commands"), QStringLiteral("success"));
 }
@@ -122,6 +224,13 @@ std::optional<QString> ChatListener::nextCommand(QWebSocket *socket, QStringView
         const QStringView line = frame.sliced(pos, end - pos);
         pos = end + 2;
 
+        if (isReconnectNotice(line)) {
+            // The server is about to go away for maintenance: leave now and come back after
+            // the pause, through the same road as any other close.
+            if (socket && socket == m_connection)
+                socket->close();
+            return std::nullopt;
+        }
         if (ChatLineFilter::isPing(line)) {
             // Twitch expects its own server name back, whatever the PING carried. A connection
             // that has left the slot is closing and gets no answer.

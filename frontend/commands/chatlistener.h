@@ -9,15 +9,23 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class Clock;
+class ClockTimer;
 class CommandDispatcher;
 class QWebSocket;
 
 // Reads the linked Twitch channel anonymously over IRC on a WebSocket and hands every command
-// text of the service's bot account to the dispatcher. It never writes to the chat and never
-// reconnects by itself.
+// text of the service's bot account to the dispatcher. It never writes to the chat.
+//
+// A connection that ends without the user asking (the chat server closes it, announces RECONNECT,
+// the network fails, or it falls silent and does not answer a PING) is opened again by itself
+// after a pause that starts at a second and doubles up to a minute, with jitter so that many
+// clients do not come back at once. A stop by the user (closeAndClear, closeKeep) ends it for good.
 //
 // The connection slot (`chatConnection`) lives here for the controller: only the connection in
 // the slot counts; one that has been replaced is closed silently and whatever still arrives on it
@@ -28,6 +36,13 @@ class ChatListener : public QObject
 public:
     static constexpr QStringView PongLine = u"PONG :tmi.twitch.tv";
     static constexpr QStringView CapabilityLine = u"CAP REQ :twitch.tv/tags twitch.tv/commands";
+    static constexpr QStringView PingLine = u"PING :tmi.twitch.tv";
+    static constexpr std::chrono::milliseconds FirstRetryPause{1000};
+    static constexpr std::chrono::milliseconds LongestRetryPause{60000};
+    // The chat server PINGs about every five minutes; this much silence means the connection is
+    // probably dead, and a PING of our own finds out.
+    static constexpr std::chrono::milliseconds SilenceBeforePing{330000};
+    static constexpr std::chrono::milliseconds PongWait{10000};
 
     // dispatcher must outlive the listener; platform tells, at each start, which platform the
     // link is on.
@@ -48,6 +63,12 @@ public:
 
     // Trust for wss:// test servers; the shipped program uses the system's trust store.
     void setSslConfiguration(const QSslConfiguration &config) { m_sslConfiguration = config; }
+    // The clock for the pauses and the silence check; Clock::system() unless set. Must outlive
+    // this, and be set before the first start.
+    void setClock(Clock &clock);
+
+    // A reconnect is waiting for its pause to pass.
+    bool reconnectPending() const;
 
     const ChatLineFilter &filter() const { return m_filter; }
 
@@ -56,6 +77,10 @@ signals:
     void logged(const QString &text, const QString &type);
 
 private:
+    void open();
+    void stopRetrying();
+    void scheduleReconnect();
+    void heard(QWebSocket *socket);
     void retire(QWebSocket *socket);
     void onConnected(QWebSocket *socket, const QString &channel);
     void onFrame(QWebSocket *socket, const QString &frame);
@@ -70,5 +95,12 @@ private:
     std::optional<QSslConfiguration> m_sslConfiguration;
 
     QWebSocket *m_connection = nullptr; // the slot
+    QString m_channel; // lowered
+    bool m_wanted = false; // started and not stopped by the user
+    int m_failures = 0; // reconnects since a connection last heard from the server
+    Clock *m_clock;
+    std::unique_ptr<ClockTimer> m_retryTimer;
+    std::unique_ptr<ClockTimer> m_silenceTimer;
+    std::unique_ptr<ClockTimer> m_pongTimer;
     ChatLineFilter m_filter; // holds seenMessageIds: it outlives every connection
 };

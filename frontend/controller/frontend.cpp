@@ -8,6 +8,7 @@ FrontEnd::FrontEnd(const AppConfig &config, CommandChannel *commands, Shell *she
     , updateService(std::make_unique<SelfUpdater>(config, shell))
     , updater(std::make_unique<Updater>(updateService.get(), controller->activityLog(), clock))
 {
+    obs->setClock(clock);
 }
 
 void FrontEnd::start() const

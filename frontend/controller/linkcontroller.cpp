@@ -46,6 +46,8 @@ LinkController::LinkController(
     , m_pairing(m_api, clock)
     , m_countdownTimer(clock.createTimer())
 {
+    m_api.setClock(clock);
+    m_chat.setClock(clock);
     connect(&m_dispatcher, &CommandDispatcher::logged, this, &LinkController::addLogEntry);
     connect(&m_dispatcher, &CommandDispatcher::relayChanged, &m_tick, &RelayRefreshTick::raise);
     connect(&m_chat, &ChatListener::logged, this, &LinkController::addLogEntry);

@@ -125,6 +125,7 @@ public:
     bool chatHeld() const { return m_chat.hasConnection(); }
     int relayRefreshTick() const;
     RelayCard *relayCard() const { return m_relayCard; }
+    const CloudApi &cloudApi() const { return m_api; }
     QString appVersion() const { return m_appVersion; }
     bool signInActive() const { return m_pairing.signInActive(); }
     QString shownUserCode() const { return m_pairing.shownUserCode(); }

@@ -1,5 +1,6 @@
 #include "obs/obsclient.h"
 
+#include "clock/clock.h"
 #include "obs/logging.h"
 #include "obs/obsframe.h"
 
@@ -84,6 +85,19 @@ struct WaitOn
 };
 using Waiter = std::shared_ptr<WaitState>;
 
+// A deadline's timer may fire the wait it guards, which can end the coroutine that owns the timer
+// while the timer is still inside its own signal: it is deleted later, not there and then.
+std::shared_ptr<ClockTimer> deadlineTimer(Clock &clock, std::chrono::milliseconds after)
+{
+    std::shared_ptr<ClockTimer> timer(clock.createTimer().release(), [](ClockTimer *t) {
+        t->stop();
+        t->deleteLater();
+    });
+    timer->setSingleShot(true);
+    timer->start(after);
+    return timer;
+}
+
 } // namespace
 
 QString obsAuthenticationString(const QString &password, const QString &salt, const QString &challenge)
@@ -109,6 +123,7 @@ struct ObsClient::Private
     std::vector<Waiter> waiters; // open, close and op-code waiters
 
     std::optional<QSslConfiguration> sslConfiguration;
+    Clock *clock = &Clock::system();
 
     static inline quint64 requestCounter = 1;
 
@@ -301,6 +316,22 @@ struct ObsClient::Private
             w->fail(e);
     }
 
+    // Fails the request if no answer has come when the deadline passes; a late answer is then
+    // dropped as one nobody waits for.
+    std::shared_ptr<ClockTimer> requestDeadline(const QString &id, const Waiter &waiter)
+    {
+        auto timer = deadlineTimer(*clock, RequestDeadline);
+        QObject::connect(timer.get(), &ClockTimer::timeout, q, [this, id, w = std::weak_ptr<WaitState>(waiter)] {
+            const Waiter waiting = w.lock();
+            if (!waiting || waiting->done)
+                return;
+            if (responseWaiters.value(id) == waiting)
+                responseWaiters.remove(id);
+            waiting->fail(ObsError(-1, TimeoutMessage));
+        });
+        return timer;
+    }
+
     // Ends the socket without a close handshake and makes sure its close is handled even when
     // the socket emits nothing (one that never got past opening).
     void dropSocket(QWebSocket *ws)
@@ -350,6 +381,20 @@ QCoro::Task<QJsonObject> ObsClient::open(QUrl url, QString password, QJsonObject
     QWebSocket *ws = d->openSocket(url);
     QPointer<QWebSocket> guard(ws);
 
+    // The whole way to Identified gets one allowance. When it runs out, whichever step the
+    // attempt is waiting at fails; the socket is dropped below, without a close handshake that a
+    // silent peer would not answer either.
+    bool timedOut = false;
+    const auto deadline = deadlineTimer(*d->clock, HandshakeDeadline);
+    QObject::connect(deadline.get(), &ClockTimer::timeout, this, [this, ws, &timedOut, alive] {
+        if (!*alive || ws != d->socket)
+            return;
+        timedOut = true;
+        const ObsError e(-1, TimeoutMessage);
+        for (auto &w : d->takeWaiters([](const WaitState &s) { return s.attempt; }))
+            w->fail(e);
+    });
+
     std::optional<ObsError> failure;
     try {
         co_await WaitOn{openWaiter.get()};
@@ -389,6 +434,7 @@ QCoro::Task<QJsonObject> ObsClient::open(QUrl url, QString password, QJsonObject
         if (!*alive)
             throw destroyedError();
 
+        deadline->stop();
         d->identified = true;
         emit this->identified(identified);
 
@@ -400,10 +446,18 @@ QCoro::Task<QJsonObject> ObsClient::open(QUrl url, QString password, QJsonObject
         failure = e;
     }
 
+    deadline->stop();
     // Close what is left of this attempt's socket (not a newer one that replaced it), so the
     // client is ready for the next attempt when the failure reaches the caller.
-    if (*alive && ws == d->socket)
-        co_await close();
+    if (*alive && ws == d->socket) {
+        if (timedOut) {
+            ws->abort();
+            if (*alive && ws == d->socket)
+                d->onClosed(ws);
+        } else {
+            co_await close();
+        }
+    }
     throw *failure;
 }
 
@@ -445,6 +499,7 @@ QCoro::Task<QJsonValue> ObsClient::call(QString requestType, std::optional<QJson
         d->responseWaiters.remove(id);
         throw;
     }
+    const auto deadline = d->requestDeadline(id, waiter);
     const QJsonObject response = co_await WaitOn{waiter.get()};
     const QJsonObject status = response.value(QLatin1String("requestStatus")).toObject();
     if (!status.value(QLatin1String("result")).toBool())
@@ -465,6 +520,7 @@ QCoro::Task<QJsonArray> ObsClient::callBatch(QJsonArray requests, QJsonObject op
         d->responseWaiters.remove(id);
         throw;
     }
+    const auto deadline = d->requestDeadline(id, waiter);
     const QJsonObject response = co_await WaitOn{waiter.get()};
     co_return response.value(QLatin1String("results")).toArray();
 }
@@ -484,6 +540,11 @@ QCoro::Task<QJsonObject> ObsClient::reidentify(QJsonObject data)
 bool ObsClient::isIdentified() const
 {
     return d->identified;
+}
+
+void ObsClient::setClock(Clock &clock)
+{
+    d->clock = &clock;
 }
 
 void ObsClient::setSslConfiguration(const QSslConfiguration &config)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -44,6 +45,8 @@ QString obsAuthenticationString(const QString &password, const QString &salt, co
 
 Q_DECLARE_METATYPE(ObsError)
 
+class Clock;
+
 // The one obs-websocket 5 client (JSON encoding). It never reconnects by itself.
 //
 // What happens on the connection is reported as Qt signals, so a subscription ends with its
@@ -61,10 +64,18 @@ Q_DECLARE_METATYPE(ObsError)
 // stays as Qt does it: nothing is ever sent on such a socket and the caller sees a failed attempt
 // either way, while accepting the socket only to refuse it ourselves would mean writing a
 // handshake of our own.
+//
+// Nothing waits for ever on a peer that stops talking: an attempt that has not reached Identified
+// within HandshakeDeadline fails with TimeoutMessage and its socket is dropped, and a request left
+// unanswered for RequestDeadline fails with the same text (the connection stays as it is).
 class ObsClient : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds HandshakeDeadline{10000};
+    static constexpr std::chrono::milliseconds RequestDeadline{30000};
+    static inline const QString TimeoutMessage = QStringLiteral("OBS did not answer in time");
+
     explicit ObsClient(QObject *parent = nullptr);
     ~ObsClient() override;
 
@@ -83,6 +94,8 @@ public:
 
     // TLS trust for wss:// test servers; the shipped program talks plain ws:// on loopback.
     void setSslConfiguration(const QSslConfiguration &config);
+    // The clock that times the deadlines; Clock::system() unless set. Must outlive this.
+    void setClock(Clock &clock);
 
     // Process-wide id source, shared by every client object and never reset.
     static quint64 peekNextRequestId();

@@ -49,6 +49,7 @@ struct Rig
         const bool listening = cloud.listen() && obs.listen();
         Q_ASSERT(listening);
         api = std::make_unique<CloudApi>(cloud.baseUrl());
+        api->setClock(clock);
         liveness = std::make_unique<Liveness>(*api, client, clock, [this](QJsonValue command) -> QCoro::Task<> {
             if (!command.isString())
                 throw std::invalid_argument("command is not text");
@@ -96,8 +97,9 @@ private slots:
     void heartbeatAnswers_data();
     void heartbeatAnswers();
     void heartbeatEveryThirtySecondsWhileConnected();
-    void emptyAnswersPollBackToBack_data();
-    void emptyAnswersPollBackToBack();
+    void emptyAnswersKeepAGap_data();
+    void emptyAnswersKeepAGap();
+    void nonTextEntrySkipped();
     void commandsRunInOrder();
     void forbiddenStopsPolling();
     void failedPollPauses_data();
@@ -109,6 +111,10 @@ private slots:
     void crashAlertConditions_data();
     void crashAlertConditions();
     void diagnosticsGoToTheConsole();
+    void silentServiceFailsRequests();
+    void crashAlertRetried_data();
+    void crashAlertRetried();
+    void crashAlertGivenUpAfterCap();
     void destroyedWithRequestsInFlight();
 };
 
@@ -220,7 +226,6 @@ void TestLiveness::heartbeatEveryThirtySecondsWhileConnected()
         rig.clock.advance(1ms);
         QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, tick + 1));
     }
-    QCOMPARE(rig.cloud.heldCount(Cloud::Heartbeat), 3);
 
     // Leaving "connected" stops the timer.
     rig.liveness->setShownConnected(false);
@@ -229,7 +234,7 @@ void TestLiveness::heartbeatEveryThirtySecondsWhileConnected()
     QCOMPARE(rig.clock.activeTimers(), 0);
 }
 
-void TestLiveness::emptyAnswersPollBackToBack_data()
+void TestLiveness::emptyAnswersKeepAGap_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::newRow("no commands field") << QByteArray("{}");
@@ -242,18 +247,50 @@ void TestLiveness::emptyAnswersPollBackToBack_data()
     QTest::newRow("null") << QByteArray("null");
 }
 
-void TestLiveness::emptyAnswersPollBackToBack()
+// An answer with nothing to do that comes at once: the next poll waits out the gap, so a queue
+// that never holds cannot make the poll spin; one the service held for a while is followed at once.
+void TestLiveness::emptyAnswersKeepAGap()
 {
     QFETCH(QByteArray, body);
     Rig rig;
     rig.cloud.setAnswer(Cloud::Commands, CloudAnswer::raw(body, 200, "application/json"));
     rig.link();
     rig.liveness->setShownConnected(true);
-    // The clock does not move: every request after the first went out without a pause.
-    QVERIFY(rig.cloud.waitForCount(Cloud::Commands, 6));
+    for (int poll = 1; poll <= 3; ++poll) {
+        QVERIFY(rig.cloud.waitForCount(Cloud::Commands, poll));
+        // The heartbeat's timer and the gap.
+        QTRY_VERIFY(rig.api->requestsInFlight() == 0 && rig.clock.activeTimers() == 2);
+        rig.clock.advance(Liveness::EmptyPollGap - 1ms);
+        QTest::qWait(0);
+        QCOMPARE(rig.cloud.count(Cloud::Commands), poll);
+        rig.clock.advance(1ms);
+    }
     for (const auto &poll : rig.cloud.requests(Cloud::Commands))
         QCOMPARE(poll.body, kCredentialsBody);
     QVERIFY(rig.handled.isEmpty());
+
+    // A long-poll released empty after a while: straight back to the queue.
+    rig.cloud.setCommandsLongPoll();
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
+    const int polls = rig.cloud.count(Cloud::Commands);
+    rig.clock.advance(Liveness::EmptyPollGap);
+    rig.cloud.releaseCommands();
+    QVERIFY(rig.cloud.waitForCount(Cloud::Commands, polls + 1));
+    rig.liveness->setShownConnected(false);
+}
+
+// One entry that is not text is skipped; the others in the same answer are carried out.
+void TestLiveness::nonTextEntrySkipped()
+{
+    Rig rig;
+    QVERIFY(rig.connected());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not text")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not text")));
+    rig.cloud.queueCommands({42, cmd("StartStream"), QJsonObject{{"x", 1}}, cmd("StopStream")});
+    QTRY_COMPARE(rig.handled,
+        (QStringList{"start " + cmd("StartStream"), "end " + cmd("StartStream"), "start " + cmd("StopStream"),
+            "end " + cmd("StopStream")}));
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1)); // back to the queue without a pause
     rig.liveness->setShownConnected(false);
 }
 
@@ -286,10 +323,12 @@ void TestLiveness::forbiddenStopsPolling()
     rig.link();
     rig.liveness->setShownConnected(true);
     QVERIFY(rig.cloud.waitForCount(Cloud::Commands, 1));
+    QTRY_COMPARE(rig.api->requestsInFlight(), 0);
     // Heartbeats go on; the queue is left alone for this stay, silently.
     for (int tick = 1; tick <= 3; ++tick) {
         rig.clock.advance(Liveness::HeartbeatInterval);
         QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, tick + 1));
+        QTRY_COMPARE(rig.api->requestsInFlight(), 0);
     }
     QCOMPARE(rig.cloud.count(Cloud::Commands), 1);
     QCOMPARE(rig.expired + rig.unconfirmed, 0);
@@ -309,7 +348,6 @@ void TestLiveness::failedPollPauses_data()
     QTest::newRow("no answer") << CloudAnswer::close();
     QTest::newRow("not JSON") << CloudAnswer::raw("<html>busy</html>");
     QTest::newRow("list that is not a list") << CloudAnswer::json({{"commands", "StartStream"}});
-    QTest::newRow("non-text element") << CloudAnswer::json({{"commands", QJsonArray{42, cmd("StartStream")}}});
 }
 
 void TestLiveness::failedPollPauses()
@@ -321,7 +359,7 @@ void TestLiveness::failedPollPauses()
     rig.liveness->setShownConnected(true);
     QVERIFY(rig.cloud.waitForCount(Cloud::Commands, 1));
     // The failure is known once the poll's sleep is the only timer besides the heartbeat.
-    QTRY_COMPARE(rig.clock.activeTimers(), 2);
+    QTRY_VERIFY(rig.api->requestsInFlight() == 0 && rig.clock.activeTimers() == 2);
     for (int round = 1; round <= 2; ++round) {
         // (Qt's HTTP client re-sends a dropped request itself, so one attempt may be more than
         // one request.)
@@ -330,7 +368,7 @@ void TestLiveness::failedPollPauses()
         QCOMPARE(rig.cloud.count(Cloud::Commands), before);
         rig.clock.advance(1ms);
         QVERIFY(rig.cloud.waitForCount(Cloud::Commands, before + 1));
-        QTRY_COMPARE(rig.clock.activeTimers(), 2);
+        QTRY_VERIFY(rig.api->requestsInFlight() == 0 && rig.clock.activeTimers() == 2);
     }
     // The rest of a failed answer is dropped.
     QVERIFY(!rig.handled.contains("start " + cmd("StartStream")));
@@ -351,7 +389,7 @@ void TestLiveness::leavingConnectedCancelsPoll()
     rig.cloud.queueAnswer(Cloud::Commands, CloudAnswer::withStatus(500));
     rig.liveness->setShownConnected(true);
     QVERIFY(rig.cloud.waitForCount(Cloud::Commands, 2));
-    QTRY_COMPARE(rig.clock.activeTimers(), 2); // the heartbeat and the pause
+    QTRY_VERIFY(rig.api->requestsInFlight() == 0 && rig.clock.activeTimers() == 2); // the heartbeat and the pause
     rig.liveness->setShownConnected(false);
     rig.clock.advance(Liveness::PollRetryPause);
     QCOMPARE(rig.clock.activeTimers(), 0);
@@ -469,10 +507,11 @@ void TestLiveness::diagnosticsGoToTheConsole()
     QCoro::waitFor(rig.liveness->readStreamStatus());
     QVERIFY(rig.connected());
 
-    // A crash alert the service refuses is reported to developers only, and not sent again.
-    rig.cloud.setAnswer(Cloud::CrashAlert, CloudAnswer::withStatus(500));
+    // A crash alert the service refuses for good is reported to developers only, and not sent
+    // again.
+    rig.cloud.setAnswer(Cloud::CrashAlert, CloudAnswer::withStatus(400));
     QTest::ignoreMessage(
-        QtWarningMsg, QRegularExpression(QStringLiteral("Failed to send crash alert.*Crash alert failed: 500")));
+        QtWarningMsg, QRegularExpression(QStringLiteral("Failed to send crash alert.*Crash alert failed: 400")));
     rig.obs.dropAll();
     QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 1));
     QTRY_VERIFY(rig.cloud.requests(Cloud::CrashAlert).size() == 1 && rig.alerts == 1);
@@ -483,6 +522,140 @@ void TestLiveness::diagnosticsGoToTheConsole()
     QCoro::waitFor(rig.liveness->disconnectLink());
     QCOMPARE(rig.expired + rig.unconfirmed, 0);
     rig.liveness->setShownConnected(false);
+}
+
+// A service that accepts and then says nothing: each call fails once its allowance of silence is
+// used up, so the heartbeat goes on and the command queue is polled again.
+void TestLiveness::silentServiceFailsRequests()
+{
+    Rig rig;
+    rig.link();
+    rig.cloud.setAnswer(Cloud::Heartbeat, CloudAnswer::hold());
+    std::optional<QString> failure;
+    const auto call = [&]() -> QCoro::Task<> {
+        try {
+            co_await rig.api->post(Cloud::Heartbeat, kCredentialsBody);
+            failure = QStringLiteral("answered");
+        } catch (const CloudError &e) {
+            failure = e.message();
+        }
+    };
+    call();
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Heartbeat, 1));
+    rig.clock.advance(CloudApi::StallDeadline - 1ms);
+    QTest::qWait(0);
+    QVERIFY(!failure);
+    rig.clock.advance(1ms);
+    QTRY_VERIFY(failure.has_value());
+    QCOMPARE(*failure, CloudApi::StalledMessage);
+
+    // A silent heartbeat leaves the link as it is, unconfirmed.
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("Failed to send Link heartbeat.*did not answer in time")));
+    auto beat = rig.liveness->sendHeartbeat();
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Heartbeat, 1));
+    rig.clock.advance(CloudApi::StallDeadline);
+    QTRY_VERIFY(beat.isReady());
+    QCOMPARE(rig.unconfirmed, 1);
+    QCOMPARE(rig.expired, 0);
+
+    // The long-poll may stay quiet for a minute; past its allowance it fails, and after the pause
+    // the queue is polled again and delivers.
+    rig.cloud.setAnswer(Cloud::Heartbeat, CloudAnswer::json({}));
+    rig.liveness->setShownConnected(true);
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
+    rig.clock.advance(60s);
+    QCOMPARE(rig.cloud.count(Cloud::Commands), 1);
+    rig.clock.advance(CloudApi::LongPollStallDeadline - 60s);
+    QTRY_VERIFY(rig.api->requestsInFlight() == 0 && rig.clock.activeTimers() == 2); // the heartbeat and the pause
+    rig.clock.advance(Liveness::PollRetryPause);
+    QVERIFY(rig.cloud.waitForCount(Cloud::Commands, 2));
+    rig.cloud.queueCommands({cmd("StartStream")});
+    QTRY_VERIFY(rig.handled.contains("end " + cmd("StartStream")));
+    rig.liveness->setShownConnected(false);
+}
+
+void TestLiveness::crashAlertRetried_data()
+{
+    QTest::addColumn<CloudAnswer>("failure");
+    QTest::newRow("503") << CloudAnswer::withStatus(503);
+    QTest::newRow("429") << CloudAnswer::withStatus(429);
+    QTest::newRow("no answer") << CloudAnswer::close();
+}
+
+// A crash alert the service cannot take now is sent again, with the same eventId, after growing
+// pauses, until it is accepted; a service that never takes it is given up on after the cap.
+void TestLiveness::crashAlertRetried()
+{
+    QFETCH(CloudAnswer, failure);
+    Rig rig;
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Gave up")));
+    rig.obs.setStreamActive(true);
+    QVERIFY(rig.connectObs());
+    QCoro::waitFor(rig.liveness->readStreamStatus());
+    QVERIFY(rig.connected());
+    rig.cloud.setAnswer(Cloud::CrashAlert, failure);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed to send crash alert")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed to send crash alert")));
+    rig.obs.dropAll();
+    QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 1));
+
+    // Two failures, then the service takes it: 2 s, then 4 s later.
+    int sent = 0;
+    auto pauseThenNext = [&](std::chrono::milliseconds pause) {
+        // The long-poll is held; the timers are the heartbeat, its stall allowance and the pause.
+        QTRY_VERIFY(rig.api->requestsInFlight() == 1 && rig.clock.activeTimers() == 3);
+        sent = rig.cloud.count(Cloud::CrashAlert);
+        rig.clock.advance(pause - 1ms);
+        QCOMPARE(rig.cloud.count(Cloud::CrashAlert), sent);
+        rig.clock.advance(1ms);
+        QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, sent + 1));
+    };
+    pauseThenNext(Liveness::CrashAlertFirstPause);
+    rig.cloud.setAnswer(Cloud::CrashAlert, CloudAnswer::json({}));
+    pauseThenNext(2 * Liveness::CrashAlertFirstPause);
+    QTRY_COMPARE(rig.api->requestsInFlight(), 1); // only the long-poll
+    const int total = rig.cloud.count(Cloud::CrashAlert);
+    rig.clock.advance(Liveness::CrashAlertRetryCap);
+    QCOMPARE(rig.cloud.count(Cloud::CrashAlert), total);
+    QCOMPARE(rig.alerts, 1);
+    // Every try carries the one eventId.
+    QSet<QByteArray> bodies;
+    for (const auto &r : rig.cloud.requests(Cloud::CrashAlert))
+        bodies.insert(r.body);
+    QCOMPARE(bodies.size(), 1);
+    QVERIFY(bodies.begin()->contains("\"eventId\""));
+    rig.liveness->setShownConnected(false);
+}
+
+// A service that never takes the alert: the tries stop once the next pause would pass the cap
+// (at 0, 2, 6, 14, 30, 62, 122, 182 and 242 s; the next would come at 302 s).
+void TestLiveness::crashAlertGivenUpAfterCap()
+{
+    Rig rig;
+    rig.obs.setStreamActive(true);
+    QVERIFY(rig.connectObs());
+    QCoro::waitFor(rig.liveness->readStreamStatus());
+    QVERIFY(rig.connected());
+    rig.cloud.setAnswer(Cloud::CrashAlert, CloudAnswer::withStatus(503));
+    for (int i = 0; i < 9; ++i)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed to send crash alert")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Gave up sending crash alert")));
+    rig.obs.dropAll();
+    QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 1));
+    // Only the alert's own pause is left running from here on.
+    rig.liveness->setShownConnected(false);
+    const qint64 start = rig.clock.nowMs();
+    for (int step = 0; step < 400; ++step) {
+        QTRY_VERIFY(rig.api->requestsInFlight() == 0 && rig.clock.activeTimers() <= 1);
+        if (rig.clock.activeTimers() == 0)
+            break;
+        rig.clock.advance(1s);
+    }
+    QCOMPARE(rig.clock.activeTimers(), 0);
+    QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 9);
+    QVERIFY(rig.clock.nowMs() - start <= Liveness::CrashAlertRetryCap.count());
+    QCOMPARE(rig.alerts, 1);
 }
 
 // Calls still waiting for the service when the front end goes must end, not stay suspended.

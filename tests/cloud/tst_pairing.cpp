@@ -138,6 +138,8 @@ void TestPairing::deadlineForms_data()
     QTest::newRow("ISO 8601 UTC") << QJsonValue("2025-12-06T05:56:40.000Z") << std::optional(at);
     QTest::newRow("ISO 8601 offset") << QJsonValue("2025-12-06T06:56:40+01:00") << std::optional(at);
     QTest::newRow("epoch ms") << QJsonValue(double(at)) << std::optional(at);
+    QTest::newRow("far future") << QJsonValue(1e300) << std::optional(std::numeric_limits<qint64>::max());
+    QTest::newRow("far past") << QJsonValue(-1e300) << std::optional(std::numeric_limits<qint64>::min());
     QTest::newRow("unreadable") << QJsonValue("in ten minutes") << std::optional<qint64>();
     QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << std::optional<qint64>();
 }

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 // One line of the activity log as the listener and the dispatcher report it.
@@ -143,6 +145,7 @@ class TestChatListener : public QObject
             qWarning() << rig->chat.errorString();
         Rig *r = rig.get();
         rig->listener = std::make_unique<ChatListener>(rig->chat.url(), rig->dispatcher, [r] { return r->platform; });
+        rig->listener->setClock(rig->clock);
         rig->record(*rig->listener);
         if (trust)
             rig->listener->setSslConfiguration(rig->chat.clientSslConfiguration());
@@ -415,7 +418,7 @@ private slots:
         QCOMPARE(countOf(rig->entries, QStringLiteral("Command channel connection error")), 0);
         QCOMPARE(rig->listener->hasConnection(), slotFilled);
 
-        // Nothing reconnects by itself; a new start replaces the closed connection silently.
+        // Nothing reconnects before its pause; a new start replaces the closed connection silently.
         QCOMPARE(rig->chat.connectionCount(), 1);
         rig->listener->closeKeep(); // already closed: no second entry
         QVERIFY(rig->listen());
@@ -441,6 +444,109 @@ private slots:
         // stays in the slot.
         QTRY_COMPARE(countOf(rig->entries, QStringLiteral("Command channel disconnected")), 1);
         QVERIFY(listener.hasConnection());
+    }
+
+    // The server ends the connection (a close, or RECONNECT before maintenance): the listener
+    // comes back by itself after a pause, logs as on a first connection, and a command already
+    // carried out is not carried out again when the server repeats it.
+    void comesBackAfterServerEnds_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("close") << false;
+        QTest::newRow("RECONNECT") << true;
+    }
+    void comesBackAfterServerEnds()
+    {
+        QFETCH(bool, announced);
+        auto rig = makeRig();
+        QVERIFY(rig->connectObs());
+        QVERIFY(rig->listen());
+        const QString command = privmsg(cmd(QStringLiteral("StartStream")), QStringLiteral("id=m-1"));
+        rig->chat.sendLines(0, {command});
+        QTRY_COMPARE(rig->requestTypes().count(QStringLiteral("StartStream")), 1);
+
+        for (int round = 1; round <= 3; ++round) {
+            const int before = rig->chat.connectionCount();
+            if (announced)
+                rig->chat.sendLines(before - 1, {QStringLiteral(":tmi.twitch.tv RECONNECT")});
+            else
+                rig->chat.closeConnection(before - 1);
+            QTRY_COMPARE(countOf(rig->entries, QStringLiteral("Command channel disconnected")), round);
+            QVERIFY(rig->listener->reconnectPending());
+            // Each connection heard from the server, so each pause is the first one again.
+            rig->clock.advance(ChatListener::FirstRetryPause - 1ms);
+            QCOMPARE(rig->chat.connectionCount(), before);
+            rig->clock.advance(1ms);
+            QTRY_VERIFY(rig->chat.connectionCount() == before + 1 && rig->chat.lines(before).size() >= 3);
+            QCOMPARE(rig->chat.lines(before).last(), QStringLiteral("JOIN #mychannel"));
+            QTRY_COMPARE(countOf(rig->entries, QStringLiteral("Listening to #mychannel commands")), round + 1);
+            QCOMPARE(countOf(rig->entries, QStringLiteral("Connecting to your command channel...")), round + 1);
+            rig->chat.sendLines(before, {command});
+            QVERIFY(rig->settle(before));
+        }
+        QCOMPARE(rig->requestTypes().count(QStringLiteral("StartStream")), 1);
+    }
+
+    // A server that accepts and then fails every connection: the pauses grow from a second up
+    // to a minute and no further.
+    void pausesGrowToAMinute()
+    {
+        auto rig = makeRig();
+        QObject::connect(&rig->chat, &FakeChatServer::newConnection, &rig->chat,
+            [&](int connection) { rig->chat.closeConnection(connection); });
+        rig->listener->listenToChat(QStringLiteral("mychannel"));
+        std::chrono::milliseconds longest{0};
+        for (int attempt = 1; attempt <= 10; ++attempt) {
+            QTRY_COMPARE(rig->chat.connectionCount(), attempt);
+            QTRY_VERIFY(rig->listener->reconnectPending());
+            // The pause is somewhere in the upper half of 1 s, 2 s, 4 s ... 60 s.
+            const auto ceiling = std::min<std::chrono::milliseconds>(
+                ChatListener::LongestRetryPause, ChatListener::FirstRetryPause * (1 << (attempt - 1)));
+            const auto floor = std::max<std::chrono::milliseconds>(ChatListener::FirstRetryPause, ceiling / 2);
+            rig->clock.advance(floor - 1ms);
+            QCOMPARE(rig->chat.connectionCount(), attempt);
+            rig->clock.advance(ceiling - floor + 1ms);
+            QTRY_COMPARE(rig->chat.connectionCount(), attempt + 1);
+            longest = ceiling;
+        }
+        QCOMPARE(longest, ChatListener::LongestRetryPause);
+
+        // A stop by the user ends it for good.
+        QTRY_VERIFY(rig->listener->reconnectPending());
+        rig->listener->closeKeep();
+        QVERIFY(!rig->listener->reconnectPending());
+        const int count = rig->chat.connectionCount();
+        rig->clock.advance(10 * ChatListener::LongestRetryPause);
+        QTest::qWait(0);
+        QCOMPARE(rig->chat.connectionCount(), count);
+    }
+
+    // A connection that goes quiet with TCP still up: after the silence a PING goes out; an answer
+    // keeps the connection, no answer replaces it.
+    void silentConnectionIsReplaced()
+    {
+        auto rig = makeRig();
+        QVERIFY(rig->listen());
+        rig->clock.advance(ChatListener::SilenceBeforePing - 1ms);
+        QTest::qWait(0);
+        QVERIFY(!rig->chat.lines(0).contains(QStringLiteral("PING :tmi.twitch.tv")));
+        rig->clock.advance(1ms);
+        QTRY_VERIFY(rig->chat.lines(0).contains(QStringLiteral("PING :tmi.twitch.tv")));
+        rig->chat.sendLines(0, {QStringLiteral(":tmi.twitch.tv PONG tmi.twitch.tv :tmi.twitch.tv")});
+        QVERIFY(rig->settle(0));
+        rig->clock.advance(ChatListener::PongWait);
+        QCOMPARE(rig->chat.connectionCount(), 1);
+        QVERIFY(rig->chat.isOpen(0));
+
+        // Silent again (since the answer), and this time the PING goes unanswered.
+        rig->clock.advance(ChatListener::SilenceBeforePing - ChatListener::PongWait);
+        QTRY_COMPARE(rig->chat.lines(0).count(QStringLiteral("PING :tmi.twitch.tv")), 2);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("chat connection silent")));
+        rig->clock.advance(ChatListener::PongWait);
+        QTRY_COMPARE(countOf(rig->entries, QStringLiteral("Command channel disconnected")), 1);
+        rig->clock.advance(ChatListener::FirstRetryPause);
+        QTRY_VERIFY(rig->chat.connectionCount() == 2 && rig->chat.lines(1).size() >= 3);
+        QTRY_VERIFY(!rig->chat.isOpen(0));
     }
 
     void kickDoesNothing()

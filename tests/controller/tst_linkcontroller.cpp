@@ -21,6 +21,8 @@ private slots:
     void restoreWithObsRunning();
     void restoreWithoutObs();
     void restoreRefusedByService();
+    void restoreWithSilentService();
+    void silentObsDoesNotWedgeReconnect();
     void restoreWithoutLink_data();
     void restoreWithoutLink();
     void connectFormFailures_data();
@@ -144,6 +146,24 @@ void TestLinkController::restoreRefusedByService()
     QTRY_VERIFY(rig.chat.connectionCount() == 0 || !rig.chat.isOpen(0));
     QVERIFY(!rig.c->chatHeld());
     QVERIFY(!rig.logTexts().contains(QStringLiteral("Command channel disconnected")));
+}
+
+// A service that accepts and never answers: the restore's heartbeat fails once its allowance is
+// used up, and the link is shown as held but unconfirmed instead of "loading" for ever.
+void TestLinkController::restoreWithSilentService()
+{
+    LinkRig rig;
+    rig.cloud.setAnswer(Cloud::Heartbeat, CloudAnswer::hold());
+    rig.storeSession(LinkRig::linkedSession());
+    rig.start();
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Heartbeat, 1));
+    QTRY_VERIFY(rig.c->obsConnected());
+    QCOMPARE(rig.screen(), QStringLiteral("loading"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("did not answer in time")));
+    rig.clock.advance(CloudApi::StallDeadline);
+    QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
+    QVERIFY(rig.logHas(QStringLiteral("Could not verify the chat/profile link yet. Retrying in the background.")));
+    QVERIFY(rig.c->linked());
 }
 
 void TestLinkController::restoreWithoutLink_data()
@@ -368,6 +388,37 @@ void TestLinkController::countdownAndRetryNow()
     QTRY_VERIFY(rig.logHas(QStringLiteral("Connected to OBS Studio"), QStringLiteral("success")));
 }
 
+// An OBS that takes the connection and then never identifies: the restore gives up on it after
+// the handshake deadline instead of "loading" for ever, and "Retry now" and the automatic attempts
+// still reach OBS once it answers again.
+void TestLinkController::silentObsDoesNotWedgeReconnect()
+{
+    LinkRig rig;
+    rig.obs.setSilence(FakeObsServer::Silence::NoIdentified);
+    rig.storeSession(LinkRig::linkedSession());
+    rig.start();
+    QTRY_COMPARE(rig.obs.identifyMessages().size(), 1);
+    QCOMPARE(rig.screen(), QStringLiteral("loading"));
+    rig.clock.advance(ObsClient::HandshakeDeadline);
+    QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
+    QVERIFY(!rig.c->obsConnected());
+    QVERIFY(rig.logHas(QStringLiteral("Waiting for OBS — open it and I'll connect automatically.")));
+    QTRY_COMPARE(rig.obs.connectionCount(), 0);
+
+    // "Retry now" against the still silent OBS: it fails by the deadline and frees the way.
+    rig.c->retryObsNow();
+    QTRY_COMPARE(rig.obs.identifyMessages().size(), 2);
+    QVERIFY(rig.c->reconnecting());
+    rig.clock.advance(ObsClient::HandshakeDeadline);
+    QTRY_VERIFY(!rig.c->reconnecting());
+
+    // OBS answers again: "Retry now" connects.
+    rig.obs.setSilence(FakeObsServer::Silence::None);
+    rig.c->retryObsNow();
+    QTRY_VERIFY(rig.c->obsConnected());
+    QCOMPARE(rig.c->reconnectCountdown(), -1);
+}
+
 void TestLinkController::reconnectAfterObsQuits()
 {
     LinkRig rig;
@@ -411,8 +462,8 @@ void TestLinkController::twitchReconnectKeepsChatSlot()
     LinkRig rig;
     QVERIFY(rig.restoreConnected());
     QTRY_COMPARE(rig.chat.connectionCount(), 1);
-    // The chat connection closes on its own: it stays in the slot, so a reconnect does not
-    // restart it and sends no heartbeat.
+    // The chat connection closes on its own: it stays in the slot and comes back by itself after
+    // its pause, so an OBS reconnect does not start another one and sends no heartbeat.
     rig.chat.closeConnection(0);
     QTRY_VERIFY(rig.logHas(QStringLiteral("Command channel disconnected")));
     QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
@@ -425,7 +476,8 @@ void TestLinkController::twitchReconnectKeepsChatSlot()
     // An attempt that sent a heartbeat would end only once it is answered.
     QTRY_VERIFY(!rig.c->reconnecting());
     QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 3);
-    QCOMPARE(rig.chat.connectionCount(), 1);
+    QTRY_COMPARE(rig.chat.connectionCount(), 2);
+    QTRY_VERIFY(rig.chat.isOpen(1));
     QVERIFY(rig.c->chatHeld());
 }
 

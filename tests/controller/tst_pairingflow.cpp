@@ -11,11 +11,12 @@ using namespace pairing_answers;
 
 namespace {
 // Lets the sign-in's pause before its next poll run out, once the pause has begun (on this screen
-// it is the only timer running), and waits for that poll.
+// it is the only timer running and no call is in flight), and waits for that poll.
 bool nextPoll(LinkRig &rig)
 {
     const int polls = rig.cloud.count(Cloud::DevicePoll);
-    if (!QTest::qWaitFor([&] { return rig.clock.activeTimers() == 1; }, 5000))
+    if (!QTest::qWaitFor(
+            [&] { return rig.c->cloudApi().requestsInFlight() == 0 && rig.clock.activeTimers() == 1; }, 5000))
         return false;
     rig.clock.advance(1s);
     return rig.cloud.waitForCount(Cloud::DevicePoll, polls + 1);

@@ -1,3 +1,4 @@
+#include "fakeclock.h"
 #include "fakeobsserver.h"
 #include "obs/obsclient.h"
 
@@ -116,6 +117,9 @@ private slots:
     void closeFailsPendingRequests();
     void destroyedWhileWaiting();
     void batchAndReidentify();
+    void silentPeerFailsTheAttempt_data();
+    void silentPeerFailsTheAttempt();
+    void unansweredRequestFails();
 };
 
 void TestObsClient::firstRequestIdIsOne()
@@ -664,3 +668,86 @@ void TestObsClient::batchAndReidentify()
 
 QTEST_GUILESS_MAIN(TestObsClient)
 #include "tst_obsclient.moc"
+
+void TestObsClient::silentPeerFailsTheAttempt_data()
+{
+    QTest::addColumn<int>("silence"); // FakeObsServer::Silence; None: a TCP server that never answers
+    QTest::newRow("accepts TCP, never answers") << int(FakeObsServer::Silence::None);
+    QTest::newRow("never sends Hello") << int(FakeObsServer::Silence::NoHello);
+    QTest::newRow("never answers Identify") << int(FakeObsServer::Silence::NoIdentified);
+}
+
+// A peer that stops talking part-way to Identified: the attempt fails once the deadline passes,
+// its socket is gone, and the same client then connects to a healthy OBS.
+void TestObsClient::silentPeerFailsTheAttempt()
+{
+    QFETCH(int, silence);
+    FakeClock clock;
+    FakeObsServer server;
+    QTcpServer mute;
+    QUrl url;
+    if (silence == int(FakeObsServer::Silence::None)) {
+        QVERIFY(mute.listen(QHostAddress::LocalHost, 0));
+        url = QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(mute.serverPort()));
+    } else {
+        server.setSilence(FakeObsServer::Silence(silence));
+        QVERIFY(server.listen());
+        url = server.url();
+    }
+    ObsClient client;
+    client.setClock(clock);
+    EventLog log(client);
+    auto attempt = client.open(url, QString(), kRpc1);
+    if (silence == int(FakeObsServer::Silence::None))
+        QTRY_VERIFY(mute.hasPendingConnections());
+    else if (silence == int(FakeObsServer::Silence::NoHello))
+        QTRY_COMPARE(server.connectionCount(), 1);
+    else
+        QTRY_COMPARE(server.identifyMessages().size(), 1);
+    drainEvents();
+    clock.advance(ObsClient::HandshakeDeadline - std::chrono::milliseconds(1));
+    drainEvents();
+    QVERIFY(!attempt.isReady());
+    clock.advance(std::chrono::milliseconds(1));
+    const auto out = obsAwait(std::move(attempt));
+    QCOMPARE(codeText(out.error), QStringLiteral("-1 ") + ObsClient::TimeoutMessage);
+    QVERIFY(!client.isIdentified());
+    drainEvents();
+    QCOMPARE(log.count("ConnectionClosed"), 1);
+    if (silence != int(FakeObsServer::Silence::None))
+        QTRY_COMPARE(server.connectionCount(), 0);
+
+    FakeObsServer healthy;
+    QVERIFY(healthy.listen());
+    QVERIFY(connectClient(client, healthy));
+    QVERIFY(client.isIdentified());
+}
+
+// A request OBS never answers fails after its deadline, the connection stays up, and the late
+// answer is dropped without touching a later request.
+void TestObsClient::unansweredRequestFails()
+{
+    FakeClock clock;
+    FakeObsServer server;
+    QVERIFY(server.listen());
+    ObsClient client;
+    client.setClock(clock);
+    QVERIFY(connectClient(client, server));
+
+    server.holdResponses(true);
+    auto call = client.call("GetVersion");
+    auto batch = client.callBatch({QJsonObject{{"requestType", "GetVersion"}}});
+    QTRY_COMPARE(server.heldCount(), 2);
+    clock.advance(ObsClient::RequestDeadline - std::chrono::milliseconds(1));
+    QVERIFY(!call.isReady() && !batch.isReady());
+    clock.advance(std::chrono::milliseconds(1));
+    QCOMPARE(codeText(obsAwait(std::move(call)).error), QStringLiteral("-1 ") + ObsClient::TimeoutMessage);
+    QCOMPARE(codeText(obsAwait(std::move(batch)).error), QStringLiteral("-1 ") + ObsClient::TimeoutMessage);
+    QVERIFY(client.isIdentified());
+
+    server.holdResponses(false);
+    server.releaseHeld();
+    const auto next = obsAwait(client.call("GetStreamStatus"));
+    QVERIFY(!next.error);
+    QCOMPARE(next.value->toObject().value("outputActive").toBool(), false);
+}

@@ -155,7 +155,7 @@ void FakeObsServer::onNewConnection()
         });
         QPointer<QWebSocket> guard(ws);
         emit clientConnected();
-        if (!guard || guard->state() != QAbstractSocket::ConnectedState)
+        if (!guard || guard->state() != QAbstractSocket::ConnectedState || m_silence == Silence::NoHello)
             continue;
 
         QJsonObject hello{
@@ -256,6 +256,8 @@ void FakeObsServer::onMessage(QWebSocket *ws, const QString &text)
 
     if (op == 1) {
         m_identifies.append(d);
+        if (m_silence == Silence::NoIdentified)
+            return;
         if (!m_password.isEmpty()) {
             const QJsonValue auth = d.value(QLatin1String("authentication"));
             if (!auth.isString()) {

@@ -143,6 +143,10 @@ public:
     void dropAll();
     void sendRaw(const QString &text);
     void holdResponses(bool hold) { m_hold = hold; }
+    // A server that stops talking part-way through the opening: accepts the WebSocket and never
+    // sends Hello, or takes Identify and never answers it.
+    enum class Silence { None, NoHello, NoIdentified };
+    void setSilence(Silence silence) { m_silence = silence; }
     void releaseHeld();
     void releaseHeldInReverse();
     int heldCount() const { return int(m_held.size()); }
@@ -219,6 +223,7 @@ private:
 
     QHash<QString, QList<Result>> m_failures;
     bool m_hold = false;
+    Silence m_silence = Silence::None;
     QList<Held> m_held;
 
     QList<Request> m_requests;
