@@ -244,11 +244,15 @@ void Host::start()
     // Out of sight, the scene graph gives back what it holds; it is built again on the next show.
     window->setPersistentGraphics(false);
     window->setPersistentSceneGraph(false);
-    QObject::connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
-        if (!visible) {
-            window->releaseResources();
+    QWindow *plainWindow = window;
+    QObject::connect(window, &QWindow::visibleChanged, window, [plainWindow](bool visible) {
+        // A window also turns invisible while it is destroyed; by then it is no longer a Quick
+        // window (its Quick part has gone), and there is nothing left to release.
+        auto *quick = qobject_cast<QQuickWindow *>(plainWindow);
+        if (!visible && quick) {
+            quick->releaseResources();
             // What the scene graph let go is handed back to the system once it has gone.
-            QTimer::singleShot(1000, window, [] { returnFreeMemory(); });
+            QTimer::singleShot(1000, quick, [] { returnFreeMemory(); });
         }
     });
 

@@ -60,7 +60,8 @@ public:
     // Sends the next piece of a stepped body (and ends it after the last).
     void sendNextPiece()
     {
-        if (!m_stepSocket)
+        // The client's progress on the last piece asks for one more: there is none.
+        if (!m_stepSocket || m_stepIndex >= m_stepResponse.pieces.size())
             return;
         writePiece(m_stepSocket, m_stepResponse, m_stepIndex++);
         if (m_stepIndex >= m_stepResponse.pieces.size())
