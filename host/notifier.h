@@ -3,10 +3,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWindow>
 
 #include <functional>
-
-class QWindow;
 
 // Desktop notifications for the events a streamer must not miss while the window is out of
 // sight. Shown through the tray icon only when the main window is hidden or minimised: with

@@ -65,6 +65,7 @@ LinkController::LinkController(
     connect(&m_liveness, &Liveness::crashAlertRaised, this, [this] {
         addLogEntry(
             QStringLiteral("OBS Connection lost unexpectedly! (Was streaming recently)"), QStringLiteral("error"));
+        emit crashAlertRaised();
     });
 
     connect(m_countdownTimer.get(), &ClockTimer::timeout, this, &LinkController::countdownTick);
@@ -296,6 +297,7 @@ void LinkController::expireLink()
     setSetupCode(QString());
     setScreen(Screen::Pairing);
     saveUnlinkedSession(m_obsPassword); // a failure changes nothing the user could act on
+    emit linkExpired();
 }
 
 // --- restore ---------------------------------------------------------------------------------

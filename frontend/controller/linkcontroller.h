@@ -155,6 +155,11 @@ signals:
     void appVersionChanged();
     void signInChanged();
     void userDisconnectSuppressedChanged();
+    // The two events a streamer must not miss while the window is out of sight (the host shows
+    // them as desktop notifications): OBS was lost around a stream and the crash alert went out,
+    // and the service ended the link.
+    void crashAlertRaised();
+    void linkExpired();
 
 private:
     // The view's tests put texts on screen that only the service could otherwise send.

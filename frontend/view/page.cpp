@@ -2,6 +2,7 @@
 
 #include "controller/frontend.h"
 #include "host/host.h"
+#include "host/notifier.h"
 #include "view/frontendview.h"
 
 #include <QDirIterator>
@@ -47,6 +48,12 @@ void loadFrontEnd(HostServices &services)
     loadViewFonts();
     auto *holder = new FrontEndHolder(
         std::make_unique<FrontEnd>(services.tables->config, services.channel, services.shell), services.engine);
-    FrontEndView::attach(services.engine, holder->frontEnd()->controller.get(), holder->frontEnd()->updater.get());
+    LinkController *controller = holder->frontEnd()->controller.get();
+    FrontEndView::attach(services.engine, controller, holder->frontEnd()->updater.get());
+    // What the streamer must not miss reaches the desktop while the window is out of sight.
+    if (services.notifier) {
+        QObject::connect(controller, &LinkController::crashAlertRaised, services.notifier, &Notifier::crashAlertSent);
+        QObject::connect(controller, &LinkController::linkExpired, services.notifier, &Notifier::linkEnded);
+    }
     holder->frontEnd()->start();
 }

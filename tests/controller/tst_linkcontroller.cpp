@@ -124,8 +124,11 @@ void TestLinkController::restoreRefusedByService()
     LinkRig rig;
     rig.cloud.setAnswer(Cloud::Heartbeat, CloudAnswer::withStatus(403));
     rig.storeSession(LinkRig::linkedSession());
+    rig.make();
+    QSignalSpy expired(rig.c, &LinkController::linkExpired);
     rig.start();
     QTRY_COMPARE(rig.screen(), QStringLiteral("pairing"));
+    QCOMPARE(expired.count(), 1); // what the host turns into a notification
     QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 1);
     QCOMPARE(rig.cloud.count(Cloud::Commands), 0);
     QVERIFY(!rig.logTexts().contains(QStringLiteral("Restored link to #mychannel")));
@@ -575,6 +578,7 @@ void TestLinkController::crashAlertOncePerConnection()
     rig.obs.setStreamActive(true);
     QVERIFY(rig.restoreConnected());
     QVERIFY(rig.c->streaming());
+    QSignalSpy raised(rig.c, &LinkController::crashAlertRaised);
 
     // The socket goes without a close frame: both ConnectionError and ConnectionClosed.
     int errors = 0, closes = 0;
@@ -596,6 +600,7 @@ void TestLinkController::crashAlertOncePerConnection()
     }
     QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 1);
     QCOMPARE(rig.c->activityLog()->entries().count(LogEntry{kLost, QStringLiteral("error")}), 1);
+    QCOMPARE(raised.count(), 1); // what the host turns into a notification
 
     // It carries the restored link (its wire form is liveness's own test).
     QVERIFY(rig.cloud.requests(Cloud::CrashAlert)
