@@ -150,6 +150,9 @@ struct Host::Private
     std::unique_ptr<Shell> shell;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QPointer<QQuickWindow> window;
+    // Gives the scene graph back while the window is hidden; cut before the window is destroyed,
+    // since a window turns invisible on its way out too.
+    QMetaObject::Connection releaseWhenHidden;
     std::unique_ptr<TrayController> tray;
     std::unique_ptr<Notifier> notifier;
     CloseHidesFilter closeFilter;
@@ -171,6 +174,7 @@ Host::~Host()
     if (d->notifier)
         d->notifier->setSink({});
     d->tray.reset();
+    QObject::disconnect(d->releaseWhenHidden);
     d->engine.reset();
 }
 
@@ -244,15 +248,11 @@ void Host::start()
     // Out of sight, the scene graph gives back what it holds; it is built again on the next show.
     window->setPersistentGraphics(false);
     window->setPersistentSceneGraph(false);
-    QWindow *plainWindow = window;
-    QObject::connect(window, &QWindow::visibleChanged, window, [plainWindow](bool visible) {
-        // A window also turns invisible while it is destroyed; by then it is no longer a Quick
-        // window (its Quick part has gone), and there is nothing left to release.
-        auto *quick = qobject_cast<QQuickWindow *>(plainWindow);
-        if (!visible && quick) {
-            quick->releaseResources();
+    d->releaseWhenHidden = QObject::connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
+        if (!visible) {
+            window->releaseResources();
             // What the scene graph let go is handed back to the system once it has gone.
-            QTimer::singleShot(1000, quick, [] { returnFreeMemory(); });
+            QTimer::singleShot(1000, window, [] { returnFreeMemory(); });
         }
     });
 

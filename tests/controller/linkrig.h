@@ -18,7 +18,9 @@
 #include "obs/obsclient.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QMetaEnum>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -119,6 +121,15 @@ struct LinkRig
         if (!frontEnd)
             make();
         frontEnd->start();
+    }
+
+    // Crash alerts as the service counts them: one per eventId (a retry repeats its eventId).
+    int crashAlertEvents() const
+    {
+        QSet<QString> ids;
+        for (const auto &request : cloud.requests(FakeCloudServer::CrashAlert))
+            ids.insert(QJsonDocument::fromJson(request.body).object().value(QStringLiteral("eventId")).toString());
+        return int(ids.size());
     }
 
     QStringList logTexts() const

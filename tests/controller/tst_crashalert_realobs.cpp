@@ -44,8 +44,9 @@ void TestCrashAlertRealObs::killedWhileLive()
         QTRY_VERIFY_WITH_TIMEOUT(!rig.c->reconnecting(), 20000);
     }
     QVERIFY(rig.c->reconnectCountdown() > 0);
+    // One alert (a retry would repeat its eventId).
+    QCOMPARE(rig.crashAlertEvents(), 1);
     const auto alerts = rig.cloud.requests(Cloud::CrashAlert);
-    QCOMPARE(alerts.size(), 1);
     QCOMPARE(alerts.first().method, QByteArray("POST"));
     QCOMPARE(alerts.first().header("Content-Type"), QByteArray("application/json"));
     const QRegularExpression body(QStringLiteral(

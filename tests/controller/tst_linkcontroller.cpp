@@ -598,7 +598,7 @@ void TestLinkController::crashAlertOncePerConnection()
         QTRY_COMPARE(rig.obs.identifyMessages().size(), identifies + attempt);
         QTRY_VERIFY(!rig.c->reconnecting());
     }
-    QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 1);
+    QCOMPARE(rig.crashAlertEvents(), 1);
     QCOMPARE(rig.c->activityLog()->entries().count(LogEntry{kLost, QStringLiteral("error")}), 1);
     QCOMPARE(raised.count(), 1); // what the host turns into a notification
 
@@ -612,7 +612,7 @@ void TestLinkController::crashAlertOncePerConnection()
     rig.untilReconnectAttempt();
     QTRY_VERIFY(rig.c->obsConnected());
     rig.obs.closeAll(1006, QString());
-    QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 2));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.crashAlertEvents(), 2, 20000);
     QCOMPARE(rig.c->activityLog()->entries().count(LogEntry{kLost, QStringLiteral("error")}), 2);
 }
 
@@ -644,7 +644,7 @@ void TestLinkController::crashAlertWindow()
     QTRY_VERIFY(!rig.c->obsConnected());
     QCOMPARE(rig.logHas(kLost, QStringLiteral("error")), alert);
     QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, alert ? 1 : 0));
-    QCOMPARE(rig.cloud.count(Cloud::CrashAlert), alert ? 1 : 0);
+    QCOMPARE(rig.crashAlertEvents(), alert ? 1 : 0);
 }
 
 void TestLinkController::crashAlertOffConnected()
