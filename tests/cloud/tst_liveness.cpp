@@ -261,7 +261,7 @@ void TestLiveness::emptyAnswersKeepAGap()
         // The heartbeat's timer and the gap.
         QTRY_VERIFY(rig.api->requestsInFlight() == 0 && rig.clock.activeTimers() == 2);
         rig.clock.advance(Liveness::EmptyPollGap - 1ms);
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
         QCOMPARE(rig.cloud.count(Cloud::Commands), poll);
         rig.clock.advance(1ms);
     }
@@ -543,7 +543,7 @@ void TestLiveness::silentServiceFailsRequests()
     call();
     QVERIFY(rig.cloud.waitForHeld(Cloud::Heartbeat, 1));
     rig.clock.advance(CloudApi::StallDeadline - 1ms);
-    QTest::qWait(0);
+    QCoreApplication::processEvents();
     QVERIFY(!failure);
     rig.clock.advance(1ms);
     QTRY_VERIFY(failure.has_value());

@@ -517,7 +517,7 @@ private slots:
         QVERIFY(!rig->listener->reconnectPending());
         const int count = rig->chat.connectionCount();
         rig->clock.advance(10 * ChatListener::LongestRetryPause);
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
         QCOMPARE(rig->chat.connectionCount(), count);
     }
 
@@ -528,7 +528,7 @@ private slots:
         auto rig = makeRig();
         QVERIFY(rig->listen());
         rig->clock.advance(ChatListener::SilenceBeforePing - 1ms);
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
         QVERIFY(!rig->chat.lines(0).contains(QStringLiteral("PING :tmi.twitch.tv")));
         rig->clock.advance(1ms);
         QTRY_VERIFY(rig->chat.lines(0).contains(QStringLiteral("PING :tmi.twitch.tv")));

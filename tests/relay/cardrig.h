@@ -17,8 +17,8 @@
 
 #include <memory>
 
-inline const QString kReadUrl = QStringLiteral("srt://10.0.0.5:9000?streamid=abc");
-inline const QString kOldReadUrl = QStringLiteral("srt://10.0.0.9:9000?streamid=abc");
+inline const QString kReadUrl = QStringLiteral("srt://127.0.0.5:9000?streamid=abc");
+inline const QString kOldReadUrl = QStringLiteral("srt://127.0.0.9:9000?streamid=abc");
 inline const QString kServerId = QStringLiteral("srv-1");
 
 class MemoryStore : public KnownInputStore

@@ -71,7 +71,7 @@ private slots:
                                   << "Try again"
                                   << "secondary" << false;
         QTest::newRow("relay without an SRT read URL")
-            << CloudAnswer::json({{"relay", QJsonObject{{"readUrl", "rtmp://10.0.0.5/live"}}}}) << "managed"
+            << CloudAnswer::json({{"relay", QJsonObject{{"readUrl", "rtmp://127.0.0.5/live"}}}}) << "managed"
             << "error"
             << ""
             << "Couldn't load your relay right now."
@@ -133,7 +133,7 @@ private slots:
         else if (setup == "stale-playing")
             rig.addInput("Kestrap Relay", managedAt(kOldReadUrl, kOldReadUrl), "OBS_MEDIA_STATE_PLAYING");
         else if (setup == "edited")
-            rig.addInput("Kestrap Relay", managedAt("srt://10.0.0.7:1?streamid=own", kOldReadUrl));
+            rig.addInput("Kestrap Relay", managedAt("srt://127.0.0.7:1?streamid=own", kOldReadUrl));
 
         RelayCard *card = rig.make();
         QCOMPARE(card->message(), kLoadingText);

@@ -219,11 +219,11 @@ private slots:
         const int before = rig.cloud.count(FakeCloudServer::RelaySource);
         QTRY_VERIFY_WITH_TIMEOUT(!card->running(), 20000);
         rig.cloud.setAnswer(FakeCloudServer::RelaySource,
-            CloudAnswer::json({{"relay", QJsonObject{{"readUrl", "srt://10.0.0.6:9000?streamid=abc"}}}}));
+            CloudAnswer::json({{"relay", QJsonObject{{"readUrl", "srt://127.0.0.6:9000?streamid=abc"}}}}));
         rig.cloud.queueCommands({QStringLiteral("#KestrapLink_Cmd: RelayChanged")});
         QVERIFY(rig.cloud.waitForCount(FakeCloudServer::RelaySource, before + 1, 20000));
         QTRY_COMPARE_WITH_TIMEOUT(rig.obs.input(QStringLiteral("Kestrap Relay"))->settings.value("input").toString(),
-            QStringLiteral("srt://10.0.0.6:9000?streamid=abc"), 20000);
+            QStringLiteral("srt://127.0.0.6:9000?streamid=abc"), 20000);
 
         // Leaving the screen drops the card; nothing is sent for it any more.
         QPointer<RelayCard> watched(card);

@@ -9,8 +9,8 @@
 
 namespace {
 const QString kMedia = QStringLiteral("ffmpeg_source");
-const QString kRead = QStringLiteral("srt://10.0.0.5:9000?streamid=abc");
-const QString kOldRead = QStringLiteral("srt://10.0.0.9:9000?streamid=abc");
+const QString kRead = QStringLiteral("srt://127.0.0.5:9000?streamid=abc");
+const QString kOldRead = QStringLiteral("srt://127.0.0.9:9000?streamid=abc");
 
 struct ObsFixture
 {
@@ -116,7 +116,7 @@ private slots:
                 << ""
                 << "needs-update" << QStringList{"A", "B", "C"} << false << "changed" << 2;
             *row("edited elsewhere: never automatic, no status request")
-                << Seeds{{"A", stale}, {"B", managedAt("srt://10.0.0.7:1?streamid=mine", kOldRead)}} << ""
+                << Seeds{{"A", stale}, {"B", managedAt("srt://127.0.0.7:1?streamid=mine", kOldRead)}} << ""
                 << ""
                 << "needs-update" << QStringList{"A", "B"} << false << "edited-other-relay" << 0;
             *row("applied URL not text counts as edited elsewhere")
@@ -136,7 +136,7 @@ private slots:
                 << ""
                 << "adoptable" << QStringList{"Old relay"} << false << "" << 0;
             *row("missing: a path hides the stream id")
-                << Seeds{{"A", {{"input", "srt://10.0.0.5:9000/live?streamid=abc"}}}} << ""
+                << Seeds{{"A", {{"input", "srt://127.0.0.5:9000/live?streamid=abc"}}}} << ""
                 << ""
                 << "missing" << QStringList{} << false << "" << 0;
             *row("missing: other kinds are not listed")

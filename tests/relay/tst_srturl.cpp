@@ -31,18 +31,18 @@ private slots:
             address("[2001:db8::1]", "9000", "x"));
         row("bracketed host lower-cased", QStringLiteral("srt://[2001:DB8::A]?streamid=x"),
             address("[2001:db8::a]", "", "x"));
-        row("a path hides the query", QStringLiteral("srt://10.0.0.5:9000/live?streamid=x"),
-            address("10.0.0.5", "9000", ""));
-        row("a slash before the query is fine", QStringLiteral("srt://10.0.0.5:9000/?streamid=x"),
-            address("10.0.0.5", "9000", "x"));
-        row("malformed escape kept raw, no port", QStringLiteral("srt://10.0.0.5?streamid=%E0%A4"),
-            address("10.0.0.5", "", "%E0%A4"));
+        row("a path hides the query", QStringLiteral("srt://127.0.0.5:9000/live?streamid=x"),
+            address("127.0.0.5", "9000", ""));
+        row("a slash before the query is fine", QStringLiteral("srt://127.0.0.5:9000/?streamid=x"),
+            address("127.0.0.5", "9000", "x"));
+        row("malformed escape kept raw, no port", QStringLiteral("srt://127.0.0.5?streamid=%E0%A4"),
+            address("127.0.0.5", "", "%E0%A4"));
         row("malformed escape keeps its +", QStringLiteral("srt://h?streamid=a+%zz"), address("h", "", "a+%zz"));
         row("truncated escape kept raw", QStringLiteral("srt://h?streamid=ab%4"), address("h", "", "ab%4"));
         row("multi-byte UTF-8 decoded", QStringLiteral("srt://h?streamid=caf%C3%A9"),
             address("h", "", QStringLiteral("café")));
-        row("first streamid wins even when empty", QStringLiteral("srt://10.0.0.5:9000?streamid=&streamid=x"),
-            address("10.0.0.5", "9000", ""));
+        row("first streamid wins even when empty", QStringLiteral("srt://127.0.0.5:9000?streamid=&streamid=x"),
+            address("127.0.0.5", "9000", ""));
         row("streamid without = is empty and decides", QStringLiteral("srt://h?streamid&streamid=x"),
             address("h", "", ""));
         row("other parameters skipped", QStringLiteral("srt://h:1?latency=200&mode=caller&streamid=s"),
@@ -56,7 +56,7 @@ private slots:
             address("[abc", "", "s"));
         row("bracket closed only inside the query is no host", QStringLiteral("srt://[abc?streamid=s&note=]"),
             address("[abc", "", "s"));
-        row("rtmp does not parse", QStringLiteral("rtmp://10.0.0.5/live"), std::nullopt);
+        row("rtmp does not parse", QStringLiteral("rtmp://127.0.0.5/live"), std::nullopt);
         row("no host does not parse", QStringLiteral("srt://:9000?streamid=s"), std::nullopt);
         row("empty text", QStringLiteral(""), std::nullopt);
         row("not text", QJsonValue(42), std::nullopt);
@@ -85,26 +85,26 @@ private slots:
         const auto row = [](const char *name, const QJsonValue &a, const QJsonValue &b, bool relay, bool stream) {
             QTest::newRow(name) << a << b << relay << stream;
         };
-        row("identical", QStringLiteral("srt://10.0.0.5:9000?streamid=abc"),
-            QStringLiteral("srt://10.0.0.5:9000?streamid=abc"), true, true);
-        row("other parameters do not matter", QStringLiteral("srt://10.0.0.5:9000?streamid=abc&latency=2000"),
-            QStringLiteral("SRT://10.0.0.5:9000?mode=caller&streamid=abc"), true, true);
+        row("identical", QStringLiteral("srt://127.0.0.5:9000?streamid=abc"),
+            QStringLiteral("srt://127.0.0.5:9000?streamid=abc"), true, true);
+        row("other parameters do not matter", QStringLiteral("srt://127.0.0.5:9000?streamid=abc&latency=2000"),
+            QStringLiteral("SRT://127.0.0.5:9000?mode=caller&streamid=abc"), true, true);
         row("host case does not matter", QStringLiteral("srt://Relay.Local:9000?streamid=abc"),
             QStringLiteral("srt://relay.local:9000?streamid=abc"), true, true);
-        row("other host, same stream", QStringLiteral("srt://10.0.0.9:9000?streamid=abc"),
-            QStringLiteral("srt://10.0.0.5:9000?streamid=abc"), false, true);
-        row("ports compared as written", QStringLiteral("srt://10.0.0.5:09000?streamid=abc"),
-            QStringLiteral("srt://10.0.0.5:9000?streamid=abc"), false, true);
-        row("missing port differs", QStringLiteral("srt://10.0.0.5?streamid=abc"),
-            QStringLiteral("srt://10.0.0.5:9000?streamid=abc"), false, true);
-        row("stream id case matters", QStringLiteral("srt://10.0.0.5:9000?streamid=ABC"),
-            QStringLiteral("srt://10.0.0.5:9000?streamid=abc"), false, false);
+        row("other host, same stream", QStringLiteral("srt://127.0.0.9:9000?streamid=abc"),
+            QStringLiteral("srt://127.0.0.5:9000?streamid=abc"), false, true);
+        row("ports compared as written", QStringLiteral("srt://127.0.0.5:09000?streamid=abc"),
+            QStringLiteral("srt://127.0.0.5:9000?streamid=abc"), false, true);
+        row("missing port differs", QStringLiteral("srt://127.0.0.5?streamid=abc"),
+            QStringLiteral("srt://127.0.0.5:9000?streamid=abc"), false, true);
+        row("stream id case matters", QStringLiteral("srt://127.0.0.5:9000?streamid=ABC"),
+            QStringLiteral("srt://127.0.0.5:9000?streamid=abc"), false, false);
         row("decoded stream ids compared", QStringLiteral("srt://h:1?streamid=a%20b"),
             QStringLiteral("srt://h:1?streamid=a+b"), true, true);
-        row("empty stream ids never match", QStringLiteral("srt://10.0.0.5:9000"),
-            QStringLiteral("srt://10.0.0.5:9000"), false, false);
-        row("a path hides the stream id", QStringLiteral("srt://10.0.0.5:9000/live?streamid=x"),
-            QStringLiteral("srt://10.0.0.5:9000/live?streamid=x"), false, false);
+        row("empty stream ids never match", QStringLiteral("srt://127.0.0.5:9000"),
+            QStringLiteral("srt://127.0.0.5:9000"), false, false);
+        row("a path hides the stream id", QStringLiteral("srt://127.0.0.5:9000/live?streamid=x"),
+            QStringLiteral("srt://127.0.0.5:9000/live?streamid=x"), false, false);
         row("b unparsable", QStringLiteral("srt://h:1?streamid=x"), QStringLiteral("rtmp://h/live?streamid=x"), false,
             false);
         row("a not text", QJsonValue(true), QStringLiteral("srt://h:1?streamid=x"), false, false);
@@ -128,18 +128,18 @@ private slots:
         const auto row = [](const char *name, const QString &n, const QJsonValue &o, const QString &e) {
             QTest::newRow(name) << n << o << e;
         };
-        row("latency carried", "srt://10.0.0.5:9000?streamid=abc",
-            QStringLiteral("srt://10.0.0.9:9000?streamid=xyz&latency=2000"),
-            "srt://10.0.0.5:9000?streamid=abc&latency=2000");
-        row("new URL without query gets ?", "srt://10.0.0.5:9000", QStringLiteral("srt://10.0.0.9:9000?latency=2000"),
-            "srt://10.0.0.5:9000?latency=2000");
-        row("old empty", "srt://10.0.0.5:9000?streamid=abc", QStringLiteral(""), "srt://10.0.0.5:9000?streamid=abc");
-        row("old not SRT", "srt://10.0.0.5:9000?streamid=abc", QStringLiteral("rtmp://h/live?latency=1"),
-            "srt://10.0.0.5:9000?streamid=abc");
-        row("old not text", "srt://10.0.0.5:9000?streamid=abc", QJsonValue(7), "srt://10.0.0.5:9000?streamid=abc");
-        row("nothing to carry", "srt://10.0.0.5:9000?streamid=abc&latency=100",
-            QStringLiteral("srt://10.0.0.9:9000?STREAMID=x&Latency=2000"),
-            "srt://10.0.0.5:9000?streamid=abc&latency=100");
+        row("latency carried", "srt://127.0.0.5:9000?streamid=abc",
+            QStringLiteral("srt://127.0.0.9:9000?streamid=xyz&latency=2000"),
+            "srt://127.0.0.5:9000?streamid=abc&latency=2000");
+        row("new URL without query gets ?", "srt://127.0.0.5:9000", QStringLiteral("srt://127.0.0.9:9000?latency=2000"),
+            "srt://127.0.0.5:9000?latency=2000");
+        row("old empty", "srt://127.0.0.5:9000?streamid=abc", QStringLiteral(""), "srt://127.0.0.5:9000?streamid=abc");
+        row("old not SRT", "srt://127.0.0.5:9000?streamid=abc", QStringLiteral("rtmp://h/live?latency=1"),
+            "srt://127.0.0.5:9000?streamid=abc");
+        row("old not text", "srt://127.0.0.5:9000?streamid=abc", QJsonValue(7), "srt://127.0.0.5:9000?streamid=abc");
+        row("nothing to carry", "srt://127.0.0.5:9000?streamid=abc&latency=100",
+            QStringLiteral("srt://127.0.0.9:9000?STREAMID=x&Latency=2000"),
+            "srt://127.0.0.5:9000?streamid=abc&latency=100");
         row("keys compared without case, pieces kept as written", "srt://h:1?streamid=abc",
             QStringLiteral("srt://o:1?StreamId=old&Passphrase=Secret%20X"),
             "srt://h:1?streamid=abc&Passphrase=Secret%20X");
