@@ -9,6 +9,7 @@
 #include "host/config.h"
 #include "fakechatserver.h"
 #include "fakecloudserver.h"
+#include "fakepeers.h"
 #include "fakeobsserver.h"
 #include "controller/frontend.h"
 #include "controller/linkcontroller.h"
@@ -31,21 +32,6 @@
 #include <cstdio>
 
 namespace {
-
-int runPeers()
-{
-    FakeObsServer obs;
-    obs.setPassword(QStringLiteral("bench"));
-    FakeCloudServer cloud;
-    FakeChatServer chat;
-    if (!obs.listen() || !cloud.listen() || !chat.listen())
-        return 2;
-    std::printf("%s %s %s\n", qPrintable(obs.url().toString()), qPrintable(cloud.baseUrl().toString()),
-        qPrintable(chat.url().toString()));
-    std::fflush(stdout);
-    // Runs until the parent kills it.
-    return QCoreApplication::exec();
-}
 
 qint64 rssKiB()
 {
@@ -73,7 +59,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.contains(QStringLiteral("--peers")))
-        return runPeers();
+        return serveFakePeers();
     const int seconds = args.size() > 1 ? args.at(1).toInt() : 600;
 
     QProcess peers;

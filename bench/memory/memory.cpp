@@ -11,6 +11,7 @@
 
 #include "fakechatserver.h"
 #include "fakecloudserver.h"
+#include "fakepeers.h"
 #include "fakeobsserver.h"
 #include "host/config.h"
 #include "host/host.h"
@@ -21,6 +22,7 @@
 #include "view/page.h"
 
 #include <QCoreApplication>
+#include <QQmlApplicationEngine>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickView>
@@ -54,16 +56,7 @@ void sayReadyOnFirstFrame(QQuickWindow *window)
 int runPeers(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    FakeObsServer obs;
-    obs.setPassword(QStringLiteral("bench"));
-    FakeCloudServer cloud;
-    FakeChatServer chat;
-    if (!obs.listen() || !cloud.listen() || !chat.listen())
-        return 2;
-    std::printf("%s %s %s\n", qPrintable(obs.url().toString()), qPrintable(cloud.baseUrl().toString()),
-        qPrintable(chat.url().toString()));
-    std::fflush(stdout);
-    return QCoreApplication::exec();
+    return serveFakePeers();
 }
 
 int runBare(int argc, char **argv)
@@ -131,7 +124,7 @@ int main(int argc, char **argv)
             poll->setInterval(200);
             QObject::connect(poll, &QTimer::timeout, poll, [poll, engine] {
                 LinkController *c = FrontEndView::attachedController(engine);
-                if (c && c->screen() == QLatin1String("connected") && c->obsConnected()) {
+                if (c && c->screen() == LinkController::Screen::Connected && c->obsConnected()) {
                     say("connected");
                     poll->deleteLater();
                 }
