@@ -2,6 +2,7 @@
 
 #include "clock/clock.h"
 #include "cloud/logging.h"
+#include "cloud/rawget.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonArray>
@@ -9,6 +10,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+
+#include <coroutine>
 
 std::optional<QJsonObject> CloudReply::json() const
 {
@@ -39,8 +42,8 @@ QByteArray credentialsBody(const LinkCredentials &credentials)
 void CloudCancelHandle::cancel()
 {
     m_cancelled = true;
-    if (m_reply)
-        m_reply->abort();
+    if (m_abort)
+        m_abort();
 }
 
 static QByteArray jsonText(const QJsonValue &value)
@@ -62,6 +65,45 @@ QByteArray orderedJsonObject(const std::vector<std::pair<QString, QJsonValue>> &
     return out;
 }
 
+namespace {
+// The stall deadline of one request: it runs from the start and again from every byte that moves
+// either way; only silence lets it expire, which aborts the request and marks it stalled.
+struct StallWatch
+{
+    std::shared_ptr<ClockTimer> timer;
+    std::shared_ptr<bool> stalled;
+    std::function<void()> rearm;
+};
+
+StallWatch watchForStall(
+    Clock &clock, QObject *request, std::chrono::milliseconds deadline, std::function<void()> abort)
+{
+    StallWatch watch{std::shared_ptr<ClockTimer>(clock.createTimer()), std::make_shared<bool>(false), {}};
+    watch.timer->setSingleShot(true);
+    QObject::connect(watch.timer.get(), &ClockTimer::timeout, request, [stalled = watch.stalled, abort] {
+        *stalled = true;
+        abort();
+    });
+    watch.rearm = [timer = watch.timer, deadline] { timer->start(deadline); };
+    watch.timer->start(deadline);
+    return watch;
+}
+// Waits for a RawGet to finish and resumes right inside finished(), not from a queued call: a
+// CloudApi going away aborts its GETs and deletes them with itself, and the waiting coroutine
+// must end then rather than stay suspended for ever.
+struct RawGetFinished
+{
+    RawGet *get;
+    bool await_ready() const { return get->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        QObject::connect(
+            get, &RawGet::finished, get, [waiting] { waiting.resume(); }, Qt::SingleShotConnection);
+    }
+    void await_resume() const { }
+};
+} // namespace
+
 CloudApi::CloudApi(QUrl baseUrl, QObject *parent)
     : QObject(parent)
     , m_baseUrl(std::move(baseUrl))
@@ -79,6 +121,9 @@ CloudApi::~CloudApi()
     const auto live = m_live;
     for (QNetworkReply *reply : live)
         reply->abort();
+    const auto liveGets = m_liveGets;
+    for (RawGet *get : liveGets)
+        get->abort();
 }
 
 QString CloudApi::endpoint(const QString &path) const
@@ -96,9 +141,40 @@ QCoro::Task<CloudReply> CloudApi::post(QString path, std::optional<QByteArray> j
 
 QCoro::Task<CloudReply> CloudApi::get(QString url, CloudCancel cancel)
 {
-    // Tolerant parsing keeps what was typed and encodes only what HTTP cannot carry (spaces,
-    // non-ASCII, stray "%").
-    return send("GET", QUrl(url, QUrl::TolerantMode), std::nullopt, std::move(cancel));
+    if (cancel && cancel->cancelled())
+        throw CloudCancelled();
+    std::optional<RawGetTarget> target = RawGetTarget::fromUrl(url);
+    if (!target)
+        throw CloudError(QStringLiteral("Invalid URL"));
+
+    auto *get = new RawGet(std::move(*target), m_ssl, this);
+    m_liveGets.insert(get);
+    if (cancel)
+        cancel->m_abort = [guard = QPointer<RawGet>(get)] {
+            if (guard)
+                guard->abort();
+        };
+    const StallWatch stall = watchForStall(*m_clock, get, StallDeadline, [get] { get->abort(); });
+    connect(get, &RawGet::progress, stall.timer.get(), stall.rearm);
+
+    QPointer<CloudApi> self(this);
+    QPointer<RawGet> guard(get);
+    get->start();
+    co_await RawGetFinished{get};
+    stall.timer->stop();
+
+    if (!self || !guard)
+        throw CloudCancelled();
+    m_liveGets.remove(get);
+    get->deleteLater();
+
+    if (m_closing || (cancel && cancel->cancelled()))
+        throw CloudCancelled();
+    if (*stall.stalled)
+        throw CloudError(StalledMessage);
+    if (!get->errorString().isEmpty())
+        throw CloudError(get->errorString());
+    co_return CloudReply{get->status(), get->body()};
 }
 
 QCoro::Task<CloudReply> CloudApi::send(
@@ -122,28 +198,22 @@ QCoro::Task<CloudReply> CloudApi::send(
     }
     m_live.insert(reply);
     if (cancel)
-        cancel->m_reply = reply;
+        cancel->m_abort = [guard = QPointer<QNetworkReply>(reply)] {
+            if (guard)
+                guard->abort();
+        };
 
-    // Every byte that moves either way starts the allowance again; only silence expires it.
     const auto deadline =
         url.path().endsWith(QLatin1String("/api/link/commands")) ? LongPollStallDeadline : StallDeadline;
-    auto stall = std::shared_ptr<ClockTimer>(m_clock->createTimer());
-    auto stalled = std::make_shared<bool>(false);
-    stall->setSingleShot(true);
-    connect(stall.get(), &ClockTimer::timeout, reply, [reply, stalled] {
-        *stalled = true;
-        reply->abort();
-    });
-    const auto rearm = [stall, deadline] { stall->start(deadline); };
-    connect(reply, &QNetworkReply::downloadProgress, stall.get(), rearm);
-    connect(reply, &QNetworkReply::uploadProgress, stall.get(), rearm);
-    connect(reply, &QNetworkReply::metaDataChanged, stall.get(), rearm);
-    stall->start(deadline);
+    const StallWatch stall = watchForStall(*m_clock, reply, deadline, [reply] { reply->abort(); });
+    connect(reply, &QNetworkReply::downloadProgress, stall.timer.get(), stall.rearm);
+    connect(reply, &QNetworkReply::uploadProgress, stall.timer.get(), stall.rearm);
+    connect(reply, &QNetworkReply::metaDataChanged, stall.timer.get(), stall.rearm);
 
     QPointer<CloudApi> self(this);
     QPointer<QNetworkReply> guard(reply);
     co_await reply;
-    stall->stop();
+    stall.timer->stop();
 
     if (!self || !guard)
         throw CloudCancelled();
@@ -152,7 +222,7 @@ QCoro::Task<CloudReply> CloudApi::send(
 
     if (m_closing || (cancel && cancel->cancelled()))
         throw CloudCancelled();
-    if (*stalled)
+    if (*stall.stalled)
         throw CloudError(StalledMessage);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

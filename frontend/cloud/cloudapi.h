@@ -13,14 +13,17 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 class Clock;
+class ClockTimer;
 class QNetworkAccessManager;
 class QNetworkReply;
+class RawGet;
 
 // A cloud call that got no HTTP answer at all (refused, reset, aborted), or whose answer could
 // not be used. The message may be empty; callers pick their own fallback text then.
@@ -75,7 +78,7 @@ public:
 
 private:
     friend class CloudApi;
-    QPointer<QNetworkReply> m_reply;
+    std::function<void()> m_abort; // ends the request in flight, if there is one
     bool m_cancelled = false;
 };
 using CloudCancel = std::shared_ptr<CloudCancelHandle>;
@@ -122,14 +125,16 @@ public:
     // POST; with a body it goes out as JSON with "Content-Type" "application/json", without one
     // the request carries neither header nor body. Throws CloudError when nothing answered.
     QCoro::Task<CloudReply> post(QString path, std::optional<QByteArray> jsonBody, CloudCancel cancel = {});
-    // GET of a URL given as text, taken as typed wherever HTTP allows it.
+    // GET of a URL given as text. Its path and query go out byte for byte as written, except what
+    // a request line cannot carry (see rawRequestTarget): QUrl would normalise them, and the
+    // service compares what was typed. Only for http(s) URLs; nothing else is supported.
     QCoro::Task<CloudReply> get(QString url, CloudCancel cancel = {});
 
     void setSslConfiguration(const QSslConfiguration &config) { m_ssl = config; }
     // The clock that times the stall deadlines; Clock::system() unless set. Must outlive this.
     void setClock(Clock &clock) { m_clock = &clock; }
     // Requests sent and not yet finished.
-    int requestsInFlight() const { return int(m_live.size()); }
+    int requestsInFlight() const { return int(m_live.size() + m_liveGets.size()); }
 
 private:
     QCoro::Task<CloudReply> send(QByteArray verb, QUrl url, std::optional<QByteArray> jsonBody, CloudCancel cancel);
@@ -139,5 +144,6 @@ private:
     std::optional<QSslConfiguration> m_ssl;
     Clock *m_clock;
     QSet<QNetworkReply *> m_live;
+    QSet<RawGet *> m_liveGets;
     bool m_closing = false;
 };

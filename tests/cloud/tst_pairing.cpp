@@ -6,8 +6,10 @@
 #include "fakeclock.h"
 #include "fakecloudserver.h"
 #include "pairinganswers.h"
+#include "rawhttpserver.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QTest>
 
 using Cloud = FakeCloudServer;
@@ -398,26 +400,43 @@ void TestPairing::signInFailures()
 void TestPairing::setupCodeAsTyped_data()
 {
     QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("query");
-    QTest::newRow("plain") << QStringLiteral("192847") << QStringLiteral("code=192847");
-    QTest::newRow("query characters") << QStringLiteral("ab+c&d") << QStringLiteral("code=ab+c&d");
-    // What HTTP cannot carry as it stands is encoded, and nothing else.
-    QTest::newRow("leading space") << QStringLiteral(" 12345") << QStringLiteral("code=%2012345");
-    QTest::newRow("non-ASCII") << QStringLiteral("ä1") << QStringLiteral("code=%C3%A41");
+    QTest::addColumn<QByteArray>("requestLine");
+    QTest::newRow("plain") << QStringLiteral("192847") << QByteArray("GET /api/link/init?code=192847 HTTP/1.1");
+    QTest::newRow("query characters") << QStringLiteral("ab+c&d")
+                                      << QByteArray("GET /api/link/init?code=ab+c&d HTTP/1.1");
+    QTest::newRow("stray percent") << QStringLiteral("1%zz") << QByteArray("GET /api/link/init?code=1%zz HTTP/1.1");
+    QTest::newRow("a valid escape stays as typed")
+        << QStringLiteral("1%41") << QByteArray("GET /api/link/init?code=1%41 HTTP/1.1");
+    QTest::newRow("bar and caret") << QStringLiteral("a|b^") << QByteArray("GET /api/link/init?code=a|b^ HTTP/1.1");
+    QTest::newRow("braces and quotes") << QStringLiteral("{\"<>}")
+                                       << QByteArray("GET /api/link/init?code={\"<>} HTTP/1.1");
+    // What a request line cannot carry is encoded, and nothing else: white space is kept, not
+    // trimmed, and a "#" would otherwise end what the server sees.
+    QTest::newRow("spaces kept") << QStringLiteral(" 123 ") << QByteArray("GET /api/link/init?code=%20123%20 HTTP/1.1");
+    QTest::newRow("non-ASCII") << QStringLiteral("ä1") << QByteArray("GET /api/link/init?code=%C3%A41 HTTP/1.1");
+    QTest::newRow("hash") << QStringLiteral("12#34") << QByteArray("GET /api/link/init?code=12%2334 HTTP/1.1");
+    QTest::newRow("line break") << QStringLiteral("1\r\nX: y")
+                                << QByteArray("GET /api/link/init?code=1%0D%0AX:%20y HTTP/1.1");
 }
 
 void TestPairing::setupCodeAsTyped()
 {
+    // Byte for byte on the wire, as the service compares it.
     QFETCH(QString, code);
-    QFETCH(QString, query);
-    Rig rig;
-    rig.cloud.setAnswer(Cloud::Init, CloudAnswer::json(grant()));
-    QCOMPARE(describe(rig.redeem(code)), QStringLiteral("grant srv-7 tok-7 #mychannel twitch"));
-    const auto init = rig.cloud.requests(Cloud::Init);
-    QCOMPARE(init.size(), 1);
-    QCOMPARE(init.first().method, QByteArray("GET"));
-    QCOMPARE(init.first().query, query);
-    QVERIFY(!init.first().hasHeader("Content-Type"));
+    QFETCH(QByteArray, requestLine);
+    RawHttpServer server;
+    QVERIFY(server.listen());
+    const QByteArray body = QJsonDocument(grant()).toJson(QJsonDocument::Compact);
+    server.setAnswer("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    FakeClock clock;
+    CloudApi api(QUrl(server.origin()));
+    Pairing pairing(api, clock);
+    QCOMPARE(
+        describe(QCoro::waitFor(pairing.redeemSetupCode(code))), QStringLiteral("grant srv-7 tok-7 #mychannel twitch"));
+    QCOMPARE(server.heads.size(), 1);
+    QCOMPARE(server.firstRequestLine(), requestLine);
+    QVERIFY(!server.heads.first().toLower().contains("content-type"));
 }
 
 void TestPairing::setupCodeFailures_data()
