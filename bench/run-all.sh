@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark one after the other in one Release build (build/bench) and keeps their
 # output in bench/results/. The idle benchmark takes 10 minutes (IDLE_SECONDS shortens it), the
-# memory one about 4.
+# memory one about 4, the soak just over an hour (SOAK_SECONDS shortens it).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 mkdir -p "$root/bench/results"
@@ -12,3 +12,4 @@ bash "$root/bench/update/run.sh" | tee "$root/bench/results/update.txt"
 sh "$root/bench/relay/run.sh" | tee "$root/bench/results/relay.txt"
 bash "$root/bench/idle/run.sh" "${IDLE_SECONDS:-600}"
 bash "$root/bench/memory/run.sh"
+bash "$root/bench/soak/run.sh" "${SOAK_SECONDS:-3600}"

@@ -107,12 +107,27 @@ bool FakeChatServer::listen()
     return true;
 }
 
+void FakeChatServer::stopListening()
+{
+    if (m_server && m_server->isListening()) {
+        m_stoppedPort = m_server->serverPort();
+        m_server->close();
+    }
+}
+
+bool FakeChatServer::resumeListening()
+{
+    if (!m_server || m_server->isListening())
+        return m_server != nullptr;
+    return m_server->listen(QHostAddress::LocalHost, m_stoppedPort);
+}
+
 QUrl FakeChatServer::url() const
 {
     QUrl url;
     url.setScheme(m_mode == Mode::Tls ? QStringLiteral("wss") : QStringLiteral("ws"));
     url.setHost(QStringLiteral("127.0.0.1"));
-    url.setPort(m_server ? m_server->serverPort() : 0);
+    url.setPort(!m_server ? 0 : m_server->isListening() ? m_server->serverPort() : m_stoppedPort);
     return url;
 }
 

@@ -30,6 +30,10 @@ public:
     // Binds to 127.0.0.1 on a free port. False (see errorString) when it cannot.
     bool listen();
     QUrl url() const;
+    // A server that is down: new connections are refused until resumeListening() takes the same
+    // port again. Open connections stay; closeConnection() ends them.
+    void stopListening();
+    bool resumeListening();
     QString errorString() const { return m_error; }
 
     // What a client must trust to reach the TLS server (the generated certificate); the default
@@ -67,6 +71,7 @@ private:
     Mode m_mode;
     std::unique_ptr<QTemporaryDir> m_certDir;
     QWebSocketServer *m_server = nullptr;
+    quint16 m_stoppedPort = 0;
     QList<Connection> m_connections;
     QSslConfiguration m_clientSsl;
     QString m_error;

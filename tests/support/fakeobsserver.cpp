@@ -73,10 +73,27 @@ bool FakeObsServer::listen()
     return m_server->listen(QHostAddress::LocalHost, 0);
 }
 
+void FakeObsServer::stopListening()
+{
+    if (m_server && m_server->isListening()) {
+        m_stoppedPort = m_server->serverPort();
+        m_server->close();
+    }
+}
+
+bool FakeObsServer::resumeListening()
+{
+    if (!m_server || m_server->isListening())
+        return m_server != nullptr;
+    return m_server->listen(QHostAddress::LocalHost, m_stoppedPort);
+}
+
 quint16 FakeObsServer::port() const
 {
     if (m_rawServer)
         return m_rawServer->serverPort();
+    if (m_server && !m_server->isListening())
+        return m_stoppedPort;
     return m_server ? m_server->serverPort() : 0;
 }
 

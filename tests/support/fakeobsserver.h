@@ -119,6 +119,10 @@ public:
     bool listen();
     QUrl url() const;
     quint16 port() const;
+    // OBS not running: new connections are refused until resumeListening() takes the same port
+    // again. Open connections stay; dropAll() ends them.
+    void stopListening();
+    bool resumeListening();
 
     // Model.
     QStringList scenes() const { return m_scenes; } // OBS's UI order, top first
@@ -203,6 +207,7 @@ private:
 
     QWebSocketServer *m_server = nullptr;
     QTcpServer *m_rawServer = nullptr;
+    quint16 m_stoppedPort = 0;
     QList<Client> m_clients;
     SubprotocolMode m_subprotocolMode = SubprotocolMode::Json;
     QString m_password;
