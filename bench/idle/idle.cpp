@@ -17,6 +17,7 @@
 #include "host/osactions.h"
 #include "host/sessionstore.h"
 #include "host/shell.h"
+#include "procstatus.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,17 +33,6 @@
 #include <cstdio>
 
 namespace {
-
-qint64 rssKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
 
 double cpuSeconds()
 {
@@ -113,8 +103,8 @@ int main(int argc, char **argv)
         const double cpu = cpuSeconds();
         const qint64 wall = clock.elapsed();
         ++minute;
-        std::printf(
-            "%6d  %17.4f  %7lld\n", minute, 100.0 * (cpu - lastCpu) / (double(wall - lastWall) / 1000.0), rssKiB());
+        std::printf("%6d  %17.4f  %7lld\n", minute, 100.0 * (cpu - lastCpu) / (double(wall - lastWall) / 1000.0),
+            procStatusKiB("VmRSS"));
         std::fflush(stdout);
         lastCpu = cpu;
         lastWall = wall;

@@ -35,6 +35,7 @@
 #include "host/session.h"
 #include "host/sessionstore.h"
 #include "host/shell.h"
+#include "procstatus.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -92,22 +93,6 @@ int runFrontEnd(const QStringList &args)
     std::printf("started\n");
     std::fflush(stdout);
     return QCoreApplication::exec();
-}
-
-qint64 rssKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-int openDescriptors(qint64 pid)
-{
-    return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
 }
 
 enum class Peer { Obs, Chat, Cloud };
@@ -302,8 +287,8 @@ bool Soak::start()
         ready->stop();
         log(QStringLiteral("linked: OBS identified, chat joined"));
         later(10000, [this] {
-            m_rssStart = rssKiB(frontEnd.processId());
-            m_fdStart = openDescriptors(frontEnd.processId());
+            m_rssStart = procStatusKiB("VmRSS", frontEnd.processId());
+            m_fdStart = procOpenDescriptors(frontEnd.processId());
             log(QStringLiteral("start: VmRSS %1 KiB, %2 descriptors").arg(m_rssStart).arg(m_fdStart));
             std::printf("start: VmRSS %lld KiB, %d open descriptors\n", m_rssStart, m_fdStart);
             std::fflush(stdout);
@@ -324,8 +309,8 @@ bool Soak::start()
 
 void Soak::sample()
 {
-    const qint64 rss = rssKiB(frontEnd.processId());
-    const int fds = openDescriptors(frontEnd.processId());
+    const qint64 rss = procStatusKiB("VmRSS", frontEnd.processId());
+    const int fds = procOpenDescriptors(frontEnd.processId());
     m_rssMax = std::max(m_rssMax, rss);
     m_fdMax = std::max(m_fdMax, fds);
     log(QStringLiteral("sample: VmRSS %1 KiB, %2 descriptors").arg(rss).arg(fds));
@@ -720,8 +705,8 @@ void Soak::onCloudRequest(const CloudRequestRecord &record)
 
 int Soak::finish()
 {
-    m_rssEnd = rssKiB(frontEnd.processId());
-    m_fdEnd = openDescriptors(frontEnd.processId());
+    m_rssEnd = procStatusKiB("VmRSS", frontEnd.processId());
+    m_fdEnd = procOpenDescriptors(frontEnd.processId());
     m_rssMax = std::max(m_rssMax, m_rssEnd);
     m_fdMax = std::max(m_fdMax, m_fdEnd);
     const bool alive = frontEnd.state() == QProcess::Running;

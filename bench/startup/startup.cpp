@@ -5,6 +5,7 @@
 
 #include "host/config.h"
 #include "host/host.h"
+#include "procstatus.h"
 #include "view/page.h"
 
 #include <QCoreApplication>
@@ -46,17 +47,6 @@ double msSinceProcessStart()
     return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
-long vmRssKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -78,7 +68,7 @@ int main(int argc, char **argv)
             });
         const int untilFiveSeconds = qMax(0, int(5000 - msSinceProcessStart()));
         QTimer::singleShot(untilFiveSeconds, [] {
-            std::printf("rss-kib %ld\n", vmRssKiB());
+            std::printf("rss-kib %lld\n", procStatusKiB("VmRSS"));
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });
