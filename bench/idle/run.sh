@@ -9,20 +9,6 @@
 #   BUILD_DIR=/path bench/idle/run.sh 120
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="${BUILD_DIR:-$root/build/bench}"
 seconds="${1:-600}"
-
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build" -j 2 kestrap-bench-idle >/dev/null
-
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/data" "$tmp/config" "$tmp/runtime"
-chmod 700 "$tmp/runtime"
-
-results="$root/bench/results"
-mkdir -p "$results"
-env QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" \
-  XDG_RUNTIME_DIR="$tmp/runtime" QT_LOGGING_RULES="kestrap.*.debug=false" \
-  "$build/bench/idle/kestrap-bench-idle" "$seconds" 2>/dev/null | tee "$results/idle.txt"
+. "$(dirname "${BASH_SOURCE[0]}")/../offscreen.sh" kestrap-bench-idle
+"${offscreen[@]}" "$build/bench/idle/kestrap-bench-idle" "$seconds" 2>/dev/null | tee "$results/idle.txt"

@@ -27,25 +27,11 @@
 #   SOAK_SEED=20261213 bench/soak/run.sh 600    the same schedule again
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="${BUILD_DIR:-$root/build/bench}"
 seconds="${1:-3600}"
 seed="${SOAK_SEED:-$(date +%s)}"
-
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build" -j 2 kestrap-bench-soak >/dev/null
-
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/data" "$tmp/config" "$tmp/runtime"
-chmod 700 "$tmp/runtime"
-
-results="$root/bench/results"
-mkdir -p "$results"
+. "$(dirname "${BASH_SOURCE[0]}")/../offscreen.sh" kestrap-bench-soak
 set +e
-env QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" \
-  XDG_RUNTIME_DIR="$tmp/runtime" QT_LOGGING_RULES="kestrap.*.debug=false" \
-  SOAK_EVENTS="$results/soak-events.txt" \
+"${offscreen[@]}" SOAK_EVENTS="$results/soak-events.txt" \
   "$build/bench/soak/kestrap-bench-soak" "$seconds" "$seed" 2>"$tmp/stderr" | tee "$results/soak.txt"
 rc="${PIPESTATUS[0]}"
 set -e
