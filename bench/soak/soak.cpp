@@ -163,6 +163,7 @@ private:
     void sendCommand(Peer road);
     void flushCloudBacklog();
     void scheduleStreamToggle();
+    void toggleStream();
 
     // Observations.
     void onObsRequest(const FakeObsServer::Request &request);
@@ -577,23 +578,28 @@ void Soak::scheduleStreamToggle()
 {
     // Streams of a few minutes with pauses between them, so that losses fall while live, shortly
     // after a stream, and long after one.
-    later(between(m_streamLive ? 60000 : 120000, m_streamLive ? 400000 : 600000), [this] {
-        if (!running())
-            return;
-        if (m_identified > 0 && !m_disrupted[int(Peer::Obs)]) {
-            const bool live = !m_streamLive;
-            obs.setStreamActive(live);
-            obs.emitEvent(QStringLiteral("StreamStateChanged"),
-                QJsonObject{{QStringLiteral("outputActive"), live},
-                    {QStringLiteral("outputState"),
-                        live ? QStringLiteral("OBS_WEBSOCKET_OUTPUT_STARTED")
-                             : QStringLiteral("OBS_WEBSOCKET_OUTPUT_STOPPED")}});
-            m_streamLive = live;
-            m_streamStampMs = now();
-            log(live ? QStringLiteral("stream: live") : QStringLiteral("stream: off"));
-        }
-        scheduleStreamToggle();
-    });
+    later(between(m_streamLive ? 60000 : 120000, m_streamLive ? 400000 : 600000), [this] { toggleStream(); });
+}
+
+void Soak::toggleStream()
+{
+    if (!running())
+        return;
+    if (m_identified == 0 || m_disrupted[int(Peer::Obs)]) {
+        later(5000, [this] { toggleStream(); }); // once OBS is back
+        return;
+    }
+    const bool live = !m_streamLive;
+    obs.setStreamActive(live);
+    obs.emitEvent(QStringLiteral("StreamStateChanged"),
+        QJsonObject{{QStringLiteral("outputActive"), live},
+            {QStringLiteral("outputState"),
+                live ? QStringLiteral("OBS_WEBSOCKET_OUTPUT_STARTED")
+                     : QStringLiteral("OBS_WEBSOCKET_OUTPUT_STOPPED")}});
+    m_streamLive = live;
+    m_streamStampMs = now();
+    log(live ? QStringLiteral("stream: live") : QStringLiteral("stream: off"));
+    scheduleStreamToggle();
 }
 
 // ---- observations ----
