@@ -56,6 +56,44 @@ std::optional<RawGetTarget> RawGetTarget::fromUrl(const QString &url)
     return target;
 }
 
+std::optional<RawGetTarget> RawGetTarget::redirectedTo(QByteArrayView location) const
+{
+    QByteArray where = location.trimmed().toByteArray();
+    if (const qsizetype hash = where.indexOf('#'); hash >= 0)
+        where.truncate(hash);
+    if (where.isEmpty())
+        return std::nullopt;
+    const QString text = QString::fromUtf8(where);
+
+    // A scheme is letters, digits, "+", "-" and "." before the first ":", starting with a letter.
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    bool hasScheme = colon > 0 && text.at(0).isLetter() && text.at(0).unicode() < 0x80;
+    for (qsizetype i = 1; hasScheme && i < colon; ++i) {
+        const QChar c = text.at(i);
+        hasScheme = c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'+' || c == u'-' || c == u'.');
+    }
+    if (hasScheme)
+        return fromUrl(text);
+    if (text.startsWith(QLatin1String("//")))
+        return fromUrl((tls ? QLatin1String("https:") : QLatin1String("http:")) + text);
+
+    RawGetTarget next = *this;
+    if (text.startsWith(QLatin1Char('/'))) {
+        next.requestTarget = rawRequestTarget(text);
+        return next;
+    }
+    // A relative reference: resolved as URLs are, with its dot segments.
+    const QUrl base(QStringLiteral("http://h") + QString::fromLatin1(requestTarget));
+    const QUrl resolved = base.resolved(QUrl(text));
+    if (!resolved.isValid())
+        return std::nullopt;
+    QString pathAndQuery = resolved.path(QUrl::FullyEncoded);
+    if (resolved.hasQuery())
+        pathAndQuery += QLatin1Char('?') + resolved.query(QUrl::FullyEncoded);
+    next.requestTarget = rawRequestTarget(pathAndQuery);
+    return next;
+}
+
 // --- HttpResponseReader ---
 
 namespace {
@@ -140,6 +178,8 @@ HttpResponseReader::State HttpResponseReader::parseHead(QByteArrayView head)
             if (length < 0 || (contentLength && *contentLength != length))
                 return fail(kUnreadable);
             contentLength = length;
+        } else if (name == "location") {
+            m_location = value;
         } else if (name == "transfer-encoding") {
             // The last coding decides the framing; anything but chunked runs to the close.
             const QByteArray last = value.split(',').last().trimmed().toLower();
@@ -149,6 +189,7 @@ HttpResponseReader::State HttpResponseReader::parseHead(QByteArrayView head)
     }
 
     if (status < 200) {
+        m_location.clear();
         // 101 would hand the connection to another protocol: not an answer to a GET of ours.
         if (status == 101)
             return fail(kUnreadable);
@@ -310,28 +351,54 @@ void RawGet::start()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_finished)
-                return;
-            if (m_target.tls) {
-                auto *socket = new QSslSocket(this);
-                if (m_ssl)
-                    socket->setSslConfiguration(*m_ssl);
-                connect(socket, &QSslSocket::encrypted, this, &RawGet::onConnected);
-                m_socket = socket;
-            } else {
-                m_socket = new QTcpSocket(this);
-                connect(m_socket, &QTcpSocket::connected, this, &RawGet::onConnected);
-            }
-            connect(m_socket, &QTcpSocket::readyRead, this, &RawGet::onReadyRead);
-            connect(m_socket, &QTcpSocket::bytesWritten, this, &RawGet::progress);
-            connect(m_socket, &QTcpSocket::disconnected, this, &RawGet::onDisconnected);
-            connect(m_socket, &QTcpSocket::errorOccurred, this, &RawGet::onError);
-            if (auto *socket = qobject_cast<QSslSocket *>(m_socket))
-                socket->connectToHostEncrypted(m_target.host, m_target.port);
-            else
-                m_socket->connectToHost(m_target.host, m_target.port);
+            if (!m_finished)
+                connectToTarget();
         },
         Qt::QueuedConnection);
+}
+
+void RawGet::connectToTarget()
+{
+    if (m_target.tls) {
+        auto *socket = new QSslSocket(this);
+        if (m_ssl)
+            socket->setSslConfiguration(*m_ssl);
+        connect(socket, &QSslSocket::encrypted, this, &RawGet::onConnected);
+        m_socket = socket;
+    } else {
+        m_socket = new QTcpSocket(this);
+        connect(m_socket, &QTcpSocket::connected, this, &RawGet::onConnected);
+    }
+    connect(m_socket, &QTcpSocket::readyRead, this, &RawGet::onReadyRead);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &RawGet::progress);
+    connect(m_socket, &QTcpSocket::disconnected, this, &RawGet::onDisconnected);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &RawGet::onError);
+    if (auto *socket = qobject_cast<QSslSocket *>(m_socket))
+        socket->connectToHostEncrypted(m_target.host, m_target.port);
+    else
+        m_socket->connectToHost(m_target.host, m_target.port);
+}
+
+void RawGet::onAnswerRead()
+{
+    const int status = m_reader.status();
+    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    const std::optional<RawGetTarget> next =
+        redirect ? m_target.redirectedTo(m_reader.location()) : std::optional<RawGetTarget>();
+    if (!next)
+        return finishWith({}); // an answer of its own, a redirect without a usable Location included
+    if (m_target.tls && !next->tls)
+        return finishWith(QStringLiteral("Insecure redirect"));
+    if (m_redirects == MaxRedirects)
+        return finishWith(QStringLiteral("Too many redirects"));
+    ++m_redirects;
+    m_target = *next;
+    m_reader = HttpResponseReader();
+    m_socket->disconnect(this);
+    m_socket->abort();
+    m_socket->deleteLater();
+    m_socket = nullptr;
+    connectToTarget();
 }
 
 void RawGet::abort()
@@ -358,7 +425,7 @@ void RawGet::onReadyRead()
         return;
     switch (m_reader.feed(bytes)) {
     case HttpResponseReader::State::Done:
-        return finishWith({});
+        return onAnswerRead();
     case HttpResponseReader::State::Failed:
         return finishWith(m_reader.error());
     case HttpResponseReader::State::NeedMore:
@@ -372,8 +439,9 @@ void RawGet::onDisconnected()
         return;
     if (m_socket->bytesAvailable() > 0)
         m_reader.feed(m_socket->readAll());
-    m_reader.finish();
-    finishWith(m_reader.state() == HttpResponseReader::State::Done ? QString() : m_reader.error());
+    if (m_reader.finish() == HttpResponseReader::State::Done)
+        return onAnswerRead();
+    finishWith(m_reader.error());
 }
 
 void RawGet::onError()

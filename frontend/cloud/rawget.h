@@ -4,8 +4,8 @@
 // only in QUrl's normalised form, which re-encodes characters the service compares byte for byte
 // ("%zz" becomes "%25zz", "|" becomes "%7C"); a setup code has to reach the service as the user
 // typed it. Only what a request line cannot carry at all is percent-encoded (see
-// rawRequestTarget). One request per connection ("Connection: close"); no redirects, no cookies,
-// no compression.
+// rawRequestTarget). One request per connection ("Connection: close"); redirects are followed as
+// QNetworkAccessManager does by default (never from https to http); no cookies, no compression.
 
 #include <QByteArray>
 #include <QObject>
@@ -36,6 +36,10 @@ struct RawGetTarget
     QByteArray requestTarget;
 
     static std::optional<RawGetTarget> fromUrl(const QString &url);
+    // Where the Location of a redirect leads from here: an http(s) URL, one without a scheme
+    // ("//host/path"), an absolute path, or a path relative to this one. The fragment is dropped;
+    // an absolute URL or path keeps its bytes as written. nullopt when it leads nowhere usable.
+    std::optional<RawGetTarget> redirectedTo(QByteArrayView location) const;
 };
 
 // Reads one HTTP/1.x response from the bytes of a connection: the status line, the headers and a
@@ -63,6 +67,8 @@ public:
     State state() const { return m_state; }
     int status() const { return m_status; }
     const QByteArray &body() const { return m_body; }
+    // The Location header of the answer, empty when there is none.
+    const QByteArray &location() const { return m_location; }
     // Why the response could not be read (when Failed).
     const QString &error() const { return m_error; }
 
@@ -86,6 +92,7 @@ private:
     QByteArray m_body;
     qint64 m_remaining = 0;
     int m_status = 0;
+    QByteArray m_location;
     QString m_error;
 };
 
@@ -96,6 +103,9 @@ class RawGet : public QObject
 {
     Q_OBJECT
 public:
+    // As many as QNetworkAccessManager follows by default.
+    static constexpr int MaxRedirects = 50;
+
     RawGet(RawGetTarget target, std::optional<QSslConfiguration> ssl, QObject *parent = nullptr);
     ~RawGet() override;
 
@@ -115,6 +125,8 @@ signals:
     void finished();
 
 private:
+    void connectToTarget();
+    void onAnswerRead();
     void onConnected();
     void onReadyRead();
     void onDisconnected();
@@ -126,5 +138,6 @@ private:
     QTcpSocket *m_socket = nullptr;
     HttpResponseReader m_reader;
     QString m_error;
+    int m_redirects = 0;
     bool m_finished = false;
 };

@@ -1,7 +1,7 @@
 // The cloud GET that sends its path and query as written: what it puts on the wire, how it reads
-// the answers a server may really send (and refuses broken ones), and that it neither waits for
-// ever nor outlives its CloudApi. Over plain TCP against a byte-level server, and over TLS against
-// a local HTTPS server with a test CA.
+// the answers a server may really send (and refuses broken ones), where it follows redirects, and
+// that it neither waits for ever nor outlives its CloudApi. Over plain TCP against a byte-level
+// server, and over TLS against a local HTTPS server with a test CA.
 
 #include "../host/update/httpsfixture.h"
 #include "../host/update/updatefixtures.h"
@@ -66,6 +66,10 @@ private slots:
     void trickleKeepsTheRequestAlive();
     void cancelAndTeardown();
     void refusedConnection();
+    void redirectTargets_data();
+    void redirectTargets();
+    void followsRedirects();
+    void redirectLoopEnds();
     void overTls();
 };
 
@@ -244,6 +248,90 @@ void TestRawGet::refusedConnection()
     QCOMPARE(getOnce(api, QStringLiteral("ftp://127.0.0.1/x")), QStringLiteral("error: Invalid URL"));
 }
 
+void TestRawGet::redirectTargets_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QByteArray>("location");
+    QTest::addColumn<QString>("expected"); // "<scheme> <host>:<port> <Host header> <target>", or "none"
+    const QString from = QStringLiteral("http://127.0.0.1:8080/api/link/init?code=a|b");
+    QTest::newRow("absolute path, kept as written")
+        << from << QByteArray("/other?code=1%zz|^")
+        << QStringLiteral("http 127.0.0.1:8080 127.0.0.1:8080 /other?code=1%zz|^");
+    QTest::newRow("absolute URL, fragment dropped")
+        << from << QByteArray("https://127.0.0.2/p?q=|#frag") << QStringLiteral("https 127.0.0.2:443 127.0.0.2 /p?q=|");
+    QTest::newRow("no scheme") << from << QByteArray("//127.0.0.3:81/z")
+                               << QStringLiteral("http 127.0.0.3:81 127.0.0.3:81 /z");
+    QTest::newRow("relative path") << from << QByteArray("next?y=1")
+                                   << QStringLiteral("http 127.0.0.1:8080 127.0.0.1:8080 /api/link/next?y=1");
+    QTest::newRow("query only") << from << QByteArray("?code=b")
+                                << QStringLiteral("http 127.0.0.1:8080 127.0.0.1:8080 /api/link/init?code=b");
+    QTest::newRow("dot segments") << from << QByteArray("../up")
+                                  << QStringLiteral("http 127.0.0.1:8080 127.0.0.1:8080 /api/up");
+    QTest::newRow("no scheme from https stays https")
+        << QStringLiteral("https://127.0.0.1/a") << QByteArray("//127.0.0.4/b")
+        << QStringLiteral("https 127.0.0.4:443 127.0.0.4 /b");
+    QTest::newRow("blanks and CR LF cannot reach the request line")
+        << from << QByteArray(" /a b\r\nX: y ")
+        << QStringLiteral("http 127.0.0.1:8080 127.0.0.1:8080 /a%20b%0D%0AX:%20y");
+    QTest::newRow("another scheme") << from << QByteArray("ftp://127.0.0.1/x") << QStringLiteral("none");
+    QTest::newRow("empty") << from << QByteArray("  ") << QStringLiteral("none");
+    QTest::newRow("fragment only") << from << QByteArray("#top") << QStringLiteral("none");
+}
+
+void TestRawGet::redirectTargets()
+{
+    QFETCH(QString, from);
+    QFETCH(QByteArray, location);
+    QFETCH(QString, expected);
+    const std::optional<RawGetTarget> here = RawGetTarget::fromUrl(from);
+    QVERIFY(here);
+    const std::optional<RawGetTarget> next = here->redirectedTo(location);
+    const QString got = !next
+        ? QStringLiteral("none")
+        : QStringLiteral("%1 %2:%3 %4 %5")
+              .arg(next->tls ? QStringLiteral("https") : QStringLiteral("http"), next->host)
+              .arg(next->port)
+              .arg(QString::fromLatin1(next->hostHeader), QString::fromLatin1(next->requestTarget));
+    QCOMPARE(got, expected);
+}
+
+void TestRawGet::followsRedirects()
+{
+    RawHttpServer first, second;
+    QVERIFY(first.listen());
+    QVERIFY(second.listen());
+    first.setAnswer("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + second.origin().toLatin1()
+        + "/moved/init?code=1%zz|^\r\nContent-Length: 0\r\n\r\n");
+    second.setAnswer("HTTP/1.1 302 Found\r\nLocation: there?code=2\r\nContent-Length: 3\r\n\r\nbye");
+    CloudApi api(QUrl(first.origin()));
+    const auto outcome = startGet(api, api.endpoint(QStringLiteral("/api/link/init?code=1%zz|^")));
+    // The second server answers its second request (the relative redirect) with a plain answer.
+    QVERIFY(QTest::qWaitFor([&] { return second.heads.size() == 1; }, 20000));
+    second.setAnswer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+    QVERIFY(QTest::qWaitFor([&] { return outcome->text.has_value(); }, 20000));
+    QCOMPARE(*outcome->text, QStringLiteral("200 {}"));
+    QCOMPARE(first.heads.size(), 1);
+    QCOMPARE(second.heads.size(), 2);
+    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(second.port()) + "\r\n";
+    QVERIFY(second.heads.at(0).startsWith("GET /moved/init?code=1%zz|^ HTTP/1.1\r\n" + host));
+    QVERIFY(second.heads.at(1).startsWith("GET /moved/there?code=2 HTTP/1.1\r\n" + host));
+    QCOMPARE(api.requestsInFlight(), 0);
+}
+
+void TestRawGet::redirectLoopEnds()
+{
+    RawHttpServer server;
+    QVERIFY(server.listen());
+    server.setAnswer("HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n");
+    CloudApi api(QUrl(server.origin()));
+    QCOMPARE(getOnce(api, api.endpoint(QStringLiteral("/x"))), QStringLiteral("error: Too many redirects"));
+    QCOMPARE(server.heads.size(), 1 + RawGet::MaxRedirects);
+
+    // A redirect whose Location leads nowhere usable is the answer itself.
+    server.setAnswer("HTTP/1.1 301 Moved\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 4\r\n\r\ngone");
+    QCOMPARE(getOnce(api, api.endpoint(QStringLiteral("/x"))), QStringLiteral("301 gone"));
+}
+
 void TestRawGet::overTls()
 {
     QTemporaryDir dir;
@@ -265,11 +353,23 @@ void TestRawGet::overTls()
     QCOMPARE(server.requests.size(), 1);
     QCOMPARE(server.requests.first().path, QByteArray("/api/link/init?code=a|b^"));
 
+    // A redirect from https to plain http is not followed.
+    RawHttpServer plain;
+    QVERIFY(plain.listen());
+    plain.setAnswer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+    CannedResponse downgrade{302, "Found", {}, false};
+    downgrade.extraHeaders = "Location: " + plain.origin().toLatin1() + "/api/link/init?code=1\r\n";
+    server.route("/api/link/init?code=1", downgrade);
+    QCOMPARE(getOnce(trusting, trusting.endpoint(QStringLiteral("/api/link/init?code=1"))),
+        QStringLiteral("error: Insecure redirect"));
+    QCOMPARE(plain.heads.size(), 0);
+
     // A server whose certificate the client cannot trust gets no request.
+    const qsizetype requestsBefore = server.requests.size();
     CloudApi sceptic(QUrl{base});
     const QString refused = getOnce(sceptic, sceptic.endpoint(QStringLiteral("/api/link/init?code=1")));
     QVERIFY2(refused.startsWith(QStringLiteral("error: ")) && refused.size() > 7, qPrintable(refused));
-    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(server.requests.size(), requestsBefore);
 }
 
 QTEST_MAIN(TestRawGet)

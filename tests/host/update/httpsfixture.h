@@ -23,6 +23,7 @@ struct CannedResponse
     bool chunked = false; // no Content-Length, chunked transfer encoding
     bool stepped = false; // the test sends each piece after the first with sendNextPiece()
     QByteArray contentType = "application/octet-stream";
+    QByteArray extraHeaders{}; // raw header lines, each ending in CR LF
 };
 
 struct RecordedRequest
@@ -104,7 +105,7 @@ private:
             m_routes.value(request.path, CannedResponse{404, "Not Found", {"nothing here"}});
 
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason + "\r\n";
-        out += "Content-Type: " + response.contentType + "\r\nConnection: close\r\n";
+        out += "Content-Type: " + response.contentType + "\r\nConnection: close\r\n" + response.extraHeaders;
         if (response.chunked) {
             out += "Transfer-Encoding: chunked\r\n";
         } else {
