@@ -220,6 +220,10 @@ private:
             }
         }
         ::fchmod(fd, mode | 0600);
+        // On the disk before the bundle is swapped in: a power cut after the swap must not leave
+        // the new bundle with empty files.
+        if (::fsync(fd) != 0)
+            throw UpdateError(systemError(errno));
     }
 
     QString m_root;

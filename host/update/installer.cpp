@@ -4,6 +4,7 @@
 #include "host/update/manifest.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -86,6 +87,31 @@ void touchPath(const QString &path)
 #else
     ::utimensat(AT_FDCWD, path.toLocal8Bit().constData(), nullptr, 0);
 #endif
+}
+
+// Flushes a folder's entries to the disk (the names of what was created or renamed in it).
+bool syncFolder(const QString &path)
+{
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return ok;
+}
+
+// Every folder of an unpacked tree, the tree itself included (its files were flushed as they
+// were written). False with errno set at the first that fails.
+bool syncFolders(const QString &root)
+{
+    QDirIterator it(
+        root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (!syncFolder(it.next()))
+            return false;
+    return syncFolder(root);
 }
 
 bool isPermissionError(int error)
@@ -261,6 +287,11 @@ void installBundle(const QByteArray &archive, const InstalledBundle &bundle, con
     struct stat st;
     if (::stat(bundle.path.toLocal8Bit().constData(), &st) == 0)
         ::chmod(staging.toLocal8Bit().constData(), st.st_mode & 07777);
+    if (!syncFolders(staging)) {
+        const int error = errno;
+        removeTree(staging);
+        throw UpdateError(systemError(error));
+    }
     step(options, "unpacked");
 
     auto adminFallback = [&](int error) {
@@ -277,6 +308,7 @@ void installBundle(const QByteArray &archive, const InstalledBundle &bundle, con
 
     if (exchangePaths(staging, bundle.path)) {
         // The staging path now holds the old bundle.
+        syncFolder(parent); // the swap itself; it has happened either way
         step(options, "swapped");
         removeTree(staging);
         touchPath(bundle.path);
@@ -312,6 +344,7 @@ void installBundle(const QByteArray &archive, const InstalledBundle &bundle, con
         removeTree(backup);
         throw UpdateError(systemError(error));
     }
+    syncFolder(parent);
     step(options, "swapped");
     removeTree(backup);
     touchPath(bundle.path);
