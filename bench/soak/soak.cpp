@@ -197,6 +197,7 @@ private:
     int m_silentConnection = -1;
 
     // Cloud.
+    bool m_cloudRefusing = false; // every endpoint, the crash alert's included, fails
     QJsonArray m_cloudBacklog;
     bool m_emptyAnswers = false;
     int m_emptyAnswerPolls = 0;
@@ -460,6 +461,7 @@ void Soak::disruptChat()
 
 void Soak::setCloudStanding(const CloudAnswer &answer)
 {
+    m_cloudRefusing = true;
     for (const QString &path : {FakeCloudServer::Heartbeat, FakeCloudServer::Commands, FakeCloudServer::CrashAlert,
              FakeCloudServer::RelaySource})
         cloud.setAnswer(path, answer);
@@ -467,6 +469,7 @@ void Soak::setCloudStanding(const CloudAnswer &answer)
 
 void Soak::restoreCloud()
 {
+    m_cloudRefusing = false;
     for (const QString &path : {FakeCloudServer::Heartbeat, FakeCloudServer::CrashAlert})
         cloud.setAnswer(path, CloudAnswer::json({{QStringLiteral("ok"), true}}));
     cloud.setAnswer(FakeCloudServer::RelaySource, CloudAnswer::json({{QStringLiteral("retry"), true}}));
@@ -703,10 +706,10 @@ void Soak::onCloudRequest(const CloudRequestRecord &record)
         else
             ++m_alertsWithoutLoss;
     }
-    if (!m_disrupted[int(Peer::Cloud)])
+    if (!m_cloudRefusing)
         m_alertsAccepted.insert(eventId);
     log(QStringLiteral("cloud: crash alert %1%2")
-            .arg(eventId, m_disrupted[int(Peer::Cloud)] ? QStringLiteral(" (not taken)") : QString()));
+            .arg(eventId, m_cloudRefusing ? QStringLiteral(" (not taken)") : QString()));
 }
 
 int Soak::finish()
