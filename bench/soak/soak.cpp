@@ -39,7 +39,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -178,6 +177,7 @@ private:
     QRandomGenerator m_rng;
     QTextStream &m_events;
     QElapsedTimer m_clock;
+    QTemporaryDir m_data; // the front end's data folder
 
     bool m_disrupted[3] = {false, false, false};
     QList<QPair<qint64, Peer>> m_disruptionStarts;
@@ -230,8 +230,7 @@ void Soak::log(const QString &what)
 
 bool Soak::obsUp() const
 {
-    return !m_disrupted[int(Peer::Obs)] && m_identified > 0 && m_identifiedAtMs >= 0
-        && now() - m_identifiedAtMs >= 2000;
+    return !m_disrupted[int(Peer::Obs)] && m_identified > 0 && now() - m_identifiedAtMs >= 2000;
 }
 
 bool Soak::chatUp() const
@@ -265,12 +264,10 @@ bool Soak::start()
     });
     longPollEnd->start(25000);
 
-    QTemporaryDir *data = new QTemporaryDir;
-    connect(this, &QObject::destroyed, [data] { delete data; });
     frontEnd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     frontEnd.start(QCoreApplication::applicationFilePath(),
         {QStringLiteral("--frontend"), obs.url().toString(), cloud.baseUrl().toString(), chat.url().toString(),
-            data->path()});
+            m_data.path()});
     if (!frontEnd.waitForReadyRead(20000)) {
         std::fprintf(stderr, "the front end did not start\n");
         return false;
@@ -415,7 +412,10 @@ void Soak::disruptObs()
 void Soak::disruptChat()
 {
     const int connection = m_chatConnection;
-    switch (m_rng.bounded(8)) {
+    quint32 kind = m_rng.bounded(8);
+    if (kind == 7 && now() + SilentChatMs >= m_durationMs)
+        kind = 0; // too late for a silent connection to be given up before the end: a close instead
+    switch (kind) {
     case 0:
     case 1:
     case 2:
@@ -444,12 +444,6 @@ void Soak::disruptChat()
         });
         break;
     default:
-        if (now() + SilentChatMs >= m_durationMs) {
-            beginDisruption(Peer::Chat, QStringLiteral("close"));
-            chat.closeConnection(connection);
-            later(3000, [this] { endDisruption(Peer::Chat); });
-            break;
-        }
         // TCP stays up, nothing more arrives and PINGs go unanswered, until the front end gives
         // up on the connection and opens a new one.
         beginDisruption(Peer::Chat, QStringLiteral("silent"));

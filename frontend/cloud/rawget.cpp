@@ -394,10 +394,7 @@ void RawGet::onAnswerRead()
     ++m_redirects;
     m_target = *next;
     m_reader = HttpResponseReader();
-    m_socket->disconnect(this);
-    m_socket->abort();
-    m_socket->deleteLater();
-    m_socket = nullptr;
+    dropSocket();
     connectToTarget();
 }
 
@@ -460,11 +457,16 @@ void RawGet::finishWith(const QString &error)
         return;
     m_finished = true;
     m_error = error;
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-        m_socket->deleteLater();
-        m_socket = nullptr;
-    }
+    dropSocket();
     emit finished();
+}
+
+void RawGet::dropSocket()
+{
+    if (!m_socket)
+        return;
+    m_socket->disconnect(this);
+    m_socket->abort();
+    m_socket->deleteLater();
+    m_socket = nullptr;
 }

@@ -132,6 +132,7 @@ private:
     void onDisconnected();
     void onError();
     void finishWith(const QString &error);
+    void dropSocket();
 
     RawGetTarget m_target;
     std::optional<QSslConfiguration> m_ssl;
