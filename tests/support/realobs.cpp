@@ -60,6 +60,18 @@ bool RealObs::available()
 
 bool RealObs::start(const QString &password, quint16 rtmpPort, int timeoutMs)
 {
+    return launch("FirstLoad=false\nServerEnabled=true\nAlertsEnabled=false\nAuthRequired=true\nServerPassword="
+            + password.toUtf8() + "\n",
+        rtmpPort, timeoutMs);
+}
+
+bool RealObs::startWithWebSocketSection(const QByteArray &lines, int timeoutMs)
+{
+    return launch(lines, 0, timeoutMs);
+}
+
+bool RealObs::launch(const QByteArray &webSocketLines, quint16 rtmpPort, int timeoutMs)
+{
     stop();
     m_failure.clear();
     m_home = std::make_unique<QTemporaryDir>();
@@ -74,9 +86,8 @@ bool RealObs::start(const QString &password, quint16 rtmpPort, int timeoutMs)
     // StartStream.
     QByteArray ini = "[General]\nFirstRun=true\nLastVersion=486539266\n"
                      "[BasicWindow]\nSysTrayEnabled=false\n"
-                     "[OBSWebSocket]\nFirstLoad=false\nServerEnabled=true\nServerPort="
-        + QByteArray::number(m_port) + "\nAlertsEnabled=false\nAuthRequired=true\nServerPassword=" + password.toUtf8()
-        + "\n";
+                     "[OBSWebSocket]\nServerPort="
+        + QByteArray::number(m_port) + "\n" + webSocketLines;
     if (rtmpPort != 0) {
         ini += "[Basic]\nProfile=Kestrap\nProfileDir=Kestrap\n";
         const QByteArray service = R"({"type":"rtmp_custom","settings":{"server":"rtmp://127.0.0.1:)"

@@ -39,6 +39,9 @@ public:
     // rtmpPort: 0 keeps OBS's default service (no reachable server); otherwise streams go to
     // rtmp://127.0.0.1:<rtmpPort>/live with key "test".
     bool start(const QString &password, quint16 rtmpPort = 0, int timeoutMs = 30000);
+    // Starts OBS with these lines in global.ini's [OBSWebSocket] section, after ServerPort (the
+    // free port, which the first of equal keys keeps), for a test of what OBS makes of them.
+    bool startWithWebSocketSection(const QByteArray &lines, int timeoutMs = 30000);
     void stop(); // SIGTERM to the group, SIGKILL after a grace period
     void kill(); // SIGKILL to the group at once: OBS disappearing
     void pause(); // SIGSTOP: OBS stops answering but keeps its connections
@@ -53,6 +56,7 @@ public:
     QByteArray output() const; // what OBS and Xvfb printed
 
 private:
+    bool launch(const QByteArray &webSocketLines, quint16 rtmpPort, int timeoutMs);
     void signalGroup(int sig);
 
     std::unique_ptr<QTemporaryDir> m_home;
