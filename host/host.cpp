@@ -1,6 +1,7 @@
 #include "host/host.h"
 
 #include "host/appicon.h"
+#include "host/autostart.h"
 #include "host/commandchannel.h"
 #include "host/commandline.h"
 #include "host/logfile.h"
@@ -149,6 +150,8 @@ struct Host::Private
     std::unique_ptr<CommandChannel> channel;
     std::unique_ptr<Shell> shell;
     std::unique_ptr<QQmlApplicationEngine> engine;
+    // Outlives the tray and the menu bar, whose items switch it.
+    std::unique_ptr<Autostart> autostart;
     QPointer<QQuickWindow> window;
     // Gives the scene graph back while the window is hidden; cut before the window is destroyed,
     // since a window turns invisible on its way out too.
@@ -195,7 +198,15 @@ void Host::start()
     QApplication::setOrganizationDomain(QStringLiteral("kestrap.com"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(defaultWindowIcon())));
-    d->menuBar = MacMenuBar::createForPlatform(config);
+    d->autostart = Autostart::createForPlatform(config.identifier, config.displayName);
+    if (d->autostart) {
+        const Result<bool> followed = d->autostart->followExecutable();
+        if (!followed.ok)
+            qCWarning(lcHost).noquote() << "cannot point starting at login at this copy:" << followed.error;
+        else if (followed.value)
+            qCInfo(lcHost).noquote() << "starting at login now starts" << QCoreApplication::applicationFilePath();
+    }
+    d->menuBar = MacMenuBar::createForPlatform(config, d->autostart.get());
 
     // Services, then the five commands.
     d->shell = std::make_unique<Shell>(d->tables);
@@ -288,7 +299,8 @@ void Host::start()
         }
         QCoreApplication::exit(code);
     });
-    d->tray = std::make_unique<TrayController>(window, QApplication::windowIcon(), config.displayName);
+    d->tray =
+        std::make_unique<TrayController>(window, QApplication::windowIcon(), config.displayName, d->autostart.get());
     QObject::connect(
         d->tray.get(), &TrayController::quitRequested, qApp, [](int code) { QCoreApplication::exit(code); });
     d->notifier->setWindow(window);

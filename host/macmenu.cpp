@@ -1,5 +1,7 @@
 #include "host/macmenu.h"
 
+#include "host/autostart.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -31,11 +33,12 @@ void withFocusWindow(const std::function<void(QWindow *)> &action)
 
 } // namespace
 
-MacMenuBar::MacMenuBar(QString displayName, QString version, QObject *parent)
+MacMenuBar::MacMenuBar(QString displayName, QString version, Autostart *autostart, QObject *parent)
     : QObject(parent)
     , m_menuBar(std::make_unique<QMenuBar>())
     , m_displayName(std::move(displayName))
     , m_version(std::move(version))
+    , m_autostart(autostart)
 {
     // Ctrl in these shortcuts is the Command key on macOS.
     QMenu *application = m_menuBar->addMenu(m_displayName);
@@ -45,6 +48,23 @@ MacMenuBar::MacMenuBar(QString displayName, QString version, QObject *parent)
         else
             showAbout();
     })->setMenuRole(QAction::AboutRole);
+    if (m_autostart) {
+        m_autostartItem = addItem(application, tr("Start at login"), {}, [this] {
+            m_autostart->toggle();
+            showAutostartState();
+        });
+        m_autostartItem->setCheckable(true);
+        // Into the application menu, below About.
+        m_autostartItem->setMenuRole(QAction::ApplicationSpecificRole);
+        // The login item may be switched in System Settings meanwhile; the application menu is
+        // the system's, so coming back to the program is the moment to look again.
+        connect(application, &QMenu::aboutToShow, this, &MacMenuBar::showAutostartState);
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                showAutostartState();
+        });
+        showAutostartState();
+    }
     // The standard Quit: the application asks every window to close and then ends; the host lets
     // the window close for a Quit.
     addItem(application, tr("Quit %1").arg(m_displayName), QStringLiteral("Ctrl+Q"), [] {
@@ -104,17 +124,23 @@ QAction *MacMenuBar::addItem(QMenu *menu, const QString &text, const QString &sh
     return item;
 }
 
+void MacMenuBar::showAutostartState()
+{
+    m_autostartItem->setChecked(m_autostart->isEnabled());
+}
+
 void MacMenuBar::showAbout() const
 {
     QMessageBox::about(nullptr, tr("About %1").arg(m_displayName), tr("%1\nVersion %2").arg(m_displayName, m_version));
 }
 
-std::unique_ptr<MacMenuBar> MacMenuBar::createForPlatform(const AppConfig &config)
+std::unique_ptr<MacMenuBar> MacMenuBar::createForPlatform(const AppConfig &config, Autostart *autostart)
 {
 #ifdef Q_OS_MACOS
-    return std::make_unique<MacMenuBar>(config.displayName, config.version);
+    return std::make_unique<MacMenuBar>(config.displayName, config.version, autostart);
 #else
     Q_UNUSED(config);
+    Q_UNUSED(autostart);
     return nullptr;
 #endif
 }

@@ -1,12 +1,16 @@
 #include "host/traycontroller.h"
 
+#include "host/autostart.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QWindow>
 
-TrayController::TrayController(QWindow *window, const QIcon &icon, const QString &displayName, QObject *parent)
+TrayController::TrayController(
+    QWindow *window, const QIcon &icon, const QString &displayName, Autostart *autostart, QObject *parent)
     : QObject(parent)
     , m_window(window)
+    , m_autostart(autostart)
 {
     // Items are created "quit" first, then "show", and placed in the menu as "show", "quit".
     auto *quit = new QAction(QStringLiteral("Quit ") + displayName, this);
@@ -18,7 +22,19 @@ TrayController::TrayController(QWindow *window, const QIcon &icon, const QString
 
     m_menu = new QMenu;
     m_menu->addAction(show);
+    if (m_autostart) {
+        auto *autostartItem = new QAction(QStringLiteral("Start at login"), this);
+        autostartItem->setObjectName(QStringLiteral("autostart"));
+        autostartItem->setCheckable(true);
+        // Qt would otherwise guess a role from the text and may move the item on macOS.
+        autostartItem->setMenuRole(QAction::NoRole);
+        connect(autostartItem, &QAction::triggered, this, [this] { selectMenuItem(QStringLiteral("autostart")); });
+        m_menu->addAction(autostartItem);
+        // The user may have changed it in the desktop's own settings meanwhile.
+        connect(m_menu, &QMenu::aboutToShow, this, &TrayController::showAutostartState);
+    }
     m_menu->addAction(quit);
+    showAutostartState();
 
     m_icon = new QSystemTrayIcon(icon, this);
 #ifdef Q_OS_MACOS
@@ -50,10 +66,20 @@ QAction *TrayController::action(const QString &id) const
 
 void TrayController::selectMenuItem(const QString &id)
 {
-    if (id == QLatin1String("quit"))
+    if (id == QLatin1String("quit")) {
         emit quitRequested(0);
-    else if (id == QLatin1String("show"))
+    } else if (id == QLatin1String("show")) {
         showAndFocus();
+    } else if (id == QLatin1String("autostart") && m_autostart) {
+        m_autostart->toggle();
+        showAutostartState();
+    }
+}
+
+void TrayController::showAutostartState()
+{
+    if (QAction *item = action(QStringLiteral("autostart")))
+        item->setChecked(m_autostart->isEnabled());
 }
 
 void TrayController::handleActivation(QSystemTrayIcon::ActivationReason reason)

@@ -4,23 +4,27 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
+class Autostart;
 class QMenu;
 class QAction;
 class QWindow;
 
-// The tray icon: a primary click toggles the main window, the secondary button opens the
-// two-item menu, "show" brings the window forward and "quit" ends the program with status 0.
+// The tray icon: a primary click toggles the main window, the secondary button opens the menu,
+// "show" brings the window forward, "autostart" (a check mark, where the platform can start the
+// program at login) switches starting at login, and "quit" ends the program with status 0.
 class TrayController : public QObject
 {
     Q_OBJECT
 public:
-    TrayController(QWindow *window, const QIcon &icon, const QString &displayName, QObject *parent = nullptr);
+    // autostart: may be null (no such item then); it must outlive the tray.
+    TrayController(QWindow *window, const QIcon &icon, const QString &displayName, Autostart *autostart = nullptr,
+        QObject *parent = nullptr);
     ~TrayController() override;
 
     QSystemTrayIcon *icon() const { return m_icon; }
     QMenu *menu() const { return m_menu; }
 
-    // A menu item chosen, by id ("show", "quit"; anything else does nothing).
+    // A menu item chosen, by id ("show", "autostart", "quit"; anything else does nothing).
     void selectMenuItem(const QString &id);
     // A click on the icon: the primary button toggles the window.
     void handleActivation(QSystemTrayIcon::ActivationReason reason);
@@ -32,8 +36,11 @@ signals:
 
 private:
     void showAndFocus();
+    // The check mark shows what is on disk now, not what was last chosen here.
+    void showAutostartState();
 
     QPointer<QWindow> m_window;
+    Autostart *m_autostart = nullptr;
     QMenu *m_menu = nullptr;
     QSystemTrayIcon *m_icon = nullptr;
 };

@@ -2,6 +2,8 @@
 // each item does to the window and to the focused text field.
 #include "host/macmenu.h"
 
+#include "host/autostart.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -11,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -25,6 +28,8 @@ QString roleName(QAction::MenuRole role)
         return QStringLiteral("quit");
     case QAction::NoRole:
         return QStringLiteral("none");
+    case QAction::ApplicationSpecificRole:
+        return QStringLiteral("application");
     default:
         return QStringLiteral("other");
     }
@@ -112,6 +117,34 @@ private slots:
                 "Window: -",
                 "Window: Bring All to Front [] (none)",
             }));
+    }
+
+    // The tray's switch for starting at login, also in the application menu under About.
+    void startAtLoginInTheApplicationMenu()
+    {
+        QTemporaryDir dir;
+        const QString entry = dir.filePath(QStringLiteral("autostart/com.kestrap.link.desktop"));
+        DesktopAutostart autostart(entry, QStringLiteral("/opt/k/kestrap-link"), QStringLiteral("Kestrap Link"),
+            QStringLiteral("com.kestrap.link"));
+        const MacMenuBar bar(QStringLiteral("Kestrap Link"), QStringLiteral("0.5.0"), &autostart);
+        QCOMPARE(describe(bar.menuBar()).mid(0, 3),
+            (QStringList{
+                "Kestrap Link: About Kestrap Link [] (about)",
+                "Kestrap Link: Start at login [] (application)",
+                "Kestrap Link: Quit Kestrap Link [Ctrl+Q] (quit)",
+            }));
+        QAction *switchItem = item(bar, QStringLiteral("Start at login"));
+        QVERIFY(switchItem->isCheckable());
+        QVERIFY(!switchItem->isChecked());
+        switchItem->trigger();
+        QVERIFY(QFileInfo::exists(entry));
+        QVERIFY(switchItem->isChecked());
+
+        // Switched off elsewhere: the mark follows when the menu opens.
+        QVERIFY(autostart.setEnabled(false).ok);
+        QVERIFY(switchItem->isChecked());
+        emit bar.menuBar()->actions().first()->menu()->aboutToShow();
+        QVERIFY(!switchItem->isChecked());
     }
 
     void shownOnlyOnMacOS()

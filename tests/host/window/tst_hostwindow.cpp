@@ -2,6 +2,7 @@
 
 #include "host/config.h"
 #include "host/appicon.h"
+#include "host/autostart.h"
 #include "host/host.h"
 #include "host/notifier.h"
 #include "host/shell.h"
@@ -11,7 +12,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
@@ -114,6 +117,24 @@ private:
 
     QQuickWindow *window() const { return m_host->mainWindow(); }
 
+    // Each test has its own XDG_CONFIG_HOME.
+    static QString autostartEntry()
+    {
+        return qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/com.kestrap.link.desktop");
+    }
+    static QString entryProgram()
+    {
+        QFile file(autostartEntry());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("Exec="))
+                return DesktopAutostart::programOf(QString::fromUtf8(line.mid(5)));
+        }
+        return {};
+    }
+
     void setStartVisible(bool visible)
     {
         if (visible)
@@ -137,6 +158,14 @@ private slots:
         const bool tray = !test.startsWith("noTray");
         options.trayAvailable = [tray] { return tray; };
         options.startHidden = test.contains("StartedHidden");
+        QFile::remove(autostartEntry());
+        if (test.contains("autostartEntryMoved")) {
+            QDir().mkpath(QFileInfo(autostartEntry()).absolutePath());
+            QFile entry(autostartEntry());
+            QVERIFY(entry.open(QIODevice::WriteOnly));
+            entry.write("[Desktop Entry]\nType=Application\nName=Kestrap Link\n"
+                        "Exec=\"/home/me/Old Place/kestrap-link\" --hidden\n");
+        }
         m_host = std::make_unique<Host>(std::move(tables), &loadFrontEnd, kPageUrl, options);
         m_firstShow.reset();
         qApp->installEventFilter(&m_firstShow);
@@ -149,7 +178,11 @@ private slots:
         QVERIFY(window());
     }
 
-    void cleanup() { m_host.reset(); }
+    void cleanup()
+    {
+        m_host.reset();
+        QFile::remove(autostartEntry());
+    }
 
     void windowHasItsParameters()
     {
@@ -367,7 +400,7 @@ private slots:
         QTRY_COMPARE(QGuiApplication::focusWindow(), window());
     }
 
-    void trayMenuHasTwoPlainItems()
+    void trayMenuHasThreePlainItems()
     {
         QMenu *menu = m_host->trayMenu();
         QVERIFY(menu);
@@ -380,16 +413,46 @@ private slots:
             QVERIFY(!action->isSeparator());
             QVERIFY(action->isEnabled());
             QVERIFY(action->isVisible());
-            QVERIFY(!action->isCheckable());
+            // Only the switch for starting at login carries a check mark.
+            QCOMPARE(action->isCheckable(), action->objectName() == QLatin1String("autostart"));
             QVERIFY(action->shortcut().isEmpty());
             QVERIFY(action->shortcuts().isEmpty());
             QVERIFY(!action->menu());
             texts << action->text();
             ids << action->objectName();
         }
-        QCOMPARE(texts, QStringList({"Open Dashboard", "Quit Kestrap Link"}));
-        QCOMPARE(ids, QStringList({"show", "quit"}));
+        QCOMPARE(texts, QStringList({"Open Dashboard", "Start at login", "Quit Kestrap Link"}));
+        QCOMPARE(ids, QStringList({"show", "autostart", "quit"}));
     }
+
+#ifndef Q_OS_MACOS
+    // The tray's switch writes the desktop's autostart entry for the program that runs, and its
+    // mark shows the entry on disk.
+    void startAtLoginFromTheTray()
+    {
+        QAction *item = m_host->tray()->action(QStringLiteral("autostart"));
+        QVERIFY(item);
+        QVERIFY(!item->isChecked());
+        item->trigger();
+        QVERIFY(item->isChecked());
+        QCOMPARE(entryProgram(), QCoreApplication::applicationFilePath());
+
+        QVERIFY(QFile::remove(autostartEntry()));
+        emit m_host->trayMenu()->aboutToShow();
+        QVERIFY(!item->isChecked());
+        item->trigger();
+        item->trigger();
+        QVERIFY(!QFileInfo::exists(autostartEntry()));
+        QVERIFY(!item->isChecked());
+    }
+
+    // At start-up an entry written by a copy that has moved since is pointed at this one.
+    void autostartEntryMovedFollowsThisCopy()
+    {
+        QCOMPARE(entryProgram(), QCoreApplication::applicationFilePath());
+        QVERIFY(m_host->tray()->action(QStringLiteral("autostart"))->isChecked());
+    }
+#endif
 
     // The application menu's Quit (and logging out or shutting down) asks every window to close
     // first; the window must not refuse it the way it refuses the title bar's close button.

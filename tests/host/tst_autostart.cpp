@@ -1,0 +1,317 @@
+// Starting at login: the XDG autostart entry written and removed, its Exec line as desktops read
+// it, following a program that moved, and the tray's check mark showing what is on disk.
+#include "host/autostart.h"
+#include "host/traycontroller.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPixmap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <QtTest>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// The Exec value as it stands in the file.
+QString execOf(const QString &entryPath)
+{
+    const QList<QByteArray> lines = readFile(entryPath).split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("Exec="))
+            return QString::fromUtf8(line.mid(5));
+    }
+    return {};
+}
+
+// An entry as another copy of the program, or the user, left it.
+QByteArray entryFor(const QString &program, const QByteArray &extraLines = {})
+{
+    return "[Desktop Entry]\nType=Application\nName=Kestrap Link\nExec=" + DesktopAutostart::execValue(program).toUtf8()
+        + "\n" + extraLines;
+}
+
+struct Validated
+{
+    int exitCode = -1;
+    QByteArray output;
+};
+
+Validated desktopFileValidate(const QString &path)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(QStringLiteral("desktop-file-validate"), {path});
+    if (!tool.waitForFinished(20000))
+        return {};
+    return {tool.exitCode(), tool.readAll()};
+}
+
+QIcon trayIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::green);
+    return QIcon(pixmap);
+}
+
+QStringList menuIds(QMenu *menu)
+{
+    QStringList ids;
+    const auto actions = menu->actions();
+    for (QAction *action : actions)
+        ids << action->objectName();
+    return ids;
+}
+
+} // namespace
+
+class TestAutostart : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString entryPath() const { return m_dir.filePath(QStringLiteral("config/autostart/com.kestrap.link.desktop")); }
+    DesktopAutostart autostartFor(const QString &program) const
+    {
+        return DesktopAutostart(
+            entryPath(), program, QStringLiteral("Kestrap Link"), QStringLiteral("com.kestrap.link"));
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        QDir(m_dir.filePath(QStringLiteral("config"))).removeRecursively();
+    }
+
+    void writingAndRemoving()
+    {
+        DesktopAutostart autostart = autostartFor(QStringLiteral("/opt/kestrap-link/kestrap-link"));
+        QVERIFY(!autostart.isEnabled());
+
+        // The autostart folder does not exist yet on a fresh desktop.
+        const Result<void> on = autostart.setEnabled(true);
+        QVERIFY2(on.ok, qPrintable(on.error));
+        QVERIFY(autostart.isEnabled());
+        QCOMPARE(readFile(entryPath()),
+            QByteArray("[Desktop Entry]\n"
+                       "Type=Application\n"
+                       "Name=Kestrap Link\n"
+                       "Comment=Starts Kestrap Link in the tray when you log in\n"
+                       "Exec=\"/opt/kestrap-link/kestrap-link\" --hidden\n"
+                       "Icon=com.kestrap.link\n"
+                       "Terminal=false\n"));
+        // Switching on twice leaves one entry.
+        QVERIFY(autostart.setEnabled(true).ok);
+        QCOMPARE(QDir(QFileInfo(entryPath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{"com.kestrap.link.desktop"});
+
+        QVERIFY(autostart.setEnabled(false).ok);
+        QVERIFY(!QFileInfo::exists(entryPath()));
+        QVERIFY(!autostart.isEnabled());
+        QVERIFY(autostart.setEnabled(false).ok); // already off
+    }
+
+    void theEntryLivesInTheConfigFolder()
+    {
+        const QByteArray old = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", "/elsewhere/config");
+        const QString configured = DesktopAutostart::defaultEntryPath(QStringLiteral("com.kestrap.link"));
+        qunsetenv("XDG_CONFIG_HOME");
+        const QString byDefault = DesktopAutostart::defaultEntryPath(QStringLiteral("com.kestrap.link"));
+        qputenv("XDG_CONFIG_HOME", old);
+        QCOMPARE(configured, QStringLiteral("/elsewhere/config/autostart/com.kestrap.link.desktop"));
+        QCOMPARE(byDefault, QDir::homePath() + QStringLiteral("/.config/autostart/com.kestrap.link.desktop"));
+    }
+
+    // The desktop's own switch in its settings counts as off.
+    void whatCountsAsOn_data()
+    {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("plain") << QByteArray() << true;
+        QTest::newRow("hidden") << QByteArray("Hidden=true\n") << false;
+        QTest::newRow("hidden=false") << QByteArray("Hidden=false\n") << true;
+        QTest::newRow("GNOME's switch off") << QByteArray("X-GNOME-Autostart-enabled=false\n") << false;
+        QTest::newRow("GNOME's switch on") << QByteArray("X-GNOME-Autostart-enabled=true\n") << true;
+        QTest::newRow("hidden in another group") << QByteArray("[Desktop Action X]\nHidden=true\n") << true;
+    }
+
+    void whatCountsAsOn()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(bool, on);
+        QVERIFY(writeFile(entryPath(), entryFor(QStringLiteral("/opt/k/kestrap-link"), extra)));
+        QCOMPARE(autostartFor(QStringLiteral("/opt/k/kestrap-link")).isEnabled(), on);
+    }
+
+    void execLineFollowsTheDesktopRules_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("exec"); // as it stands in the file
+        QTest::newRow("plain") << "/usr/bin/kestrap-link"
+                               << R"("/usr/bin/kestrap-link" --hidden)";
+        QTest::newRow("spaces") << "/home/me/Kestrap Link 0.5/kestrap-link"
+                                << R"("/home/me/Kestrap Link 0.5/kestrap-link" --hidden)";
+        // Inside quotes $, `, " and \ take a backslash, and the string escapes double each one.
+        QTest::newRow("shell characters") << "/opt/a $HOME `b` \"q\" 'c'; d&e|f#g/k"
+                                          << R"("/opt/a \\$HOME \\`b\\` \\"q\\" 'c'; d&e|f#g/k" --hidden)";
+        QTest::newRow("backslash") << R"(/opt/a\b/k)"
+                                   << R"("/opt/a\\\\b/k" --hidden)";
+        QTest::newRow("percent") << "/opt/100% sure/k"
+                                 << R"("/opt/100%% sure/k" --hidden)";
+        QTest::newRow("not ASCII") << "/home/jürgen/Programme/kestrap-link"
+                                   << R"("/home/jürgen/Programme/kestrap-link" --hidden)";
+    }
+
+    void execLineFollowsTheDesktopRules()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, exec);
+        DesktopAutostart autostart = autostartFor(program);
+        QVERIFY(autostart.setEnabled(true).ok);
+        QCOMPARE(execOf(entryPath()), exec);
+        QCOMPARE(DesktopAutostart::programOf(exec), program);
+        if (QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty())
+            QSKIP("desktop-file-validate is not installed");
+        const Validated check = desktopFileValidate(entryPath());
+        QCOMPARE(check.exitCode, 0);
+        QCOMPARE(check.output, QByteArray()); // no error, warning or hint either
+    }
+
+    // GLib (GNOME's session starts autostart entries through it) runs the program the entry
+    // names, at a path full of characters a shell would take apart, with --hidden.
+    void theDesktopStartsTheProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty())
+            QSKIP("gio (GLib) is not installed");
+        const QString folder = m_dir.filePath(QStringLiteral("Kestrap Link $HOME `x` \"q\" \\ 'c'"));
+        const QString program = folder + QStringLiteral("/kestrap-link");
+        const QString report = m_dir.filePath(QStringLiteral("started.txt"));
+        QVERIFY(writeFile(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + report.toUtf8() + "'\n"));
+        QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
+        QVERIFY(autostartFor(program).setEnabled(true).ok);
+
+        QProcess gio;
+        gio.setProcessChannelMode(QProcess::MergedChannels);
+        gio.start(QStringLiteral("gio"), {QStringLiteral("launch"), entryPath()});
+        QVERIFY(gio.waitForFinished(20000));
+        QVERIFY2(gio.exitCode() == 0, gio.readAll().constData());
+        QTRY_COMPARE(readFile(report), (program + QStringLiteral("\n--hidden\n")).toUtf8());
+    }
+
+    void followsAMovedProgram_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // empty: no entry
+        QTest::addColumn<bool>("rewritten");
+        QTest::addColumn<QString>("programAfter"); // empty: no entry
+        const QString running = QStringLiteral("/home/me/Downloads/Kestrap Link/kestrap-link");
+        const QString old = QStringLiteral("/home/me/Kestrap Link/kestrap-link");
+        QTest::newRow("moved") << entryFor(old) << true << running;
+        QTest::newRow("in place") << entryFor(running) << false << running;
+        QTest::newRow("unquoted path elsewhere")
+            << QByteArray("[Desktop Entry]\nType=Application\nExec=/usr/bin/kestrap-link --hidden\n") << true
+            << running;
+        QTest::newRow("switched off by the user") << entryFor(old, "Hidden=true\n") << false << old;
+        QTest::newRow("no entry") << QByteArray() << false << QString();
+    }
+
+    void followsAMovedProgram()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(bool, rewritten);
+        QFETCH(QString, programAfter);
+        if (!before.isEmpty())
+            QVERIFY(writeFile(entryPath(), before));
+        DesktopAutostart autostart = autostartFor(QStringLiteral("/home/me/Downloads/Kestrap Link/kestrap-link"));
+        const Result<bool> followed = autostart.followExecutable();
+        QVERIFY2(followed.ok, qPrintable(followed.error));
+        QCOMPARE(followed.value, rewritten);
+        if (programAfter.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(entryPath()));
+            return;
+        }
+        QCOMPARE(DesktopAutostart::programOf(execOf(entryPath())), programAfter);
+        if (!rewritten)
+            QCOMPARE(readFile(entryPath()), before);
+        else
+            QCOMPARE(readFile(entryPath()), autostart.entryText());
+    }
+
+    // Where the entry cannot be written, nothing changes and a warning says why.
+    void aWriteFailureChangesNothing()
+    {
+        QVERIFY(writeFile(m_dir.filePath(QStringLiteral("config/autostart")), "a file where the folder goes"));
+        DesktopAutostart autostart = autostartFor(QStringLiteral("/opt/k/kestrap-link"));
+        const Result<void> on = autostart.setEnabled(true);
+        QVERIFY(!on.ok);
+        QVERIFY2(on.error.contains(QLatin1String("config/autostart")), qPrintable(on.error));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^cannot turn on starting at login: ")));
+        QCOMPARE(autostart.toggle(), false);
+    }
+
+    void trayItemSwitchesAndShowsTheTruth()
+    {
+        DesktopAutostart autostart = autostartFor(QStringLiteral("/opt/k/kestrap-link"));
+        QWindow window;
+        TrayController tray(&window, trayIcon(), QStringLiteral("Kestrap Link"), &autostart);
+        QCOMPARE(menuIds(tray.menu()), (QStringList{"show", "autostart", "quit"}));
+        QAction *item = tray.action(QStringLiteral("autostart"));
+        QCOMPARE(item->text(), QStringLiteral("Start at login"));
+        QVERIFY(item->isCheckable());
+        QVERIFY(!item->isChecked());
+
+        item->trigger(); // the path of a real menu selection
+        QVERIFY(QFileInfo::exists(entryPath()));
+        QVERIFY(item->isChecked());
+        item->trigger();
+        QVERIFY(!QFileInfo::exists(entryPath()));
+        QVERIFY(!item->isChecked());
+
+        // Changed behind the program's back: the mark follows when the menu opens.
+        QVERIFY(writeFile(entryPath(), entryFor(QStringLiteral("/opt/k/kestrap-link"))));
+        QVERIFY(!item->isChecked());
+        emit tray.menu()->aboutToShow();
+        QVERIFY(item->isChecked());
+        QVERIFY(writeFile(entryPath(), entryFor(QStringLiteral("/opt/k/kestrap-link"), "Hidden=true\n")));
+        emit tray.menu()->aboutToShow();
+        QVERIFY(!item->isChecked());
+
+        // A write that fails leaves the mark as the disk says.
+        QVERIFY(QDir(m_dir.filePath(QStringLiteral("config"))).removeRecursively());
+        QVERIFY(writeFile(m_dir.filePath(QStringLiteral("config/autostart")), "a file where the folder goes"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^cannot turn on starting at login: ")));
+        item->trigger();
+        QVERIFY(!item->isChecked());
+    }
+
+    void noItemWithoutAutostart()
+    {
+        QWindow window;
+        TrayController tray(&window, trayIcon(), QStringLiteral("Kestrap Link"));
+        QCOMPARE(menuIds(tray.menu()), (QStringList{"show", "quit"}));
+        tray.selectMenuItem(QStringLiteral("autostart")); // nothing to switch, nothing happens
+    }
+};
+
+QTEST_MAIN(TestAutostart)
+#include "tst_autostart.moc"
