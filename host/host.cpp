@@ -503,18 +503,22 @@ int runHost(int argc, char **argv, const ConfigBuilder &builder, const PageFacto
         break;
     }
 
-    // Diagnostics go to the log file in the data folder from here on.
+    // Diagnostics go to the log file in the state folder from here on. Earlier versions kept it
+    // in the data folder; it moves along first, so its history is not lost.
     QString dataDir = config.dataDirOverride;
     if (dataDir.isEmpty()) {
         const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         if (!base.isEmpty())
             dataDir = base + QLatin1Char('/') + config.identifier;
     }
-    std::unique_ptr<LogFile> log;
-    if (!dataDir.isEmpty()) {
-        log = std::make_unique<LogFile>(dataDir + QLatin1Char('/') + LogFile::fileName(), options.logMaxBytes);
-        log->install();
-    }
+    const QString logDir = LogFile::defaultFolder(config.identifier);
+    const Result<int> logMoved = dataDir.isEmpty() ? Result<int>::success(0) : LogFile::moveFrom(dataDir, logDir);
+    auto log = std::make_unique<LogFile>(logDir + QLatin1Char('/') + LogFile::fileName(), options.logMaxBytes);
+    log->install();
+    if (!logMoved.ok)
+        qCWarning(lcHost).noquote() << "the earlier log file stays where it was:" << logMoved.error;
+    else if (logMoved.value > 0)
+        qCInfo(lcHost).noquote() << "log file moved here from" << dataDir;
 
     chooseSceneGraphBackend();
     std::unique_ptr<QApplication> app;

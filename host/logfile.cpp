@@ -32,6 +32,48 @@ const char *typeName(QtMsgType type)
 
 } // namespace
 
+QString LogFile::defaultFolder(const QString &identifier)
+{
+#ifdef Q_OS_MACOS
+    return QDir::homePath() + QStringLiteral("/Library/Logs/") + identifier;
+#else
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    // The base directory specification ignores a relative path.
+    if (state.isEmpty() || !QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QLatin1Char('/') + identifier;
+#endif
+}
+
+Result<int> LogFile::moveFrom(const QString &oldFolder, const QString &folder)
+{
+    const QString current = folder + QLatin1Char('/') + fileName();
+    const QString old = oldFolder + QLatin1Char('/') + fileName();
+    const QString suffixes[] = {QString(), QStringLiteral(".1")};
+    // Logs of two eras are not mixed: a folder with a log of its own keeps only its own.
+    for (const QString &suffix : suffixes) {
+        if (QFileInfo::exists(current + suffix))
+            return Result<int>::success(0);
+    }
+    int moved = 0;
+    for (const QString &suffix : suffixes) {
+        if (!QFileInfo::exists(old + suffix))
+            continue;
+        if (!QDir().mkpath(folder))
+            return Result<int>::failure(QStringLiteral("cannot create the folder %1").arg(folder));
+        // A rename where it can, a copy and a removal across file systems.
+        QFile file(old + suffix);
+        if (!file.rename(current + suffix))
+            return Result<int>::failure(QStringLiteral("%1: %2").arg(old + suffix, file.errorString()));
+        QFile::setPermissions(current + suffix, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ++moved;
+    }
+    // Earlier versions made the folder for the log alone; fails harmlessly when more is in it.
+    if (moved > 0)
+        QDir().rmdir(oldFolder);
+    return Result<int>::success(moved);
+}
+
 LogFile::LogFile(QString path, qint64 maxBytes)
     : m_path(std::move(path))
     , m_maxBytes(maxBytes)

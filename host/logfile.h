@@ -1,11 +1,13 @@
 #pragma once
 
+#include "host/result.h"
+
 #include <QFile>
 #include <QMutex>
 #include <QString>
 
-// The program's diagnostics (every Qt message) kept in a file in the application's data folder,
-// besides standard error. The file is capped: past maxBytes it becomes "<name>.1" (replacing the
+// The program's diagnostics (every Qt message) kept in a file in the user's state folder for the
+// application, besides standard error. The file is capped: past maxBytes it becomes "<name>.1" (replacing the
 // older one) and a new file starts, so at most twice the cap is ever kept. Secrets never reach it:
 // values of password and token fields are masked before a line is written.
 class LogFile
@@ -13,6 +15,15 @@ class LogFile
 public:
     static constexpr qint64 kDefaultMaxBytes = qint64{512} * 1024;
     static QString fileName() { return QStringLiteral("kestrap-link.log"); }
+
+    // Where logs belong: $XDG_STATE_HOME/<identifier> (~/.local/state by default) on Linux,
+    // ~/Library/Logs/<identifier> on macOS.
+    static QString defaultFolder(const QString &identifier);
+
+    // Moves the log an earlier version kept in another folder (and its ".1") into this one,
+    // content and all, unless this folder has a log of its own already. The old folder goes
+    // when nothing else is left in it. Answers how many files moved.
+    static Result<int> moveFrom(const QString &oldFolder, const QString &folder);
 
     explicit LogFile(QString path, qint64 maxBytes = kDefaultMaxBytes);
     ~LogFile();

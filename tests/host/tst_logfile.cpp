@@ -64,6 +64,91 @@ private slots:
         QCOMPARE(QFileInfo(path + QStringLiteral(".1")).size(), qint64(1000));
     }
 
+    void logsLiveInTheStateFolder()
+    {
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldState = qgetenv("XDG_STATE_HOME");
+        qputenv("HOME", "/home/streamer");
+        qputenv("XDG_STATE_HOME", "/elsewhere/state");
+        const QString configured = LogFile::defaultFolder(QStringLiteral("com.kestrap.link"));
+        qunsetenv("XDG_STATE_HOME");
+        const QString byDefault = LogFile::defaultFolder(QStringLiteral("com.kestrap.link"));
+        qputenv("HOME", oldHome);
+        qputenv("XDG_STATE_HOME", oldState);
+#ifdef Q_OS_MACOS
+        QCOMPARE(byDefault, QStringLiteral("/home/streamer/Library/Logs/com.kestrap.link"));
+        QCOMPARE(configured, byDefault);
+#else
+        QCOMPARE(configured, QStringLiteral("/elsewhere/state/com.kestrap.link"));
+        QCOMPARE(byDefault, QStringLiteral("/home/streamer/.local/state/com.kestrap.link"));
+#endif
+    }
+
+    // The log an earlier version kept in the data folder moves to the state folder with its
+    // content, unless the state folder has its own already.
+    void earlierLogsMoveAlong_data()
+    {
+        QTest::addColumn<QStringList>("oldFiles"); // in the data folder, each holding its own name
+        QTest::addColumn<QStringList>("newFiles"); // in the state folder before
+        QTest::addColumn<int>("moved");
+        QTest::addColumn<QStringList>("oldAfter"); // empty and the folder gone: {}
+        QTest::addColumn<QStringList>("newAfter");
+        const QString log = QStringLiteral("kestrap-link.log");
+        const QString older = QStringLiteral("kestrap-link.log.1");
+        const QString session = QStringLiteral("session.json");
+        QTest::newRow("nothing earlier") << QStringList{} << QStringList{} << 0 << QStringList{} << QStringList{};
+        QTest::newRow("the log") << QStringList{log} << QStringList{} << 1 << QStringList{} << QStringList{log};
+        QTest::newRow("the log and its predecessor")
+            << QStringList{log, older} << QStringList{} << 2 << QStringList{} << QStringList{log, older};
+        QTest::newRow("beside the session")
+            << QStringList{log, session} << QStringList{} << 1 << QStringList{session} << QStringList{log};
+        QTest::newRow("the state folder has its own")
+            << QStringList{log} << QStringList{older} << 0 << QStringList{log} << QStringList{older};
+    }
+
+    void earlierLogsMoveAlong()
+    {
+        QFETCH(QStringList, oldFiles);
+        QFETCH(QStringList, newFiles);
+        QFETCH(int, moved);
+        QFETCH(QStringList, oldAfter);
+        QFETCH(QStringList, newAfter);
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data/com.kestrap.link"));
+        const QString state = dir.filePath(QStringLiteral("state/com.kestrap.link"));
+        const auto put = [](const QString &folder, const QStringList &names, const QByteArray &tag) {
+            if (!names.isEmpty())
+                QDir().mkpath(folder);
+            for (const QString &name : names) {
+                QFile file(folder + QLatin1Char('/') + name);
+                if (!file.open(QIODevice::WriteOnly) || file.write(tag + name.toUtf8() + '\n') <= 0)
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(put(data, oldFiles, "earlier "));
+        QVERIFY(put(state, newFiles, "current "));
+
+        const Result<int> result = LogFile::moveFrom(data, state);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.value, moved);
+        if (oldAfter.isEmpty())
+            QVERIFY(!QFileInfo::exists(data));
+        else
+            QCOMPARE(QDir(data).entryList(QDir::Files), oldAfter);
+        QCOMPARE(QFileInfo::exists(state), !newAfter.isEmpty());
+        QCOMPARE(QDir(state).entryList(QDir::Files), newAfter);
+        // What moved kept its content, and stays its owner's alone.
+        for (const QString &name : newAfter) {
+            const QString path = state + QLatin1Char('/') + name;
+            const QByteArray tag = newFiles.contains(name) ? "current " : "earlier ";
+            QCOMPARE(readAll(path), tag + name.toUtf8() + '\n');
+            if (!newFiles.contains(name))
+                QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                    QFileDevice::Permissions());
+        }
+    }
+
     void secretsAreMasked_data()
     {
         QTest::addColumn<QString>("line");

@@ -1,6 +1,6 @@
 // The program as a desktop sees it, with real processes: its command line, a start without a
 // display, one running copy per user (a later start, a copy killed without cleaning up, the
-// restart into an update), a desktop without a tray, and its log file.
+// restart into an update), a desktop without a tray, and its log file in the state folder.
 
 #include "fakechatserver.h"
 #include "fakecloudserver.h"
@@ -27,6 +27,7 @@ public:
     {
         QDir(m_tmp.path()).mkpath(QStringLiteral("data"));
         QDir(m_tmp.path()).mkpath(QStringLiteral("config"));
+        QDir(m_tmp.path()).mkpath(QStringLiteral("state"));
         QDir(m_tmp.path()).mkpath(QStringLiteral("runtime"));
         QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
@@ -34,12 +35,14 @@ public:
     QString data() const { return m_tmp.filePath(QStringLiteral("data")); }
     QString runtime() const { return m_tmp.filePath(QStringLiteral("runtime")); }
     QString appData() const { return data() + QStringLiteral("/com.kestrap.link"); }
+    QString logPath() const { return m_tmp.filePath(QStringLiteral("state/com.kestrap.link/kestrap-link.log")); }
 
     QProcessEnvironment environment(bool display = true) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), data());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_tmp.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), m_tmp.filePath(QStringLiteral("state")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kestrap.*.info=true"));
         env.remove(QStringLiteral("KESTRAP_PROBE_MODE"));
@@ -64,7 +67,7 @@ public:
 
     QByteArray log() const
     {
-        QFile file(appData() + QStringLiteral("/kestrap-link.log"));
+        QFile file(logPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
@@ -328,6 +331,44 @@ private slots:
         }
     }
 
+    // The log lives in the state folder: a fresh start leaves the data folder alone.
+    void freshStartLogsInTheStateFolder()
+    {
+        Desktop desktop;
+        auto probe = desktop.start({QStringLiteral("quit-from-tray")});
+        const Finished run = finish(*probe);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(desktop.log().contains("Kestrap Link 0.5.0 started"), desktop.log());
+        QCOMPARE(QDir(desktop.data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // The log an earlier version kept beside session.json moves to the state folder, and the
+    // program goes on writing after what it said then.
+    void earlierLogMovesToTheStateFolder()
+    {
+        Desktop desktop;
+        QVERIFY(QDir().mkpath(desktop.appData()));
+        const QByteArray earlier = "2025-01-01T10:00:00.000Z info kestrap.host: said by an earlier version\n";
+        const QByteArray older = "2024-12-31T10:00:00.000Z info kestrap.host: older still\n";
+        for (const auto &[name, content] :
+            {std::pair{"/kestrap-link.log", earlier}, std::pair{"/kestrap-link.log.1", older}}) {
+            QFile file(desktop.appData() + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(content) == content.size());
+        }
+        auto probe = desktop.start({QStringLiteral("quit-from-tray")});
+        const Finished run = finish(*probe);
+        QCOMPARE(run.exitCode, 0);
+        const QByteArray log = desktop.log();
+        QVERIFY2(log.startsWith(earlier), log);
+        QVERIFY2(log.contains("log file moved here from " + desktop.appData().toUtf8()), log);
+        QVERIFY2(log.indexOf("Kestrap Link 0.5.0 started") > 0, log);
+        QFile previous(desktop.logPath() + QStringLiteral(".1"));
+        QVERIFY(previous.open(QIODevice::ReadOnly));
+        QCOMPARE(previous.readAll(), older);
+        QVERIFY(!QFileInfo::exists(desktop.appData()));
+    }
+
     // Without a tray a closed window is minimised, said once on standard error and in the log.
     void desktopWithoutTray()
     {
@@ -341,8 +382,7 @@ private slots:
         const QByteArray log = desktop.log();
         QCOMPARE(log.count(said), 1);
         QVERIFY2(log.contains("Kestrap Link 0.5.0 started"), log);
-        QCOMPARE(QFile::permissions(desktop.appData() + QStringLiteral("/kestrap-link.log"))
-                & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+        QCOMPARE(QFile::permissions(desktop.logPath()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
             QFileDevice::Permissions());
     }
 };
