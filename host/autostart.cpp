@@ -14,7 +14,7 @@
 namespace {
 
 // No autostart entry comes near this; a larger file is not one to trust.
-constexpr qint64 kMaxEntrySize = 64 * 1024;
+constexpr qint64 kMaxEntrySize = qint64{64} * 1024;
 
 // The keys of the [Desktop Entry] group, values as written (string escapes not yet undone).
 // Blanks around '=' do not count; the first of equal keys wins.
@@ -111,7 +111,7 @@ QString escapeString(const QString &value)
 
 QString configHome()
 {
-    const QString configured = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QString configured = qEnvironmentVariable("XDG_CONFIG_HOME");
     // The base directory specification ignores a relative path.
     if (!configured.isEmpty() && QDir::isAbsolutePath(configured))
         return configured;

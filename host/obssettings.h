@@ -47,7 +47,7 @@ public:
     static QStringList defaultFolders();
 
     // No settings file of OBS comes near this; a larger one is not read.
-    static constexpr qint64 kMaxFileSize = 1024 * 1024;
+    static constexpr qint64 kMaxFileSize = qint64{1024} * 1024;
 
     // The settings OBS keeps in the text of its files, for a caller that already holds it.
     // std::nullopt when the text is not what OBS writes, or holds no WebSocket settings.
