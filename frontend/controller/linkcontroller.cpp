@@ -111,7 +111,7 @@ QString LinkController::platformLabel() const
 
 bool LinkController::chatSettingsNeeded() const
 {
-    return m_errorText.contains(QLatin1String("Save your chat settings first"));
+    return Pairing::asksForChatSettings(m_errorText);
 }
 
 int LinkController::relayRefreshTick() const
@@ -576,11 +576,13 @@ QCoro::Task<> LinkController::startSignInTask()
     setErrorText(QString());
     addLogEntry(QStringLiteral("Starting sign-in..."), QStringLiteral("info"));
     Shell *shell = m_shell;
-    const PairingResult result = co_await m_pairing.signIn([shell](const QString &url) {
+    const PairingResult result = co_await m_pairing.signIn([shell](const QString &url) -> std::optional<QString> {
         if (!shell)
-            return QStringLiteral("");
+            return QString();
         const ShellReply opened = openInBrowser(shell, url);
-        return opened.ok ? QString() : (opened.error.isNull() ? QStringLiteral("") : opened.error);
+        if (opened.ok)
+            return std::nullopt;
+        return opened.error;
     });
     if (!alive)
         co_return;
