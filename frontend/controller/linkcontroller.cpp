@@ -309,6 +309,7 @@ void LinkController::expireLink()
     setChannel(QString());
     setSetupCode(QString());
     setScreen(Screen::Pairing);
+    emit setupCodeRequested();
     saveUnlinkedSession(m_obsPassword); // a failure changes nothing the user could act on
     emit linkExpired();
 }
@@ -499,6 +500,7 @@ QCoro::Task<> LinkController::switchProfileTask()
         "OBS is still connected. Enter the setup code from the dashboard profile you want this app to control."));
     addLogEntry(QStringLiteral("Ready to pair with a different chat/profile."), QStringLiteral("info"));
     setScreen(Screen::Pairing);
+    emit setupCodeRequested();
     saveUnlinkedSession(m_obsPassword); // a failure leaves the stored Session as it was
     m_suppression.endLater();
 }

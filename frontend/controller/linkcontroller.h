@@ -162,6 +162,8 @@ signals:
     // and the service ended the link.
     void crashAlertRaised();
     void linkExpired();
+    // The pairing screen asks the user for a setup code: the view opens that form.
+    void setupCodeRequested();
 
 private:
     // The view's tests put texts on screen that only the service could otherwise send.
