@@ -641,8 +641,9 @@ void TestView::buttonLabelsOnOneLine()
     const auto check = [&rig](const char *where) {
         QVERIFY(QQuickTest::qWaitForPolish(rig.window));
         int seen = 0;
-        for (const char *cls : {"btn-primary", "btn-secondary", "btn-danger", "signin-help-btn", "setup-code-toggle",
-                 "guide-toggle", "obs-retry", "autoscroll-toggle", "update-check-link", "relay-card-btn", "relay-card-link"}) {
+        for (const char *cls :
+            {"btn-primary", "btn-secondary", "btn-danger", "signin-help-btn", "setup-code-toggle", "guide-toggle",
+                "obs-retry", "autoscroll-toggle", "update-check-link", "relay-card-btn", "relay-card-link"}) {
             for (QQuickItem *button : rig.all(QString::fromLatin1(cls))) {
                 auto *label = button->property("contentItem").value<QQuickItem *>();
                 if (!label || !label->property("lineCount").isValid())
