@@ -60,3 +60,18 @@ private:
 // Runs a task that nobody awaits to its end. The front end's operations catch their own
 // failures; one that escapes is a fault, and is logged rather than lost.
 void detach(QCoro::Task<> task);
+
+namespace detail {
+template<typename T>
+QCoro::Task<> withoutResult(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}
+} // namespace detail
+
+// The same for a task whose result nobody reads.
+template<typename T>
+void detach(QCoro::Task<T> task)
+{
+    detach(detail::withoutResult(std::move(task)));
+}

@@ -146,11 +146,12 @@ QCoro::Task<PairingResult> Pairing::signIn(UrlOpener openUrl)
             co_return failed(QString());
         setSignIn(true, textField(*authorization, QStringLiteral("userCode")));
 
-        const QString opened = openUrl(authorization->value(QStringLiteral("verificationUrlComplete")).toString());
+        const std::optional<QString> notOpened =
+            openUrl(authorization->value(QStringLiteral("verificationUrlComplete")).toString());
         if (!*alive)
             co_return failed(QString());
-        if (!opened.isNull())
-            co_return failed(opened);
+        if (notOpened)
+            co_return failed(*notOpened);
         emit waitingForApproval();
 
         const auto deadline = readDeadline(authorization->value(QStringLiteral("expiresAt")));
@@ -204,4 +205,9 @@ QCoro::Task<PairingResult> Pairing::redeemSetupCode(QString code)
     } catch (const CloudError &e) {
         co_return failed(e.message());
     }
+}
+
+bool Pairing::asksForChatSettings(const QString &failure)
+{
+    return failure.contains(QLatin1String("Save your chat settings first"));
 }

@@ -43,8 +43,9 @@ public:
     static constexpr int SignInIntervalFloorMs = 1000;
     static constexpr int SignInIntervalDefaultMs = 2000;
 
-    // Opens a URL in the default browser; the error text, or a null text once it has opened.
-    using UrlOpener = std::function<QString(const QString &url)>;
+    // Opens a URL in the default browser: nothing once it has opened, the failure's text (which
+    // may be empty) when it could not.
+    using UrlOpener = std::function<std::optional<QString>(const QString &url)>;
 
     // api and clock must outlive this object.
     Pairing(CloudApi &api, Clock &clock, QObject *parent = nullptr);
@@ -70,6 +71,9 @@ public:
     static std::optional<qint64> readDeadline(const QJsonValue &expiresAt);
     // The grant in an approved or accepted answer; a failure when it lacks a part of the link.
     static PairingResult readGrant(const QJsonObject &answer);
+    // Whether a failure text asks for the chat settings to be saved on the dashboard first (the
+    // window then offers to open them). The service says so only in its English error text.
+    static bool asksForChatSettings(const QString &failure);
 
 signals:
     void signInChanged();

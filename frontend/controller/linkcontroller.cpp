@@ -44,7 +44,8 @@ LinkController::LinkController(
     , m_chat(config.chatEndpoint, m_dispatcher, [this] { return m_platform; })
     , m_liveness(m_api, obs, clock, [this](QJsonValue command) { return m_dispatcher.dispatchCommand(command); })
     , m_pairing(m_api, clock)
-    , m_countdownTimer(clock.createTimer())
+    , m_countdown(clock)
+    , m_suppression(clock)
 {
     m_api.setClock(clock);
     m_chat.setClock(clock);
@@ -68,7 +69,12 @@ LinkController::LinkController(
         emit crashAlertRaised();
     });
 
-    connect(m_countdownTimer.get(), &ClockTimer::timeout, this, &LinkController::countdownTick);
+    connect(&m_countdown, &ReconnectCountdown::valueChanged, this, &LinkController::reconnectCountdownChanged);
+    connect(&m_countdown, &ReconnectCountdown::attemptDue, this, [this] { detach(reconnectObs()); });
+    connect(&m_suppression, &ActionSuppression::activeChanged, this, [this](bool active) {
+        m_liveness.setSuppressed(active);
+        emit userDisconnectSuppressedChanged();
+    });
     connect(this, &LinkController::screenChanged, this, &LinkController::updateCountdown);
     connect(this, &LinkController::obsConnectedChanged, this, &LinkController::updateCountdown);
     connect(this, &LinkController::screenChanged, this, &LinkController::syncRelayCard);
@@ -82,7 +88,7 @@ LinkController::LinkController(
 
 LinkController::~LinkController()
 {
-    *m_alive = false;
+    m_lifetime.end();
     // The card uses the cloud calls and the clock below; it goes first.
     delete m_relayCard;
 }
@@ -93,7 +99,7 @@ void LinkController::start()
         m_appVersion = m_shell->applicationVersion();
         emit appVersionChanged();
     }
-    restoreSession();
+    detach(restoreSession());
 }
 
 // --- values -------------------------------------------------------------------------------
@@ -105,7 +111,7 @@ QString LinkController::platformLabel() const
 
 bool LinkController::chatSettingsNeeded() const
 {
-    return m_errorText.contains(QLatin1String("Save your chat settings first"));
+    return Pairing::asksForChatSettings(m_errorText);
 }
 
 int LinkController::relayRefreshTick() const
@@ -228,14 +234,6 @@ void LinkController::setReconnecting(bool reconnecting)
     emit reconnectingChanged();
 }
 
-void LinkController::setCountdown(int seconds)
-{
-    if (m_countdown == seconds)
-        return;
-    m_countdown = seconds;
-    emit reconnectCountdownChanged();
-}
-
 void LinkController::addLogEntry(const QString &text, const QString &type)
 {
     m_log.addEntry(text, type.isEmpty() ? QStringLiteral("info") : type);
@@ -281,6 +279,21 @@ QCoro::Task<> LinkController::openObsClient(QString password)
     co_await m_obs.open(m_obsUrl, password, identification());
 }
 
+QCoro::Task<> LinkController::obsCameUp()
+{
+    const auto alive = m_lifetime.watch();
+    co_await m_liveness.readStreamStatus();
+    if (!alive)
+        co_return;
+    addLogEntry(kConnectedToObs, QStringLiteral("success"));
+}
+
+QCoro::Task<bool> LinkController::resumeLink(QString channel)
+{
+    listenToChat(channel);
+    co_return co_await m_liveness.sendHeartbeat();
+}
+
 // The service refused the link: back to pairing with a notice, keeping OBS, the log and the
 // error box as they are.
 void LinkController::expireLink()
@@ -296,6 +309,7 @@ void LinkController::expireLink()
     setChannel(QString());
     setSetupCode(QString());
     setScreen(Screen::Pairing);
+    emit setupCodeRequested();
     saveUnlinkedSession(m_obsPassword); // a failure changes nothing the user could act on
     emit linkExpired();
 }
@@ -304,7 +318,7 @@ void LinkController::expireLink()
 
 QCoro::Task<> LinkController::restoreSession()
 {
-    const auto alive = m_alive;
+    const auto alive = m_lifetime.watch();
     const CommandReply loaded = m_commands.invoke(QStringLiteral("load_session"));
     const Result<Session> read = loaded.ok ? Session::fromJson(loaded.value) : loaded.failedAs<Session>();
     if (!read.ok || !read.value.holdsLink()) {
@@ -328,29 +342,22 @@ QCoro::Task<> LinkController::restoreSession()
     } catch (const std::exception &) {
         obsUp = false;
     }
-    if (!*alive)
+    if (!alive)
         co_return;
 
-    if (!obsUp) {
+    if (obsUp) {
+        co_await obsCameUp();
+        if (!alive)
+            co_return;
+    } else {
         addLogEntry(
             QStringLiteral("Waiting for OBS — open it and I'll connect automatically."), QStringLiteral("info"));
-        listenToChat(m_channel);
-        const bool linkAlive = co_await m_liveness.sendHeartbeat();
-        if (!*alive || !linkAlive)
-            co_return;
-        setScreen(Screen::Connected);
-        co_return;
     }
-
-    co_await m_liveness.readStreamStatus();
-    if (!*alive)
+    const bool linkAlive = co_await resumeLink(m_channel);
+    if (!alive || !linkAlive)
         co_return;
-    addLogEntry(kConnectedToObs, QStringLiteral("success"));
-    listenToChat(m_channel);
-    const bool linkAlive = co_await m_liveness.sendHeartbeat();
-    if (!*alive || !linkAlive)
-        co_return;
-    addLogEntry(QStringLiteral("Restored link to #") + m_channel, QStringLiteral("success"));
+    if (obsUp)
+        addLogEntry(QStringLiteral("Restored link to #") + m_channel, QStringLiteral("success"));
     setScreen(Screen::Connected);
 }
 
@@ -358,7 +365,7 @@ QCoro::Task<> LinkController::restoreSession()
 
 void LinkController::connectObs()
 {
-    connectObsTask();
+    detach(connectObsTask());
 }
 
 QCoro::Task<> LinkController::connectObsTask()
@@ -367,7 +374,7 @@ QCoro::Task<> LinkController::connectObsTask()
     // first attempt's socket and report its end as a failure while OBS connects; it is ignored.
     if (m_connectInFlight)
         co_return;
-    const auto alive = m_alive;
+    const auto alive = m_lifetime.watch();
     m_connectInFlight = true;
     // The connect and the save both use the fields as they were at the submit.
     const QString password = m_obsPassword;
@@ -384,7 +391,7 @@ QCoro::Task<> LinkController::connectObsTask()
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!*alive)
+    if (!alive)
         co_return;
     m_connectInFlight = false;
     if (failure) {
@@ -399,16 +406,14 @@ QCoro::Task<> LinkController::connectObsTask()
         co_return;
     }
 
-    co_await m_liveness.readStreamStatus();
-    if (!*alive)
+    co_await obsCameUp();
+    if (!alive)
         co_return;
-    addLogEntry(kConnectedToObs, QStringLiteral("success"));
 
     QString saveError;
     if (m_credentials && !m_channel.isEmpty()) {
-        listenToChat(m_channel);
-        const bool linkAlive = co_await m_liveness.sendHeartbeat();
-        if (!*alive || !linkAlive)
+        const bool linkAlive = co_await resumeLink(m_channel);
+        if (!alive || !linkAlive)
             co_return;
         setNoticeText(QString());
         addLogEntry(QStringLiteral("Resumed link to #") + m_channel, QStringLiteral("success"));
@@ -431,30 +436,12 @@ QCoro::Task<> LinkController::connectObsTask()
 
 void LinkController::retryObsNow()
 {
-    reconnectObs();
+    detach(reconnectObs());
 }
 
 void LinkController::updateCountdown()
 {
-    const bool waiting = m_screen == Screen::Connected && !m_obsConnected;
-    if (waiting && !m_countdownTimer->isActive()) {
-        setCountdown(ReconnectTicks);
-        m_countdownTimer->start(ReconnectTick);
-    } else if (!waiting && m_countdownTimer->isActive()) {
-        m_countdownTimer->stop();
-        setCountdown(-1);
-    }
-}
-
-void LinkController::countdownTick()
-{
-    const int next = m_countdown - 1;
-    if (next <= 0) {
-        reconnectObs();
-        setCountdown(ReconnectTicks);
-    } else {
-        setCountdown(next);
-    }
+    m_countdown.setWaiting(m_screen == Screen::Connected && !m_obsConnected);
 }
 
 QCoro::Task<bool> LinkController::reconnectObs()
@@ -462,7 +449,7 @@ QCoro::Task<bool> LinkController::reconnectObs()
     if (m_reconnectInFlight || m_obs.isIdentified())
         co_return m_obs.isIdentified();
 
-    const auto alive = m_alive;
+    const auto alive = m_lifetime.watch();
     m_reconnectInFlight = true;
     setReconnecting(true);
 
@@ -472,18 +459,16 @@ QCoro::Task<bool> LinkController::reconnectObs()
     } catch (const std::exception &) {
         connected = false;
     }
-    if (!*alive)
+    if (!alive)
         co_return false;
     if (connected) {
-        co_await m_liveness.readStreamStatus();
-        if (!*alive)
+        co_await obsCameUp();
+        if (!alive)
             co_return false;
-        addLogEntry(kConnectedToObs, QStringLiteral("success"));
         // A chat connection that closed on its own still fills the slot and is not restarted.
         if (m_credentials && !m_channel.isEmpty() && !m_chat.hasConnection()) {
-            listenToChat(m_channel);
-            co_await m_liveness.sendHeartbeat();
-            if (!*alive)
+            co_await resumeLink(m_channel);
+            if (!alive)
                 co_return false;
         }
     }
@@ -494,39 +479,17 @@ QCoro::Task<bool> LinkController::reconnectObs()
 
 // --- the three actions of the "connected" screen ---------------------------------------------
 
-void LinkController::beginSuppression()
-{
-    ++m_suppressions;
-    if (!m_suppressed) {
-        m_suppressed = true;
-        m_liveness.setSuppressed(true);
-        emit userDisconnectSuppressedChanged();
-    }
-}
-
-void LinkController::endSuppressionLater()
-{
-    // Each action ends its own suppression; an action still under way keeps it on.
-    m_clock.singleShot(SuppressionAfterAction, this, [this] {
-        if (--m_suppressions > 0 || !m_suppressed)
-            return;
-        m_suppressed = false;
-        m_liveness.setSuppressed(false);
-        emit userDisconnectSuppressedChanged();
-    });
-}
-
 void LinkController::switchProfile()
 {
-    switchProfileTask();
+    detach(switchProfileTask());
 }
 
 QCoro::Task<> LinkController::switchProfileTask()
 {
-    const auto alive = m_alive;
-    beginSuppression();
+    const auto alive = m_lifetime.watch();
+    m_suppression.begin();
     co_await m_liveness.disconnectLink();
-    if (!*alive)
+    if (!alive)
         co_return;
     if (m_chat.hasConnection())
         m_chat.closeAndClear();
@@ -537,30 +500,31 @@ QCoro::Task<> LinkController::switchProfileTask()
         "OBS is still connected. Enter the setup code from the dashboard profile you want this app to control."));
     addLogEntry(QStringLiteral("Ready to pair with a different chat/profile."), QStringLiteral("info"));
     setScreen(Screen::Pairing);
+    emit setupCodeRequested();
     saveUnlinkedSession(m_obsPassword); // a failure leaves the stored Session as it was
-    endSuppressionLater();
+    m_suppression.endLater();
 }
 
 void LinkController::disconnectAll()
 {
-    endLinkTask(KeepStoredSession);
+    detach(endLinkTask(KeepStoredSession));
 }
 
 void LinkController::forgetSetup()
 {
-    endLinkTask(ForgetStoredSession);
+    detach(endLinkTask(ForgetStoredSession));
 }
 
 // "Disconnect OBS + chat" and "Forget setup": both end the link and OBS and empty the window;
 // only forgetting deletes the stored Session, so the next start has nothing to restore.
 QCoro::Task<> LinkController::endLinkTask(StoredSession stored)
 {
-    const auto alive = m_alive;
-    beginSuppression();
+    const auto alive = m_lifetime.watch();
+    m_suppression.begin();
     if (m_chat.hasConnection())
         m_chat.closeKeep();
     co_await m_liveness.disconnectLink();
-    if (!*alive)
+    if (!alive)
         co_return;
     // No token of an ended link stays in memory for the relay card or a later connect to pick up.
     setCredentials(std::nullopt);
@@ -573,7 +537,7 @@ QCoro::Task<> LinkController::endLinkTask(StoredSession stored)
     m_log.clear();
     if (stored == ForgetStoredSession)
         m_commands.invoke(QStringLiteral("clear_session")); // a failure keeps the stored Session
-    endSuppressionLater();
+    m_suppression.endLater();
 }
 
 // --- pairing -------------------------------------------------------------------------------
@@ -590,7 +554,7 @@ bool LinkController::obsReadyForPairing(const QString &errorText)
 
 void LinkController::startSignIn()
 {
-    startSignInTask();
+    detach(startSignInTask());
 }
 
 void LinkController::cancelSignIn()
@@ -600,7 +564,7 @@ void LinkController::cancelSignIn()
 
 void LinkController::submitSetupCode()
 {
-    submitSetupCodeTask();
+    detach(submitSetupCodeTask());
 }
 
 QCoro::Task<> LinkController::startSignInTask()
@@ -610,17 +574,19 @@ QCoro::Task<> LinkController::startSignInTask()
     if (!obsReadyForPairing(QStringLiteral("OBS is not connected. Connect OBS first, then sign in.")))
         co_return;
 
-    const auto alive = m_alive;
+    const auto alive = m_lifetime.watch();
     setErrorText(QString());
     addLogEntry(QStringLiteral("Starting sign-in..."), QStringLiteral("info"));
     Shell *shell = m_shell;
-    const PairingResult result = co_await m_pairing.signIn([shell](const QString &url) {
+    const PairingResult result = co_await m_pairing.signIn([shell](const QString &url) -> std::optional<QString> {
         if (!shell)
-            return QStringLiteral("");
+            return QString();
         const ShellReply opened = openInBrowser(shell, url);
-        return opened.ok ? QString() : (opened.error.isNull() ? QStringLiteral("") : opened.error);
+        if (opened.ok)
+            return std::nullopt;
+        return opened.error;
     });
-    if (!*alive)
+    if (!alive)
         co_return;
 
     std::optional<QString> failure = result.failure;
@@ -628,7 +594,7 @@ QCoro::Task<> LinkController::startSignInTask()
         addLogEntry(QStringLiteral("Sign-in cancelled."), QStringLiteral("error"));
     else if (result.grant)
         failure = co_await establishLink(*result.grant, QStringLiteral("Connected to #"), QString());
-    if (!*alive)
+    if (!alive)
         co_return;
     if (failure) {
         const QString text = failure->isEmpty() ? QStringLiteral("Sign-in failed") : *failure;
@@ -648,16 +614,16 @@ QCoro::Task<> LinkController::submitSetupCodeTask()
     if (!obsReadyForPairing(QStringLiteral("OBS is not connected. Connect OBS first, then enter your setup code.")))
         co_return;
 
-    const auto alive = m_alive;
+    const auto alive = m_lifetime.watch();
     setErrorText(QString());
     addLogEntry(QStringLiteral("Checking setup code ") + code + QStringLiteral("..."), QStringLiteral("info"));
     const PairingResult result = co_await m_pairing.redeemSetupCode(code);
-    if (!*alive)
+    if (!alive)
         co_return;
     std::optional<QString> failure = result.failure;
     if (result.grant)
         failure = co_await establishLink(*result.grant, QStringLiteral("Paired with #"), code);
-    if (!*alive || !failure)
+    if (!alive || !failure)
         co_return;
     setErrorText(failure->isEmpty() ? QStringLiteral("Failed to validate pairing code") : *failure);
     addLogEntry(failure->isEmpty() ? QStringLiteral("Pairing failed") : *failure, QStringLiteral("error"));
@@ -668,16 +634,14 @@ QCoro::Task<> LinkController::submitSetupCodeTask()
 QCoro::Task<std::optional<QString>> LinkController::establishLink(
     LinkGrant grant, QString successText, QString pairingCode)
 {
-    const auto alive = m_alive;
+    const auto alive = m_lifetime.watch();
     setCredentials(grant.credentials);
     setPlatform(grant.platform);
     setChannel(grant.channel);
     setNoticeText(QString());
     addLogEntry(successText + grant.channel, QStringLiteral("success"));
-    listenToChat(grant.channel);
-
-    const bool linkAlive = co_await m_liveness.sendHeartbeat();
-    if (!*alive || !linkAlive)
+    const bool linkAlive = co_await resumeLink(grant.channel);
+    if (!alive || !linkAlive)
         co_return std::nullopt;
 
     setScreen(Screen::Connected);

@@ -10,7 +10,10 @@
 #include "cloud/pairing.h"
 #include "commands/chatlistener.h"
 #include "commands/commanddispatcher.h"
+#include "clock/lifetime.h"
+#include "controller/actionsuppression.h"
 #include "controller/activitylog.h"
+#include "controller/reconnectcountdown.h"
 #include "controller/relayrefreshtick.h"
 #include "relay/relaycard.h"
 
@@ -27,7 +30,6 @@
 #include <optional>
 
 class Clock;
-class ClockTimer;
 class CommandChannel;
 class ObsClient;
 class Shell;
@@ -65,10 +67,10 @@ private:
     Q_PROPERTY(QString shownUserCode READ shownUserCode NOTIFY signInChanged)
 
 public:
-    static constexpr std::chrono::milliseconds ReconnectTick{1000};
-    static constexpr int ReconnectTicks = 30; // ticks between two automatic reconnect attempts
+    static constexpr std::chrono::milliseconds ReconnectTick = ReconnectCountdown::Tick;
+    static constexpr int ReconnectTicks = ReconnectCountdown::Ticks;
     // Crash alerts stay quiet this long after one of the user's ending actions.
-    static constexpr std::chrono::milliseconds SuppressionAfterAction{1000};
+    static constexpr std::chrono::milliseconds SuppressionAfterAction = ActionSuppression::After;
 
     // obs, commands, shell and clock must outlive the controller. config supplies the OBS address,
     // the two base URLs and the chat endpoint.
@@ -118,10 +120,10 @@ public:
     ActivityLog *activityLog() { return &m_log; }
     bool obsConnected() const { return m_obsConnected; }
     bool reconnecting() const { return m_reconnecting; }
-    int reconnectCountdown() const { return m_countdown; }
+    int reconnectCountdown() const { return m_countdown.value(); }
     bool streaming() const { return m_liveness.streaming(); }
     qint64 lastStreamStateTime() const { return m_liveness.lastStreamStateTime(); }
-    bool userDisconnectSuppressed() const { return m_suppressed; }
+    bool userDisconnectSuppressed() const { return m_suppression.active(); }
     bool chatHeld() const { return m_chat.hasConnection(); }
     int relayRefreshTick() const;
     RelayCard *relayCard() const { return m_relayCard; }
@@ -160,6 +162,8 @@ signals:
     // and the service ended the link.
     void crashAlertRaised();
     void linkExpired();
+    // The pairing screen asks the user for a setup code: the view opens that form.
+    void setupCodeRequested();
 
 private:
     // The view's tests put texts on screen that only the service could otherwise send.
@@ -174,16 +178,17 @@ private:
     void setNoticeText(const QString &text);
     void setObsConnected(bool connected);
     void setReconnecting(bool reconnecting);
-    void setCountdown(int seconds);
-    void beginSuppression();
-    void endSuppressionLater();
     void updateCountdown();
-    void countdownTick();
     void listenToChat(const QString &channel);
     void syncRelayCard();
     void expireLink();
     bool obsReadyForPairing(const QString &errorText);
     QCoro::Task<> openObsClient(QString password);
+    // What follows every successful OBS connect: the stream state is read and the connect logged.
+    QCoro::Task<> obsCameUp();
+    // Chat listens to the link's channel and the service hears from us. Yields false when the
+    // service refused the link (its expired-link procedure has run by then).
+    QCoro::Task<bool> resumeLink(QString channel);
     QCoro::Task<std::optional<QString>> establishLink(LinkGrant grant, QString successText, QString pairingCode);
     // Session saves in the two shapes; each returns the host's error text, null on success.
     QString saveLinkedSession(const QString &obsPassword, const QString &pairingCode);
@@ -196,9 +201,9 @@ private:
     Clock &m_clock;
     QUrl m_obsUrl;
     QUrl m_dashboardBaseUrl;
-    // Coroutines of this object copy this flag and look at it after every wait: the controller
-    // may be destroyed while they are suspended, and its members before its QObject base.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Watched by this object's coroutines after every wait: the controller may be destroyed while
+    // they are suspended, and its members before its QObject base.
+    Lifetime m_lifetime;
 
     Screen m_screen = Screen::Loading;
     QString m_obsPassword;
@@ -213,9 +218,6 @@ private:
     bool m_reconnectInFlight = false;
     bool m_connectInFlight = false; // the form's own attempt
     bool m_obsAnswered = false; // a WebSocket opened during the current connect attempt
-    int m_countdown = -1;
-    bool m_suppressed = false;
-    int m_suppressions = 0; // actions whose suppression has not ended yet
     QString m_appVersion;
 
     // Children, in the order they are built; destroyed in reverse, each before what it uses.
@@ -226,7 +228,8 @@ private:
     ChatListener m_chat;
     Liveness m_liveness;
     Pairing m_pairing;
-    std::unique_ptr<ClockTimer> m_countdownTimer;
+    ReconnectCountdown m_countdown;
+    ActionSuppression m_suppression;
     // Lives exactly as long as the "connected" screen; a child, so it goes before the members.
     QPointer<RelayCard> m_relayCard;
 };

@@ -142,19 +142,21 @@ ColumnLayout {
         }
     }
 
-    RowLayout {
+    GridLayout {
+        id: actionRow
         objectName: "action-row"
         Layout.fillWidth: true
         Layout.bottomMargin: 16
-        spacing: 8
-        // Side by side they keep one height, even when one label wraps.
-        readonly property real rowHeight: Math.max(switchButton.implicitHeight, forgetButton.implicitHeight)
+        columnSpacing: 8
+        rowSpacing: 8
+        // Side by side while each label fits on one line, each button as wide as its label asks
+        // and the rest shared; one above the other where they would not.
+        columns: switchButton.implicitWidth + columnSpacing + forgetButton.implicitWidth <= width ? 2 : 1
         PillButton {
             id: switchButton
             objectName: "btn-secondary"
             Layout.fillWidth: true
-            Layout.preferredHeight: parent.rowHeight
-            Layout.preferredWidth: 1
+            Layout.preferredWidth: implicitWidth
             text: "Switch chat/profile"
             onClicked: screen.controller.switchProfile()
         }
@@ -162,8 +164,7 @@ ColumnLayout {
             id: forgetButton
             objectName: "btn-secondary"
             Layout.fillWidth: true
-            Layout.preferredHeight: parent.rowHeight
-            Layout.preferredWidth: 1
+            Layout.preferredWidth: implicitWidth
             text: "Forget setup"
             onClicked: screen.controller.forgetSetup()
         }

@@ -39,6 +39,16 @@ Window {
     readonly property string appVersion: controller ? controller.appVersion : ""
     readonly property bool narrow: width <= Theme.narrowWidth
 
+    // The controller asks for a setup code (after "Switch chat/profile", or when the link ended):
+    // the setup-code form opens, ready to type into.
+    Connections {
+        target: window.controller
+        function onSetupCodeRequested() {
+            switches.setupCodeFormShown = true
+            switches.setupCodeFocusPending = true
+        }
+    }
+
     HideShortcut {
         objectName: "hide-shortcut"
         window: window

@@ -84,12 +84,31 @@ ColumnLayout {
         spacing: 0
 
         function submit() {
-            // The field must not be empty to submit, as a required form field.
-            if (code.value === "") {
+            // An empty code is refused by the controller with a text that says so; the cursor
+            // goes to the field where the code belongs.
+            if (code.value === "")
                 code.input.forceActiveFocus()
-                return
-            }
             screen.controller.submitSetupCode()
+        }
+
+        // Asked for by the controller (a switch of profile, an ended link): the form opens with the
+        // cursor in the field.
+        function takeFocusIfAsked() {
+            if (!screen.view.setupCodeFocusPending || !visible)
+                return
+            screen.view.setupCodeFocusPending = false
+            code.input.forceActiveFocus()
+        }
+        // Once laid out and shown: focus given earlier would not stick.
+        Component.onCompleted: focusSoon.restart()
+        Connections {
+            target: screen.view
+            function onSetupCodeFocusPendingChanged() { focusSoon.restart() }
+        }
+        Timer {
+            id: focusSoon
+            interval: 0
+            onTriggered: codeForm.takeFocusIfAsked()
         }
 
         Field {

@@ -5,5 +5,7 @@ import QtQml
 QtObject {
     property bool setupStepsShown: false
     property bool setupCodeFormShown: false
+    // The setup-code field takes the cursor as soon as the pairing screen shows it.
+    property bool setupCodeFocusPending: false
     property bool autoScroll: true
 }

@@ -42,7 +42,7 @@ struct Rig
     std::unique_ptr<Pairing> pairing;
     QStringList opened;
     qint64 openedAt = -1;
-    QString openFailure; // null: the browser opens
+    std::optional<QString> openFailure; // none: the browser opens
     std::optional<PairingResult> result;
 
     Rig()
@@ -95,6 +95,8 @@ private slots:
     void deadlineForms();
     void grants_data();
     void grants();
+    void chatSettingsRequest_data();
+    void chatSettingsRequest();
     void signInApproved();
     void pollsOneIntervalApart();
     void cancel_data();
@@ -354,6 +356,26 @@ void TestPairing::deadlinePassesBetweenCycles()
     QCOMPARE(rig.cloud.count(Cloud::DevicePoll), 2);
 }
 
+// The window offers "Open chat settings" exactly for the failures that ask for them.
+void TestPairing::chatSettingsRequest_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("the service's text") << QStringLiteral("Save your chat settings first, then try again.") << true;
+    QTest::newRow("inside a longer text")
+        << QStringLiteral("Setup code ok. Save your chat settings first (Chat).") << true;
+    QTest::newRow("other letter case") << QStringLiteral("save your chat settings first") << false;
+    QTest::newRow("another failure") << QStringLiteral("Invalid setup code") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestPairing::chatSettingsRequest()
+{
+    QFETCH(QString, failure);
+    QFETCH(bool, asks);
+    QCOMPARE(Pairing::asksForChatSettings(failure), asks);
+}
+
 void TestPairing::signInFailures_data()
 {
     QTest::addColumn<CloudAnswer>("start");
@@ -387,11 +409,12 @@ void TestPairing::signInFailures()
     QFETCH(QString, openFailure);
     QFETCH(QString, expected);
     Rig rig;
-    rig.openFailure = openFailure;
+    if (!openFailure.isEmpty())
+        rig.openFailure = openFailure;
     rig.cloud.queueAnswer(Cloud::DeviceStart, start);
     rig.cloud.setAnswer(Cloud::DevicePoll, poll);
     rig.signIn();
-    if (start.status == 200 && start.body.startsWith('{') && openFailure.isNull())
+    if (start.status == 200 && start.body.startsWith('{') && openFailure.isEmpty())
         QVERIFY(rig.nextPoll());
     QTRY_VERIFY(rig.result);
     QCOMPARE(describe(*rig.result), expected);

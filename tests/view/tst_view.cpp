@@ -8,8 +8,10 @@
 #include <QClipboard>
 #include <QtQuickTest/quicktest.h>
 #include <QCursor>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -79,8 +81,11 @@ private slots:
     void chatCard();
     void activityLog();
     void autoScroll();
+    void setupCodeAskedFor();
     void narrowLayout_data();
     void narrowLayout();
+    void buttonLabelsOnOneLine_data();
+    void buttonLabelsOnOneLine();
     void hideShortcut();
     void keyboardAndNames();
     void selectAndCopy_data();
@@ -307,14 +312,17 @@ void TestView::setupCodeForm()
     QQuickItem *finish = rig.button(QStringLiteral("Finish setup"));
     QVERIFY(finish);
 
-    // Empty: the form does not send (no request, no error text); the field takes the focus. The
-    // first request the service sees below must be the one with the code.
+    // Empty: nothing is sent, the error box says what is missing and the field takes the focus,
+    // from the button as from Enter. The first request the service sees below must be the one
+    // with the code.
     QVERIFY(finish->isEnabled());
     field->forceActiveFocus();
     QTest::keyClick(rig.window, Qt::Key_Return);
+    QCOMPARE(rig.texts("error-box-text"), QStringList{"Please enter a pairing code"});
+    rig.c->setErrorText(QString());
     rig.click(finish);
+    QCOMPARE(rig.texts("error-box-text"), QStringList{"Please enter a pairing code"});
     QCOMPARE(rig.cloud.count(Cloud::Init), 0);
-    QCOMPARE(rig.c->errorText(), QString());
     QVERIFY(field->hasActiveFocus());
 
     // At most six characters reach the field and the controller.
@@ -552,6 +560,25 @@ void TestView::autoScroll()
     QCOMPARE(rig.texts("autoscroll-toggle"), QStringList{"Auto-scroll: Off"});
 }
 
+// "Switch chat/profile" tells the user to enter the other profile's setup code: the form that
+// takes it is open and the cursor is in its field, though the user never opened it.
+void TestView::setupCodeAskedFor()
+{
+    ViewRig rig;
+    rig.load({460, 720});
+    QVERIFY(rig.restoreConnected());
+    rig.activate();
+    QVERIFY(!rig.window->property("setupCodeFormShown").toBool());
+    rig.click(rig.button(QStringLiteral("Switch chat/profile")));
+    QTRY_COMPARE(rig.screenName(), QStringLiteral("pairing"));
+    QTRY_VERIFY(rig.shows("setup-code-form"));
+    QQuickItem *field = rig.item("setup-code");
+    QVERIFY(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    rig.type(QStringLiteral("654321"));
+    QCOMPARE(rig.c->setupCode(), QStringLiteral("654321"));
+}
+
 void TestView::narrowLayout_data()
 {
     QTest::addColumn<int>("width");
@@ -585,6 +612,60 @@ void TestView::narrowLayout()
     }
     QTRY_COMPARE(rig.item("panel")->mapToScene({}).x(), panelX);
     QCOMPARE(rig.item("panel")->property("radius").toReal(), stacked ? 18.0 : 22.0);
+}
+
+void TestView::buttonLabelsOnOneLine_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("embeddedFont");
+    for (const bool embedded : {true, false}) {
+        const char *font = embedded ? "Geist" : "the system's font";
+        QTest::addRow("420 px (the smallest window), %s", font) << 420 << embedded;
+        QTest::addRow("460 px (the window as it opens), %s", font) << 460 << embedded;
+        QTest::addRow("820 px, %s", font) << 820 << embedded;
+    }
+}
+
+// No button label breaks over two lines at the window's sizes, on any screen, also where the
+// page falls back to the system's (often wider) font.
+void TestView::buttonLabelsOnOneLine()
+{
+    QFETCH(int, width);
+    QFETCH(bool, embeddedFont);
+    if (!embeddedFont)
+        QFontDatabase::removeAllApplicationFonts();
+    const auto restoreFonts = qScopeGuard([] { loadViewFonts(); });
+    ViewRig rig;
+    rig.load({width, 1400});
+    QVERIFY(rig.restoreConnected());
+    const auto check = [&rig](const char *where) {
+        QVERIFY(QQuickTest::qWaitForPolish(rig.window));
+        int seen = 0;
+        for (const char *cls :
+            {"btn-primary", "btn-secondary", "btn-danger", "signin-help-btn", "setup-code-toggle", "guide-toggle",
+                "obs-retry", "autoscroll-toggle", "update-check-link", "relay-card-btn", "relay-card-link"}) {
+            for (QQuickItem *button : rig.all(QString::fromLatin1(cls))) {
+                auto *label = button->property("contentItem").value<QQuickItem *>();
+                if (!label || !label->property("lineCount").isValid())
+                    continue;
+                ++seen;
+                QVERIFY2(label->property("lineCount").toInt() == 1,
+                    qPrintable(QStringLiteral("%1: \"%2\" takes %3 lines")
+                                   .arg(QLatin1String(where), ViewRig::text(button))
+                                   .arg(label->property("lineCount").toInt())));
+            }
+        }
+        QVERIFY2(seen > 0, where);
+    };
+    check("connected");
+    rig.c->setErrorText(QStringLiteral("Save your chat settings first, then try again."));
+    check("connected, with the chat settings button");
+    rig.c->setErrorText(QString());
+    rig.click(rig.button(QStringLiteral("Switch chat/profile")));
+    QTRY_COMPARE(rig.screenName(), QStringLiteral("pairing"));
+    check("pairing");
+    rig.click(rig.button(QStringLiteral("Hide setup code option")));
+    check("pairing, form closed");
 }
 
 // The hide key is judged by its key value, as a browser reports it: "w" with Command or Control
