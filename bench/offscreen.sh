@@ -18,5 +18,5 @@ mkdir -p "$tmp/data" "$tmp/config" "$tmp/runtime"
 chmod 700 "$tmp/runtime"
 results="$root/bench/results"
 mkdir -p "$results"
-offscreen=(env QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config"
+offscreen=(env QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" XDG_STATE_HOME="$tmp/state"
   XDG_RUNTIME_DIR="$tmp/runtime" QT_LOGGING_RULES="kestrap.*.debug=false")

@@ -67,7 +67,7 @@ measure() {
   dir="$(mktemp -d -p "$work")"
   mkdir -p "$dir/data" "$dir/config" "$dir/runtime"
   chmod 700 "$dir/runtime"
-  env XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime" \
+  env XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" XDG_STATE_HOME="$dir/state" XDG_RUNTIME_DIR="$dir/runtime" \
     QT_LOGGING_RULES="*.debug=false;kestrap.*.info=false" "${envs[@]}" "$bin" "$@" >"$dir/out" 2>"$dir/err" &
   local pid=$!
   pids+=("$pid")

@@ -32,7 +32,7 @@ for i in $(seq 1 "$runs"); do
   chmod 700 "$tmp/runtime"
   # The launch time is taken in the same subshell that then becomes the program.
   lines="$( (date +%s%N; exec env QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
-    XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime" \
+    XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" XDG_STATE_HOME="$tmp/state" XDG_RUNTIME_DIR="$tmp/runtime" \
     "$bin" 2>/dev/null) )"
   rm -rf "$tmp"
   t0="$(sed -n 1p <<<"$lines")"
