@@ -90,7 +90,7 @@ struct CardRig
     RelayCard *make(bool obsConnected = true, quint64 tick = 0)
     {
         card = std::make_unique<RelayCard>(
-            &client, api.get(), clock, store, [this] { return credentials; },
+            client, *api, clock, store, [this] { return credentials; },
             QUrl(QStringLiteral("https://dashboard.invalid")), [this](const QUrl &url) { opened << url.toString(); });
         finished = std::make_unique<QSignalSpy>(card.get(), &RelayCard::refreshFinished);
         QObject::connect(

@@ -53,7 +53,7 @@ private slots:
         QVERIFY(call("CreateScene", QJsonObject{{"sceneName", kScene}}).has_value());
         setRelay(kFirstUrl);
         m_card = std::make_unique<RelayCard>(
-            &m_client, m_api.get(), m_clock, m_store,
+            m_client, *m_api, m_clock, m_store,
             [] {
                 return RelayCredentials{"srv-real", "tok-real"};
             },
@@ -73,12 +73,12 @@ private slots:
     {
         m_card->start(true, 0);
         QVERIFY(settled());
-        QCOMPARE(m_card->status(), QStringLiteral("missing"));
+        QCOMPARE(m_card->status(), RelayCard::Status::Missing);
         QVERIFY(m_card->sceneNames().contains(kScene));
         m_card->selectScene(kScene);
         m_card->addToObs();
         QVERIFY(settled());
-        QCOMPARE(m_card->status(), QStringLiteral("ok"));
+        QCOMPARE(m_card->status(), RelayCard::Status::Ok);
         QVERIFY(m_log.contains(QStringLiteral("Added \"Kestrap Relay\" to scene ") + kScene));
         // 5.1 has no inputUuid: the name is the known input id.
         QCOMPARE(m_store->values.value("srv-real"), QStringLiteral("Kestrap Relay"));
@@ -115,7 +115,7 @@ private slots:
         m_log.clear();
         m_card->setRelayRefreshTick(++m_tick);
         QVERIFY(settled());
-        QCOMPARE(m_card->status(), QStringLiteral("ok"));
+        QCOMPARE(m_card->status(), RelayCard::Status::Ok);
         QCOMPARE(m_log, QStringList{"Relay address updated in OBS"});
         const QJsonObject settings = inputSettings();
         QCOMPARE(settings.value("input").toString(), kMovedUrl + "&latency=2000");
@@ -132,7 +132,7 @@ private slots:
         m_log.clear();
         m_card->setRelayRefreshTick(++m_tick);
         QVERIFY(settled());
-        QCOMPARE(m_card->status(), QStringLiteral("needs-update"));
+        QCOMPARE(m_card->status(), RelayCard::Status::NeedsUpdate);
         QCOMPARE(m_card->message(),
             QStringLiteral("“Kestrap Relay” points at a different address than your relay. Updating it briefly cuts "
                            "the picture from this source."));
@@ -168,7 +168,7 @@ private:
     bool settled()
     {
         return QTest::qWaitFor(
-            [this] { return !m_card->running() && !m_card->busy() && m_card->state() != QLatin1String("loading"); },
+            [this] { return !m_card->running() && !m_card->busy() && m_card->state() != RelayCard::State::Loading; },
             60000);
     }
 

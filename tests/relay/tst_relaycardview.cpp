@@ -112,6 +112,7 @@ private slots:
         QCOMPARE(sceneA11y->text(QAccessible::Name), QStringLiteral("Scene"));
         QQuickItem *button = view.item("relay-card-btn");
         QCOMPARE(text(button), QStringLiteral("Add my relay to OBS"));
+        QCOMPARE(button->property("kind").toString(), QStringLiteral("primary"));
         QVERIFY(button->isEnabled());
         QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
             QStringLiteral("Add my relay to OBS"));
@@ -127,7 +128,7 @@ private slots:
         QCOMPARE(scene->property("currentText").toString(), chosen);
         QVERIFY(view.tabTo(button));
         QTest::keyClick(&view.window, Qt::Key_Space);
-        QTRY_VERIFY_WITH_TIMEOUT(card->status() == "ok" && !card->busy() && !card->running(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(card->status() == RelayCard::Status::Ok && !card->busy() && !card->running(), 20000);
         QCOMPARE(rig.obs.sceneItems(chosen).size(), 1);
         QCOMPARE(text(view.item("profile-sub")),
             QStringLiteral("In OBS as “Kestrap Relay”. Link keeps its address up to date."));
@@ -141,16 +142,20 @@ private slots:
         QTest::addColumn<CloudAnswer>("answer");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("style"); // the button's kind of PillButton
         QTest::newRow("none") << CloudAnswer::json({}) << "relay-card-link"
-                              << "See plans";
+                              << "See plans"
+                              << "link";
         QTest::newRow("error") << CloudAnswer::withStatus(500) << "relay-card-btn"
-                               << "Try again";
+                               << "Try again"
+                               << "secondary";
     }
     void buttonsOfEachState()
     {
         QFETCH(CloudAnswer, answer);
         QFETCH(QString, button);
         QFETCH(QString, label);
+        QFETCH(QString, style);
         CardRig rig;
         rig.cloud.setAnswer(FakeCloudServer::RelaySource, answer);
         RelayCard *card = rig.make();
@@ -160,7 +165,7 @@ private slots:
         QQuickItem *b = view.item(button);
         QVERIFY(b);
         QCOMPARE(text(b), label);
-        QCOMPARE(b->property("kind").toString(), card->actionKind());
+        QCOMPARE(b->property("kind").toString(), style);
         view.click(b);
         if (label == "See plans") {
             QCOMPARE(rig.opened, QStringList{"https://dashboard.invalid/pricing"});
@@ -183,7 +188,7 @@ private slots:
         QVERIFY(!view.item("relay-card-btn")->isEnabled());
         rig.obs.holdResponses(false);
         rig.obs.releaseHeld();
-        QTRY_VERIFY_WITH_TIMEOUT(card->status() == "ok" && !card->running(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(card->status() == RelayCard::Status::Ok && !card->running(), 20000);
     }
 
     void hiddenWhileObsIsNotConnected()
@@ -211,7 +216,7 @@ private slots:
         QVERIFY(rig.restoreConnected());
         RelayCard *card = rig.c->relayCard();
         QVERIFY(card);
-        QTRY_VERIFY_WITH_TIMEOUT(card->status() == "ok", 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(card->status() == RelayCard::Status::Ok, 20000);
         QVERIFY(rig.logHas(QStringLiteral("Relay address updated in OBS"), QStringLiteral("success")));
         QCOMPARE(rig.cloud.requests(FakeCloudServer::RelaySource).first().body, LinkRig::credentialsBody());
 
