@@ -2,15 +2,11 @@
 // with the software renderer; and the card's life with the real controller.
 
 #include "cardrig.h"
-#include "linkrig.h"
 #include "controller/relayrefreshtick.h"
-#include "view/page.h"
+#include "viewrig.h"
 
-#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
 
 namespace {
 QString text(QQuickItem *item)
@@ -44,27 +40,10 @@ struct CardView
         return QTest::qWaitForWindowExposed(&window);
     }
 
-    QList<QQuickItem *> all(const QString &name, bool visibleOnly = true) const
-    {
-        QList<QQuickItem *> out;
-        collect(root.get(), name, visibleOnly, out);
-        return out;
-    }
-    static void collect(QQuickItem *item, const QString &name, bool visibleOnly, QList<QQuickItem *> &out)
-    {
-        if (item->objectName() == name && (!visibleOnly || item->isVisible()))
-            out << item;
-        for (QQuickItem *child : item->childItems())
-            collect(child, name, visibleOnly, out);
-    }
-    QQuickItem *item(const QString &name) const { return all(name).value(0); }
+    QQuickItem *item(const QString &name) const { return itemsNamed(root.get(), name).value(0); }
     bool shows(const QString &name) const { return item(name) != nullptr; }
 
-    void click(QQuickItem *item)
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
-    }
+    void click(QQuickItem *item) { clickCentre(&window, item); }
     // Tab from the window until the item has focus; false when it is never reached.
     bool tabTo(QQuickItem *item)
     {
