@@ -125,7 +125,7 @@ private slots:
                 << ""
                 << "" << Kind::Adoptable << QStringList{"A", "B"} << false << noReason << 0;
             *row("adoptable: the stream id on another host")
-                << Seeds{{"Cam", {{"input", "srt://cam.local:1?streamid=other"}}},
+                << Seeds{{"Cam", {{"input", "srt://127.0.0.8:1?streamid=other"}}},
                        {"Old relay", {{"input", kOldRead + "&latency=100"}}}}
                 << ""
                 << "" << Kind::Adoptable << QStringList{"Old relay"} << false << noReason << 0;
