@@ -114,7 +114,7 @@ int main(int argc, char **argv)
             return 1;
         CloudApi api(cloud->baseUrl());
         FakeClock clock;
-        RelayCard card(&client, &api, clock, std::make_shared<NoStore>(),
+        RelayCard card(client, api, clock, std::make_shared<NoStore>(),
             [] {
                 return RelayCredentials{QStringLiteral("srv"), QStringLiteral("tok")};
             },
@@ -131,7 +131,7 @@ int main(int argc, char **argv)
             while (finished.count() == before)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             ms.push_back(double(t.nsecsElapsed()) / 1e6);
-            if (card.status() != QLatin1String("ok")) {
+            if (card.status() != RelayCard::Status::Ok) {
                 std::fprintf(stderr, "refresh did not reach ready/ok\n");
                 return 1;
             }

@@ -127,7 +127,7 @@ void LinkController::syncRelayCard()
     delete m_relayCard;
     if (m_screen == Screen::Connected) {
         m_relayCard = new RelayCard(
-            &m_obs, &m_api, m_clock, std::make_shared<SettingsKnownInputStore>(),
+            m_obs, m_api, m_clock, std::make_shared<SettingsKnownInputStore>(),
             [this]() -> std::optional<RelayCredentials> {
                 if (!m_credentials)
                     return std::nullopt;

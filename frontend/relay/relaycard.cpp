@@ -5,11 +5,6 @@
 #include "obs/obsclient.h"
 
 namespace {
-const QString kLoading = QStringLiteral("loading");
-const QString kNone = QStringLiteral("none");
-const QString kRetry = QStringLiteral("retry");
-const QString kError = QStringLiteral("error");
-const QString kReady = QStringLiteral("ready");
 const QString kUpdatedLog = QStringLiteral("Relay address updated in OBS");
 const QString kActionFailedLog = QStringLiteral("OBS didn't accept the change. Check OBS and try again.");
 const QString kGetSceneList = QStringLiteral("GetSceneList");
@@ -46,7 +41,7 @@ QString quoted(const QString &name)
 }
 } // namespace
 
-RelayCard::RelayCard(ObsClient *obs, CloudApi *api, Clock &clock, std::shared_ptr<KnownInputStore> store,
+RelayCard::RelayCard(ObsClient &obs, CloudApi &api, Clock &clock, std::shared_ptr<KnownInputStore> store,
     CredentialsSource credentials, QUrl dashboardBaseUrl, UrlOpener openUrl, QObject *parent)
     : QObject(parent)
     , m_obs(obs)
@@ -68,7 +63,7 @@ RelayCard::~RelayCard()
 {
     // A dropped card sends nothing more: refreshes and actions still running stop before their
     // next request, and the cloud call in flight is aborted.
-    *m_stopped = true;
+    m_lifetime.end();
     if (m_cancel)
         m_cancel->cancel();
     m_retryTimer->stop();
@@ -88,9 +83,9 @@ void RelayCard::start(bool obsConnected, quint64 relayRefreshTick)
 // The one place that listens to OBS events.
 void RelayCard::subscribeObsEvents()
 {
-    if (!m_obs || m_obsSubscription)
+    if (m_obsSubscription)
         return;
-    m_obsSubscription = connect(m_obs.data(), &ObsClient::obsEvent, this, [this](const QString &type) {
+    m_obsSubscription = connect(&m_obs, &ObsClient::obsEvent, this, [this](const QString &type) {
         if (kObsEvents.contains(type))
             requestRefresh();
     });
@@ -127,12 +122,12 @@ void RelayCard::setRelayRefreshTick(quint64 tick)
 
 void RelayCard::requestRefresh()
 {
-    refreshRelay();
+    detach(refreshRelay());
 }
 
 // --- state ------------------------------------------------------------------------------------
 
-void RelayCard::setState(const QString &state)
+void RelayCard::setState(State state)
 {
     m_state = state;
     emit changed();
@@ -146,28 +141,44 @@ void RelayCard::setBusy(bool busy)
     emit changed();
 }
 
-QString RelayCard::status() const
+RelayCard::Status RelayCard::status() const
 {
-    return m_state == kReady ? m_status.kindName() : QString();
+    if (m_state != State::Ready)
+        return Status::NoStatus;
+    switch (m_status.kind) {
+    case RelaySourceStatus::Kind::Ok:
+        return Status::Ok;
+    case RelaySourceStatus::Kind::NeedsUpdate:
+        return Status::NeedsUpdate;
+    case RelaySourceStatus::Kind::Adoptable:
+        return Status::Adoptable;
+    case RelaySourceStatus::Kind::Missing:
+        break;
+    }
+    return Status::Missing;
 }
 
 bool RelayCard::live() const
 {
-    return m_state == kReady && m_status.kind == RelaySourceStatus::Kind::Ok;
+    return status() == Status::Ok;
 }
 
 QString RelayCard::message() const
 {
-    const QString first = m_status.sources.isEmpty() ? QString() : m_status.sources.first().inputName;
-    if (m_state == kLoading)
+    switch (m_state) {
+    case State::Loading:
         return QStringLiteral("Checking your relay…");
-    if (m_state == kNone)
+    case State::None:
         return QStringLiteral("This account has no relay. With a relay, Kestrap Link adds it to OBS for you and "
                               "keeps it working when the relay changes.");
-    if (m_state == kRetry)
+    case State::Retry:
         return QStringLiteral("Your relay isn't ready yet (it's starting or moving). Link checks again in a minute.");
-    if (m_state == kError)
+    case State::Error:
         return QStringLiteral("Couldn't load your relay right now.");
+    case State::Ready:
+        break;
+    }
+    const QString first = m_status.sources.isEmpty() ? QString() : m_status.sources.first().inputName;
     switch (m_status.kind) {
     case RelaySourceStatus::Kind::Ok:
         return QStringLiteral("In OBS as ") + quoted(first) + QStringLiteral(". Link keeps its address up to date.");
@@ -179,7 +190,7 @@ QString RelayCard::message() const
     case RelaySourceStatus::Kind::NeedsUpdate:
         break;
     }
-    const QString why = m_status.reason == QLatin1String("edited-other-relay")
+    const QString why = m_status.reason == RelaySourceStatus::Reason::EditedElsewhere
         ? QStringLiteral(" points at a different address than your relay.")
         : QStringLiteral(" needs your relay's current address, and it's showing video right now.");
     return quoted(first) + why + QStringLiteral(" Updating it briefly cuts the picture from this source.");
@@ -187,48 +198,47 @@ QString RelayCard::message() const
 
 QString RelayCard::actionText() const
 {
-    if (m_state == kNone)
+    if (m_state == State::None)
         return QStringLiteral("See plans");
-    if (m_state == kError)
+    if (m_state == State::Error)
         return QStringLiteral("Try again");
-    if (m_state != kReady)
-        return {};
-    switch (m_status.kind) {
-    case RelaySourceStatus::Kind::Missing:
+    switch (status()) {
+    case Status::Missing:
         return m_busy ? QStringLiteral("Adding…") : QStringLiteral("Add my relay to OBS");
-    case RelaySourceStatus::Kind::Adoptable:
+    case Status::Adoptable:
         return QStringLiteral("Keep it up to date");
-    case RelaySourceStatus::Kind::NeedsUpdate:
+    case Status::NeedsUpdate:
         return m_busy ? QStringLiteral("Updating…") : QStringLiteral("Update now");
-    case RelaySourceStatus::Kind::Ok:
+    case Status::Ok:
+    case Status::NoStatus:
         break;
     }
     return {};
 }
 
-QString RelayCard::actionKind() const
+RelayCard::ActionKind RelayCard::actionKind() const
 {
-    if (m_state == kNone)
-        return QStringLiteral("link");
-    if (m_state == kError)
-        return QStringLiteral("secondary");
-    return QStringLiteral("primary");
+    if (m_state == State::None)
+        return ActionKind::Link;
+    if (m_state == State::Error)
+        return ActionKind::Secondary;
+    return ActionKind::Primary;
 }
 
 bool RelayCard::actionEnabled() const
 {
-    if (m_state == kNone)
+    if (m_state == State::None)
         return true;
     if (m_busy || !actionVisible())
         return false;
-    if (m_state == kReady && m_status.kind == RelaySourceStatus::Kind::Missing)
+    if (status() == Status::Missing)
         return !m_selectedScene.isEmpty();
     return true;
 }
 
 bool RelayCard::sceneChoiceVisible() const
 {
-    return m_state == kReady && m_status.kind == RelaySourceStatus::Kind::Missing && !m_sceneNames.isEmpty();
+    return status() == Status::Missing && !m_sceneNames.isEmpty();
 }
 
 void RelayCard::selectScene(const QString &scene)
@@ -255,15 +265,15 @@ void RelayCard::storeKnownInputId(const QString &inputId)
 
 void RelayCard::activate()
 {
-    if (m_state == kNone)
+    if (m_state == State::None)
         seePlans();
-    else if (m_state == kError)
+    else if (m_state == State::Error)
         tryAgain();
-    else if (m_state == kReady && m_status.kind == RelaySourceStatus::Kind::Missing)
+    else if (status() == Status::Missing)
         addToObs();
-    else if (m_state == kReady && m_status.kind == RelaySourceStatus::Kind::Adoptable)
+    else if (status() == Status::Adoptable)
         keepUpToDate();
-    else if (m_state == kReady && m_status.kind == RelaySourceStatus::Kind::NeedsUpdate)
+    else if (status() == Status::NeedsUpdate)
         updateNow();
 }
 
@@ -285,17 +295,17 @@ void RelayCard::tryAgain()
 
 void RelayCard::addToObs()
 {
-    addToObsTask();
+    detach(addToObsTask());
 }
 
 void RelayCard::keepUpToDate()
 {
-    keepUpToDateTask();
+    detach(keepUpToDateTask());
 }
 
 void RelayCard::updateNow()
 {
-    updateNowTask();
+    detach(updateNowTask());
 }
 
 QCoro::Task<> RelayCard::addToObsTask()
@@ -318,7 +328,7 @@ QCoro::Task<> RelayCard::runAction(Action action)
     // Busy disables every action button, so only one action runs at a time.
     if (m_busy)
         co_return;
-    QPointer<RelayCard> self(this);
+    const auto alive = m_lifetime.watch();
     const RelayObs obs = this->obs();
     const Relay relay = m_relay;
     const RelaySourceStatus status = m_status;
@@ -330,7 +340,7 @@ QCoro::Task<> RelayCard::runAction(Action action)
             if (scene.isEmpty())
                 break;
             const RelaySourceRef created = co_await createRelaySource(obs, relay, scene);
-            if (!self)
+            if (!alive)
                 co_return;
             storeKnownInputId(created.inputUuid);
             emit logEntry(QStringLiteral("Added \"") + created.inputName + QStringLiteral("\" to scene ") + scene,
@@ -339,7 +349,7 @@ QCoro::Task<> RelayCard::runAction(Action action)
         }
         case Action::Adopt: {
             co_await adoptRelaySources(obs, relay, status.sources);
-            if (!self)
+            if (!alive)
                 co_return;
             if (!status.sources.isEmpty()) {
                 storeKnownInputId(status.sources.first().inputUuid);
@@ -351,18 +361,18 @@ QCoro::Task<> RelayCard::runAction(Action action)
         }
         case Action::Update:
             co_await updateRelaySources(obs, relay, status.sources);
-            if (!self)
+            if (!alive)
                 co_return;
             emit logEntry(kUpdatedLog, QStringLiteral("success"));
             break;
         }
     } catch (const std::exception &e) {
-        if (!self)
+        if (!alive)
             co_return;
         qCDebug(lcRelay) << "relay action failed:" << e.what();
         emit logEntry(kActionFailedLog, QStringLiteral("error"));
     }
-    if (!self)
+    if (!alive)
         co_return;
     setBusy(false);
     co_await refreshRelay();
@@ -379,58 +389,54 @@ QCoro::Task<> RelayCard::refreshRelay()
         m_pending = true;
         co_return;
     }
-    QPointer<RelayCard> self(this);
+    const auto alive = m_lifetime.watch();
     m_running = true;
     m_retryTimer->stop();
 
     try {
-        if (!m_api)
-            throw CloudError(QStringLiteral("No cloud API"));
         m_cancel = std::make_shared<CloudCancelHandle>();
         const QByteArray body = relaySourceBody(*credentials);
-        const CloudReply reply = co_await m_api->post(kRelaySourcePath, body, m_cancel);
-        if (!self)
+        const CloudReply reply = co_await m_api.post(kRelaySourcePath, body, m_cancel);
+        if (!alive)
             co_return;
         m_cancel.reset();
         if (reply.status == 403) {
             // The link has ended; the liveness check deals with that. The card stays as it is.
         } else if (!reply.ok() || !reply.json()) {
-            setState(kError);
+            setState(State::Error);
         } else {
             const QJsonObject answer = *reply.json();
             const QJsonValue relay = answer.value(QStringLiteral("relay"));
             if (!relay.isObject()) {
                 if (answer.value(QStringLiteral("retry")) == QJsonValue(true)) {
-                    setState(kRetry);
+                    setState(State::Retry);
                     m_retryTimer->start(kRetryDelay);
                 } else {
-                    setState(kNone);
+                    setState(State::None);
                 }
             } else {
                 const QJsonValue readUrl = relay.toObject().value(QStringLiteral("readUrl"));
                 // A relay without a usable SRT address would write garbage over the user's source.
                 if (!parseSrtUrl(readUrl)) {
                     qCWarning(lcRelay) << "relay answer carries no SRT read URL";
-                    setState(kError);
+                    setState(State::Error);
                 } else {
                     Relay relay;
                     relay.readUrl = readUrl.toString();
                     const QString serverId = credentials->serverId;
                     co_await reconcile(relay, serverId);
-                    if (!self)
+                    if (!alive)
                         co_return;
                 }
             }
         }
-    } catch (const CloudCancelled &) {
-        co_return; // the card has gone
     } catch (const std::exception &e) {
-        if (!self)
-            co_return;
+        if (!alive)
+            co_return; // the card has gone, and cancelled the request on its way
         qCDebug(lcRelay) << "relay refresh failed:" << e.what();
-        setState(kError);
+        setState(State::Error);
     }
-    if (!self)
+    if (!alive)
         co_return;
     m_cancel.reset();
     m_running = false;
@@ -441,40 +447,40 @@ QCoro::Task<> RelayCard::refreshRelay()
     }
 }
 
-// Steps that fail with an OBS error end the refresh in "error" (the caller catches it).
+// Steps that fail with an OBS error end the refresh in the Error state (the caller catches it).
 QCoro::Task<> RelayCard::reconcile(Relay relay, QString serverId)
 {
-    QPointer<RelayCard> self(this);
+    const auto alive = m_lifetime.watch();
     const RelayObs obs = this->obs();
     const std::optional<QString> known = knownInputId(serverId);
     RelaySourceStatus status = co_await classifyRelaySource(obs, relay, known);
-    if (!self)
+    if (!alive)
         co_return;
     if (status.kind == RelaySourceStatus::Kind::NeedsUpdate && status.automatic) {
         co_await updateRelaySources(obs, relay, status.sources);
-        if (!self)
+        if (!alive)
             co_return;
         emit logEntry(kUpdatedLog, QStringLiteral("success"));
         const std::optional<QString> knownNow = knownInputId(serverId);
         status = co_await classifyRelaySource(obs, relay, knownNow);
-        if (!self)
+        if (!alive)
             co_return;
     }
     if (status.kind == RelaySourceStatus::Kind::Ok && !status.sources.isEmpty() && m_store)
         m_store->write(serverId, status.sources.first().inputUuid);
     m_relay = relay;
     m_status = status;
-    setState(kReady);
+    setState(State::Ready);
     if (status.kind == RelaySourceStatus::Kind::Missing)
         co_await loadSceneChoice();
 }
 
 QCoro::Task<> RelayCard::loadSceneChoice()
 {
-    QPointer<RelayCard> self(this);
+    const auto alive = m_lifetime.watch();
     try {
         const QJsonObject list = (co_await obs().call(kGetSceneList)).toObject();
-        if (!self)
+        if (!alive)
             co_return;
         QStringList names;
         const QJsonArray scenes = list.value(QStringLiteral("scenes")).toArray();
@@ -484,7 +490,7 @@ QCoro::Task<> RelayCard::loadSceneChoice()
         if (!names.contains(m_selectedScene))
             m_selectedScene = preferredScene(list, names);
     } catch (const std::exception &e) {
-        if (!self)
+        if (!alive)
             co_return;
         qCDebug(lcRelay) << "scene list not loaded:" << e.what();
         m_sceneNames.clear();

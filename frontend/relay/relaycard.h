@@ -5,12 +5,12 @@
 // only its own state; the controller tells it the credentials, the OBS-connected flag and the
 // relay refresh tick, and hears back through logEntry().
 
+#include "clock/lifetime.h"
 #include "relay/knowninputstore.h"
 #include "relay/relaysource.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <QtQmlIntegration>
@@ -38,16 +38,13 @@ class RelayCard : public QObject
     QML_UNCREATABLE("created by the link controller with the connected screen")
     // False while OBS is not connected: the card then shows nothing.
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
-    // "loading", "none", "retry", "error" or "ready".
-    Q_PROPERTY(QString state READ state NOTIFY changed)
-    // With "ready": "ok", "needs-update", "adoptable" or "missing"; empty otherwise.
-    Q_PROPERTY(QString status READ status NOTIFY changed)
+    Q_PROPERTY(State state READ state NOTIFY changed)
+    Q_PROPERTY(Status status READ status NOTIFY changed)
     Q_PROPERTY(bool live READ live NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
-    // The card's one button: its text, "primary", "secondary" or "link", and whether it is
-    // there and can be pressed.
+    // The card's one button: its text and kind, and whether it is there and can be pressed.
     Q_PROPERTY(QString actionText READ actionText NOTIFY changed)
-    Q_PROPERTY(QString actionKind READ actionKind NOTIFY changed)
+    Q_PROPERTY(ActionKind actionKind READ actionKind NOTIFY changed)
     Q_PROPERTY(bool actionVisible READ actionVisible NOTIFY changed)
     Q_PROPERTY(bool actionEnabled READ actionEnabled NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -56,15 +53,27 @@ class RelayCard : public QObject
     Q_PROPERTY(QString selectedScene READ selectedScene WRITE selectScene NOTIFY changed)
 
 public:
+    // Where the card stands with the cloud: no answer yet, no relay on the account, a relay not
+    // ready yet (asked again in a minute), no usable answer, or a relay whose source in OBS has a
+    // status.
+    enum class State { Loading, None, Retry, Error, Ready };
+    Q_ENUM(State)
+    // How the relay's source in OBS stands; NoStatus unless the state is Ready.
+    enum class Status { NoStatus, Ok, NeedsUpdate, Adoptable, Missing };
+    Q_ENUM(Status)
+    // How the card's one button is drawn.
+    enum class ActionKind { Primary, Secondary, Link };
+    Q_ENUM(ActionKind)
+
     using CredentialsSource = std::function<std::optional<RelayCredentials>()>;
     using UrlOpener = std::function<void(const QUrl &)>;
 
     static constexpr std::chrono::milliseconds kRetryDelay{60000};
     static constexpr std::chrono::milliseconds kPeriodicRefresh{3600000};
 
-    // obs, api and clock must outlive the card or be guarded by their owner; the store is
-    // shared because the card may outlive a refresh that still holds it.
-    RelayCard(ObsClient *obs, CloudApi *api, Clock &clock, std::shared_ptr<KnownInputStore> store,
+    // obs, api and clock outlive the card: its owner (the link controller) deletes it before them,
+    // first thing in its own destructor. The store is shared because a refresh still holds it.
+    RelayCard(ObsClient &obs, CloudApi &api, Clock &clock, std::shared_ptr<KnownInputStore> store,
         CredentialsSource credentials, QUrl dashboardBaseUrl, UrlOpener openUrl, QObject *parent = nullptr);
     ~RelayCard() override;
 
@@ -72,12 +81,12 @@ public:
     void start(bool obsConnected, quint64 relayRefreshTick);
 
     bool shown() const { return m_obsConnected; }
-    QString state() const { return m_state; }
-    QString status() const;
+    State state() const { return m_state; }
+    Status status() const;
     bool live() const;
     QString message() const;
     QString actionText() const;
-    QString actionKind() const;
+    ActionKind actionKind() const;
     bool actionVisible() const { return !actionText().isEmpty(); }
     bool actionEnabled() const;
     bool busy() const { return m_busy; }
@@ -120,20 +129,22 @@ private:
     void subscribeObsEvents();
     void unsubscribeObsEvents();
     void requestRefresh();
-    void setState(const QString &state);
+    void setState(State state);
     void setBusy(bool busy);
     std::optional<QString> knownInputId(const QString &serverId) const;
     void storeKnownInputId(const QString &inputId);
-    RelayObs obs() const { return RelayObs(m_obs, m_stopped); }
+    RelayObs obs() const { return RelayObs(&m_obs, m_lifetime.watch()); }
 
-    QPointer<ObsClient> m_obs;
-    QPointer<CloudApi> m_api;
+    // Ended first in the destructor: waiting refreshes and actions return without touching the
+    // card, and the OBS handles they hold send nothing more.
+    Lifetime m_lifetime;
+    ObsClient &m_obs;
+    CloudApi &m_api;
     Clock &m_clock;
     std::shared_ptr<KnownInputStore> m_store;
     CredentialsSource m_credentials;
     QUrl m_dashboardBaseUrl;
     UrlOpener m_openUrl;
-    std::shared_ptr<bool> m_stopped = std::make_shared<bool>(false);
     std::shared_ptr<CloudCancelHandle> m_cancel;
 
     bool m_obsConnected = false;
@@ -142,7 +153,7 @@ private:
     std::unique_ptr<ClockTimer> m_retryTimer;
     std::unique_ptr<ClockTimer> m_periodicTimer;
 
-    QString m_state = QStringLiteral("loading");
+    State m_state = State::Loading;
     Relay m_relay;
     RelaySourceStatus m_status;
     QStringList m_sceneNames;

@@ -105,33 +105,21 @@ QJsonObject RelaySourceRef::address() const
                   : QJsonObject{{QStringLiteral("inputUuid"), inputUuid}};
 }
 
-QString RelaySourceStatus::kindName() const
+RelayObs::RelayObs(ObsClient *obs)
+    : m_obs(obs)
 {
-    switch (kind) {
-    case Kind::Ok:
-        return QStringLiteral("ok");
-    case Kind::NeedsUpdate:
-        return QStringLiteral("needs-update");
-    case Kind::Adoptable:
-        return QStringLiteral("adoptable");
-    case Kind::Missing:
-        break;
-    }
-    return QStringLiteral("missing");
 }
 
-RelayObs::RelayObs(ObsClient *obs, std::shared_ptr<const bool> stopped)
+RelayObs::RelayObs(ObsClient *obs, Lifetime::Watch owner)
     : m_obs(obs)
-    , m_stopped(std::move(stopped))
+    , m_owner(std::move(owner))
 {
 }
 
 QCoro::Task<QJsonValue> RelayObs::call(QString requestType, std::optional<QJsonObject> requestData) const
 {
-    if (m_stopped && *m_stopped)
+    if (m_owner && !*m_owner)
         throw ObsError(-1, QStringLiteral("Stopped"));
-    if (!m_obs)
-        throw ObsError(std::nullopt, QStringLiteral("Not connected"));
     co_return co_await m_obs->call(std::move(requestType), std::move(requestData));
 }
 
@@ -203,7 +191,8 @@ QCoro::Task<RelaySourceStatus> classifyRelaySource(RelayObs obs, Relay relay, st
         status.kind = RelaySourceStatus::Kind::NeedsUpdate;
         status.sources = stale;
         status.automatic = automatic;
-        status.reason = editedElsewhere ? QStringLiteral("edited-other-relay") : QStringLiteral("changed");
+        status.reason =
+            editedElsewhere ? RelaySourceStatus::Reason::EditedElsewhere : RelaySourceStatus::Reason::RelayMoved;
         co_return status;
     }
 

@@ -7,6 +7,7 @@
 // obs-websocket 5.1 (OBS 29) lists inputs without `inputUuid`. Such an input is addressed by its
 // name, and its name serves as its id (also as the stored known input id).
 
+#include "clock/lifetime.h"
 #include "obs/obsclient.h"
 #include "relay/srturl.h"
 
@@ -15,10 +16,9 @@
 #include <QJsonValue>
 #include <QList>
 #include <QLoggingCategory>
-#include <QPointer>
+#include <QObject>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcRelay)
@@ -55,29 +55,36 @@ struct MediaInputInfo
 
 struct RelaySourceStatus
 {
+    Q_GADGET
+public:
     enum class Kind { Ok, NeedsUpdate, Adoptable, Missing };
+    Q_ENUM(Kind)
+    // Why a source needs an update: the relay moved since Link last wrote the source's address, or
+    // someone pointed the source at another address since.
+    enum class Reason { RelayMoved, EditedElsewhere };
+    Q_ENUM(Reason)
+
     Kind kind = Kind::Missing;
     QList<RelaySourceRef> sources;
     bool automatic = false; // needs-update only
-    QString reason; // needs-update only: "edited-other-relay" or "changed"
-
-    // "ok", "needs-update", "adoptable" or "missing".
-    QString kindName() const;
+    std::optional<Reason> reason; // needs-update only
 };
 
-// The way the relay code reaches OBS. A stopped handle (its owner has gone) fails every further
-// request before it is sent, so an operation whose owner was dropped sends nothing more.
+// The way the relay code reaches OBS. A handle that watches its owner fails every request once
+// the owner has gone, before it is sent, so an operation whose owner was dropped sends nothing
+// more. The client is not null and outlives the operations (the card's owner drops the card
+// before the client).
 class RelayObs
 {
 public:
-    RelayObs() = default;
-    explicit RelayObs(ObsClient *obs, std::shared_ptr<const bool> stopped = {});
+    explicit RelayObs(ObsClient *obs);
+    RelayObs(ObsClient *obs, Lifetime::Watch owner);
 
     QCoro::Task<QJsonValue> call(QString requestType, std::optional<QJsonObject> requestData = std::nullopt) const;
 
 private:
-    QPointer<ObsClient> m_obs;
-    std::shared_ptr<const bool> m_stopped;
+    ObsClient *m_obs;
+    std::optional<Lifetime::Watch> m_owner;
 };
 
 QCoro::Task<QList<MediaInputInfo>> listMediaInputs(RelayObs obs);

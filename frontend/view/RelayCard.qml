@@ -177,11 +177,13 @@ Rectangle {
         }
 
         PillButton {
-            objectName: root.card && root.card.actionKind === "link" ? "relay-card-link" : "relay-card-btn"
+            readonly property int actionKind: root.card ? root.card.actionKind : RelayCardLogic.Primary
+            objectName: actionKind === RelayCardLogic.Link ? "relay-card-link" : "relay-card-btn"
             Layout.fillWidth: kind !== "link"
             Layout.topMargin: 12
             visible: root.card ? root.card.actionVisible : false
-            kind: root.card ? root.card.actionKind : "primary"
+            kind: actionKind === RelayCardLogic.Link ? "link"
+                : actionKind === RelayCardLogic.Secondary ? "secondary" : "primary"
             compact: kind !== "link"
             text: root.card ? root.card.actionText : ""
             enabled: root.card ? root.card.actionEnabled : false

@@ -1,7 +1,6 @@
 #pragma once
 
-// A relay card wired as the controller wires it, against the fake OBS and cloud servers, a fake
-// clock and an in-memory known-input store.
+// The relay card under test: CardHarness on any OBS connection, CardRig on the fake OBS server.
 
 #include "cloud/cloudapi.h"
 #include "fakeclock.h"
@@ -48,11 +47,11 @@ struct LogLine
     bool operator==(const LogLine &) const = default;
 };
 
-struct CardRig
+// A relay card wired as the controller wires it, on the OBS connection it is given, with the fake
+// cloud server, a fake clock and an in-memory known-input store; keeps what the card logs and opens.
+struct CardHarness
 {
-    FakeObsServer obs;
     FakeCloudServer cloud;
-    ObsClient client;
     std::unique_ptr<CloudApi> api;
     FakeClock clock;
     std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
@@ -62,18 +61,17 @@ struct CardRig
     std::unique_ptr<RelayCard> card;
     std::unique_ptr<QSignalSpy> finished;
 
-    explicit CardRig(bool uuids = true)
+    // The connection must outlive the harness.
+    explicit CardHarness(ObsClient &obsConnection)
+        : m_obsConnection(obsConnection)
     {
-        obs.setInputUuids(uuids);
-        const bool listening = obs.listen() && cloud.listen();
+        const bool listening = cloud.listen();
         Q_ASSERT(listening);
         api = std::make_unique<CloudApi>(cloud.baseUrl());
-        const auto connected = obsAwait(client.open(obs.url(), {}, {{QStringLiteral("rpcVersion"), 1}}));
-        Q_ASSERT(connected.ok());
         setRelay(kReadUrl);
     }
 
-    ~CardRig()
+    ~CardHarness()
     {
         card.reset();
         // Let aborted requests and deferred deletes settle before the servers go.
@@ -90,7 +88,7 @@ struct CardRig
     RelayCard *make(bool obsConnected = true, quint64 tick = 0)
     {
         card = std::make_unique<RelayCard>(
-            &client, api.get(), clock, store, [this] { return credentials; },
+            m_obsConnection, *api, clock, store, [this] { return credentials; },
             QUrl(QStringLiteral("https://dashboard.invalid")), [this](const QUrl &url) { opened << url.toString(); });
         finished = std::make_unique<QSignalSpy>(card.get(), &RelayCard::refreshFinished);
         QObject::connect(
@@ -107,6 +105,49 @@ struct CardRig
         return QTest::qWaitFor([&] { return finished->count() >= n; }, timeoutMs);
     }
 
+    // No refresh runs and exactly n have ended: a timer that fired would have started one at once.
+    bool idleAfter(int n) const
+    {
+        if (card->running() || finished->count() != n || relayCalls() != n) {
+            qWarning() << "running" << card->running() << "refreshes" << finished->count() << "calls" << relayCalls();
+            return false;
+        }
+        return true;
+    }
+
+    int relayCalls() const { return cloud.count(FakeCloudServer::RelaySource); }
+
+private:
+    ObsClient &m_obsConnection;
+};
+
+// A client connected to the fake OBS server, which speaks obs-websocket 5.3+ (inputs carry
+// inputUuid) or 5.1 (they do not).
+struct FakeObsConnection
+{
+    FakeObsServer obs;
+    ObsClient client;
+
+    explicit FakeObsConnection(bool uuids)
+    {
+        obs.setInputUuids(uuids);
+        const bool listening = obs.listen();
+        Q_ASSERT(listening);
+        const auto connected = obsAwait(client.open(obs.url(), {}, {{QStringLiteral("rpcVersion"), 1}}));
+        Q_ASSERT(connected.ok());
+    }
+};
+
+// The card on the fake OBS server. The harness is the later base, so the card goes before the
+// connection it uses.
+struct CardRig : FakeObsConnection, CardHarness
+{
+    explicit CardRig(bool uuids = true)
+        : FakeObsConnection(uuids)
+        , CardHarness(client)
+    {
+    }
+
     // Sends an OBS event and waits until the client has handed it to its listeners.
     bool deliverEvent(const QString &type)
     {
@@ -119,18 +160,6 @@ struct CardRig
         obs.emitEvent(type, QJsonObject{});
         return QTest::qWaitFor([&] { return seen > 0; }, 20000);
     }
-
-    // No refresh runs and exactly n have ended: a timer that fired would have started one at once.
-    bool idleAfter(int n) const
-    {
-        if (card->running() || finished->count() != n || relayCalls() != n) {
-            qWarning() << "running" << card->running() << "refreshes" << finished->count() << "calls" << relayCalls();
-            return false;
-        }
-        return true;
-    }
-
-    int relayCalls() const { return cloud.count(FakeCloudServer::RelaySource); }
 
     QString addInput(const QString &name, const QJsonObject &settings, const QString &state = "OBS_MEDIA_STATE_NONE")
     {

@@ -9,6 +9,10 @@
 using namespace std::chrono_literals;
 
 namespace {
+using State = RelayCard::State;
+using Status = RelayCard::Status;
+using Kind = RelayCard::ActionKind;
+
 const QString kLoadingText = QStringLiteral("Checking your relay…");
 const QString kUpdated = QStringLiteral("Relay address updated in OBS");
 const QString kActionFailed = QStringLiteral("OBS didn't accept the change. Check OBS and try again.");
@@ -28,100 +32,63 @@ private slots:
     {
         QTest::addColumn<CloudAnswer>("answer");
         QTest::addColumn<QString>("setup"); // what OBS holds
-        QTest::addColumn<QString>("state");
-        QTest::addColumn<QString>("status");
+        QTest::addColumn<State>("state");
+        QTest::addColumn<Status>("status");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("action");
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Kind>("kind");
         QTest::addColumn<bool>("live");
 
         const auto relay = CloudAnswer::json({{"relay", QJsonObject{{"readUrl", kReadUrl}}}});
+        const QString noRelay = "This account has no relay. With a relay, Kestrap Link adds it to OBS for you and "
+                                "keeps it working when the relay changes.";
+        const QString loadFailed = "Couldn't load your relay right now.";
         QTest::newRow("no relay") << CloudAnswer::json({{"relay", QJsonValue::Null}, {"retry", false}}) << ""
-                                  << "none"
-                                  << ""
-                                  << "This account has no relay. With a relay, Kestrap Link adds it to OBS for you and "
-                                     "keeps it working when the relay changes."
-                                  << "See plans"
-                                  << "link" << false;
+                                  << State::None << Status::NoStatus << noRelay << "See plans" << Kind::Link << false;
         QTest::newRow("not ready")
-            << CloudAnswer::json({{"retry", true}}) << ""
-            << "retry"
-            << ""
+            << CloudAnswer::json({{"retry", true}}) << "" << State::Retry << Status::NoStatus
             << "Your relay isn't ready yet (it's starting or moving). Link checks again in a minute."
-            << ""
-            << "primary" << false;
+            << "" << Kind::Primary << false;
         QTest::newRow("retry that is not boolean true")
-            << CloudAnswer::json({{"retry", "true"}}) << ""
-            << "none"
-            << ""
-            << "This account has no relay. With a relay, Kestrap Link adds "
-               "it to OBS for you and keeps it working when the relay changes."
-            << "See plans"
-            << "link" << false;
-        QTest::newRow("server error") << CloudAnswer::withStatus(500) << ""
-                                      << "error"
-                                      << ""
-                                      << "Couldn't load your relay right now."
-                                      << "Try again"
-                                      << "secondary" << false;
-        QTest::newRow("not JSON") << CloudAnswer::raw("<html>") << ""
-                                  << "error"
-                                  << ""
-                                  << "Couldn't load your relay right now."
-                                  << "Try again"
-                                  << "secondary" << false;
+            << CloudAnswer::json({{"retry", "true"}}) << "" << State::None << Status::NoStatus << noRelay << "See plans"
+            << Kind::Link << false;
+        QTest::newRow("server error") << CloudAnswer::withStatus(500) << "" << State::Error << Status::NoStatus
+                                      << loadFailed << "Try again" << Kind::Secondary << false;
+        QTest::newRow("not JSON") << CloudAnswer::raw("<html>") << "" << State::Error << Status::NoStatus << loadFailed
+                                  << "Try again" << Kind::Secondary << false;
         QTest::newRow("relay without an SRT read URL")
             << CloudAnswer::json({{"relay", QJsonObject{{"readUrl", "rtmp://127.0.0.5/live"}}}}) << "managed"
-            << "error"
-            << ""
-            << "Couldn't load your relay right now."
-            << "Try again"
-            << "secondary" << false;
-        QTest::newRow("ok") << relay << "managed"
-                            << "ready"
-                            << "ok"
+            << State::Error << Status::NoStatus << loadFailed << "Try again" << Kind::Secondary << false;
+        QTest::newRow("ok") << relay << "managed" << State::Ready << Status::Ok
                             << "In OBS as “Kestrap Relay”. Link keeps its address up to date."
-                            << ""
-                            << "primary" << true;
-        QTest::newRow("missing") << relay << ""
-                                 << "ready"
-                                 << "missing"
+                            << "" << Kind::Primary << true;
+        QTest::newRow("missing") << relay << "" << State::Ready << Status::Missing
                                  << "Add your relay to OBS as a Media Source, fitted to the canvas."
-                                 << "Add my relay to OBS"
-                                 << "primary" << false;
-        QTest::newRow("adoptable") << relay << "foreign"
-                                   << "ready"
-                                   << "adoptable"
+                                 << "Add my relay to OBS" << Kind::Primary << false;
+        QTest::newRow("adoptable") << relay << "foreign" << State::Ready << Status::Adoptable
                                    << "Your relay is already in OBS as “My SRT”. Let Link keep its address up to date? "
                                       "Your own settings stay as they are."
-                                   << "Keep it up to date"
-                                   << "primary" << false;
+                                   << "Keep it up to date" << Kind::Primary << false;
         QTest::newRow("changed while showing video")
-            << relay << "stale-playing"
-            << "ready"
-            << "needs-update"
+            << relay << "stale-playing" << State::Ready << Status::NeedsUpdate
             << "“Kestrap Relay” needs your relay's current address, and it's showing video right now. Updating it "
                "briefly cuts the picture from this source."
-            << "Update now"
-            << "primary" << false;
+            << "Update now" << Kind::Primary << false;
         QTest::newRow("edited to another relay")
-            << relay << "edited"
-            << "ready"
-            << "needs-update"
+            << relay << "edited" << State::Ready << Status::NeedsUpdate
             << "“Kestrap Relay” points at a different address than your relay. Updating it briefly cuts the picture "
                "from this source."
-            << "Update now"
-            << "primary" << false;
+            << "Update now" << Kind::Primary << false;
     }
     void states()
     {
         QFETCH(CloudAnswer, answer);
         QFETCH(QString, setup);
-        QFETCH(QString, state);
-        QFETCH(QString, status);
+        QFETCH(State, state);
+        QFETCH(Status, status);
         QFETCH(QString, message);
         QFETCH(QString, action);
-        QFETCH(QString, kind);
+        QFETCH(Kind, kind);
         QFETCH(bool, live);
 
         CardRig rig;
@@ -146,7 +113,7 @@ private slots:
         if (!action.isEmpty())
             QCOMPARE(card->actionKind(), kind);
         QCOMPARE(card->live(), live);
-        QVERIFY(rig.log.isEmpty()); // neither "error" nor a classification logs anything
+        QVERIFY(rig.log.isEmpty()); // neither the Error state nor a classification logs anything
         const auto sent = rig.cloud.requests(FakeCloudServer::RelaySource).first();
         QCOMPARE(sent.body, QByteArray(R"({"serverId":"srv-1","linkToken":"tok-1"})"));
         QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
@@ -169,7 +136,7 @@ private slots:
         rig.cloud.queueAnswer(FakeCloudServer::RelaySource, CloudAnswer::withStatus(403));
         RelayCard *card = rig.make();
         QVERIFY(rig.waitRefreshes(1));
-        QCOMPARE(card->state(), QStringLiteral("loading"));
+        QCOMPARE(card->state(), State::Loading);
         QCOMPARE(card->message(), kLoadingText);
         QVERIFY(rig.log.isEmpty());
         // No retry is scheduled, but the hourly refresh goes on.
@@ -177,13 +144,13 @@ private slots:
         QVERIFY(rig.idleAfter(1));
         rig.clock.advance(1min);
         QVERIFY(rig.waitRefreshes(2));
-        QCOMPARE(card->status(), QStringLiteral("ok"));
+        QCOMPARE(card->status(), Status::Ok);
 
         // A 403 later keeps what the card shows.
         rig.cloud.queueAnswer(FakeCloudServer::RelaySource, CloudAnswer::withStatus(403));
         card->tryAgain();
         QVERIFY(rig.waitRefreshes(3));
-        QCOMPARE(card->status(), QStringLiteral("ok"));
+        QCOMPARE(card->status(), Status::Ok);
     }
 
     void retryAfterAMinuteUnlessARefreshCameFirst()
@@ -192,7 +159,7 @@ private slots:
         rig.cloud.setAnswer(FakeCloudServer::RelaySource, CloudAnswer::json({{"retry", true}}));
         RelayCard *card = rig.make();
         QVERIFY(rig.waitRefreshes(1));
-        QCOMPARE(card->state(), QStringLiteral("retry"));
+        QCOMPARE(card->state(), State::Retry);
         rig.clock.advance(59s);
         QVERIFY(rig.idleAfter(1));
         rig.clock.advance(1s);
@@ -204,7 +171,7 @@ private slots:
         rig.clock.advance(30s);
         rig.obs.emitEvent(QStringLiteral("InputRemoved"), QJsonObject{{"inputName", "x"}});
         QVERIFY(rig.waitRefreshes(3));
-        QCOMPARE(card->status(), QStringLiteral("missing"));
+        QCOMPARE(card->status(), Status::Missing);
         rig.clock.advance(31s);
         QVERIFY(rig.idleAfter(3));
         rig.clock.advance(5min);
@@ -219,10 +186,10 @@ private slots:
         QVERIFY(rig.waitRefreshes(1));
         QCOMPARE(card->actionText(), QStringLiteral("Try again"));
         rig.clock.advance(10min);
-        QVERIFY(rig.idleAfter(1)); // "error" schedules nothing
+        QVERIFY(rig.idleAfter(1)); // the Error state schedules nothing
         card->activate();
         QVERIFY(rig.waitRefreshes(2));
-        QCOMPARE(card->status(), QStringLiteral("missing"));
+        QCOMPARE(card->status(), Status::Missing);
     }
 
     void triggersDuringARefreshFoldIntoOne()
@@ -307,7 +274,7 @@ private slots:
         rig.obs.setStudioMode(true); // preview scene set
         RelayCard *card = rig.make();
         QVERIFY(rig.waitRefreshes(1));
-        QCOMPARE(card->status(), QStringLiteral("missing"));
+        QCOMPARE(card->status(), Status::Missing);
         // Shown in the reverse of GetSceneList's order, which is OBS's own list order.
         const QJsonObject list = obsAwait(rig.client.call(QStringLiteral("GetSceneList"))).value->toObject();
         QStringList reversed;
@@ -325,7 +292,7 @@ private slots:
         QVERIFY(card->busy());
         QCOMPARE(card->actionText(), QStringLiteral("Adding…"));
         QVERIFY(!card->actionEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!card->busy() && !card->running() && card->status() == "ok", 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!card->busy() && !card->running() && card->status() == Status::Ok, 20000);
         QCOMPARE(rig.log, (QList<LogLine>{{"Added \"Kestrap Relay\" to scene Live", "success"}}));
         QCOMPARE(rig.obs.sceneItems(QStringLiteral("Live")).size(), 1);
         QCOMPARE(rig.store->values.value(kServerId), rig.obs.input("Kestrap Relay")->uuid);
@@ -348,7 +315,7 @@ private slots:
         rig.obs.failNext(QStringLiteral("GetSceneList"), 500);
         card->tryAgain();
         QVERIFY(rig.waitRefreshes(3));
-        QCOMPARE(card->status(), QStringLiteral("missing"));
+        QCOMPARE(card->status(), Status::Missing);
         QVERIFY(card->sceneNames().isEmpty());
         QVERIFY(!card->sceneChoiceVisible());
         QCOMPARE(card->selectedScene(), QStringLiteral("Live"));
@@ -375,7 +342,7 @@ private slots:
         rig.addInput("Kestrap Relay", managedAt(kOldReadUrl + "&latency=2000", kOldReadUrl + "&latency=2000"));
         RelayCard *card = rig.make();
         QVERIFY(rig.waitRefreshes(1));
-        QCOMPARE(card->status(), QStringLiteral("ok"));
+        QCOMPARE(card->status(), Status::Ok);
         QCOMPARE(rig.log, (QList<LogLine>{{kUpdated, "success"}}));
         QCOMPARE(rig.obs.input("Kestrap Relay")->settings.value("input").toString(), kReadUrl + "&latency=2000");
         QCOMPARE(rig.store->values.value(kServerId), rig.obs.input("Kestrap Relay")->uuid);
@@ -387,11 +354,11 @@ private slots:
         rig.addInput("Kestrap Relay", managedAt(kOldReadUrl, kOldReadUrl), "OBS_MEDIA_STATE_BUFFERING");
         RelayCard *card = rig.make();
         QVERIFY(rig.waitRefreshes(1));
-        QCOMPARE(card->status(), QStringLiteral("needs-update"));
+        QCOMPARE(card->status(), Status::NeedsUpdate);
         QCOMPARE(rig.obs.input("Kestrap Relay")->settings.value("input").toString(), kOldReadUrl);
         card->activate();
         QCOMPARE(card->actionText(), QStringLiteral("Updating…"));
-        QTRY_VERIFY_WITH_TIMEOUT(!card->busy() && !card->running() && card->status() == "ok", 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!card->busy() && !card->running() && card->status() == Status::Ok, 20000);
         QCOMPARE(rig.log, (QList<LogLine>{{kUpdated, "success"}}));
         QCOMPARE(rig.obs.input("Kestrap Relay")->settings.value("input").toString(), kReadUrl);
     }
@@ -402,11 +369,11 @@ private slots:
         rig.addInput("My SRT", {{"input", kOldReadUrl + "&latency=400"}});
         RelayCard *card = rig.make();
         QVERIFY(rig.waitRefreshes(1));
-        QCOMPARE(card->status(), QStringLiteral("adoptable"));
+        QCOMPARE(card->status(), Status::Adoptable);
         card->activate();
         QVERIFY(!card->actionEnabled());
         QCOMPARE(card->actionText(), QStringLiteral("Keep it up to date"));
-        QTRY_VERIFY_WITH_TIMEOUT(!card->busy() && !card->running() && card->status() == "ok", 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!card->busy() && !card->running() && card->status() == Status::Ok, 20000);
         QCOMPARE(rig.log, (QList<LogLine>{{"Link now keeps \"My SRT\" up to date", "success"}, {kUpdated, "success"}}));
         QCOMPARE(rig.obs.input("My SRT")->settings.value("input").toString(), kReadUrl + "&latency=400");
     }
@@ -421,7 +388,7 @@ private slots:
         obsAwait(card->updateNowTask());
         QVERIFY(rig.waitRefreshes(2));
         QCOMPARE(rig.log, (QList<LogLine>{{kActionFailed, "error"}}));
-        QCOMPARE(card->status(), QStringLiteral("needs-update"));
+        QCOMPARE(card->status(), Status::NeedsUpdate);
         QVERIFY(!card->busy());
         QVERIFY(card->actionEnabled());
     }
@@ -438,7 +405,7 @@ private slots:
         });
         RelayCard *card = rig.make();
         QVERIFY(rig.waitRefreshes(1));
-        QCOMPARE(card->state(), QStringLiteral("error"));
+        QCOMPARE(card->state(), State::Error);
         QVERIFY(rig.log.isEmpty());
         QCOMPARE(rig.obs.input("A")->settings.value("input").toString(), kReadUrl);
         QCOMPARE(rig.obs.input("B")->settings.value("input").toString(), kOldReadUrl);
@@ -454,7 +421,7 @@ private slots:
             RelayCard *card = rig.make();
             QVERIFY(rig.waitRefreshes(1));
             // A store that cannot be read gives no known id; nothing is reported.
-            QCOMPARE(card->status(), failing ? QStringLiteral("adoptable") : QStringLiteral("ok"));
+            QCOMPARE(card->status(), failing ? Status::Adoptable : Status::Ok);
             QVERIFY(rig.log.isEmpty());
         }
     }

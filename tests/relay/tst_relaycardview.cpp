@@ -2,15 +2,11 @@
 // with the software renderer; and the card's life with the real controller.
 
 #include "cardrig.h"
-#include "linkrig.h"
 #include "controller/relayrefreshtick.h"
-#include "view/page.h"
+#include "viewrig.h"
 
-#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
 
 namespace {
 QString text(QQuickItem *item)
@@ -44,27 +40,10 @@ struct CardView
         return QTest::qWaitForWindowExposed(&window);
     }
 
-    QList<QQuickItem *> all(const QString &name, bool visibleOnly = true) const
-    {
-        QList<QQuickItem *> out;
-        collect(root.get(), name, visibleOnly, out);
-        return out;
-    }
-    static void collect(QQuickItem *item, const QString &name, bool visibleOnly, QList<QQuickItem *> &out)
-    {
-        if (item->objectName() == name && (!visibleOnly || item->isVisible()))
-            out << item;
-        for (QQuickItem *child : item->childItems())
-            collect(child, name, visibleOnly, out);
-    }
-    QQuickItem *item(const QString &name) const { return all(name).value(0); }
+    QQuickItem *item(const QString &name) const { return itemsNamed(root.get(), name).value(0); }
     bool shows(const QString &name) const { return item(name) != nullptr; }
 
-    void click(QQuickItem *item)
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
-    }
+    void click(QQuickItem *item) { clickCentre(&window, item); }
     // Tab from the window until the item has focus; false when it is never reached.
     bool tabTo(QQuickItem *item)
     {
@@ -112,6 +91,7 @@ private slots:
         QCOMPARE(sceneA11y->text(QAccessible::Name), QStringLiteral("Scene"));
         QQuickItem *button = view.item("relay-card-btn");
         QCOMPARE(text(button), QStringLiteral("Add my relay to OBS"));
+        QCOMPARE(button->property("kind").toString(), QStringLiteral("primary"));
         QVERIFY(button->isEnabled());
         QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
             QStringLiteral("Add my relay to OBS"));
@@ -127,7 +107,7 @@ private slots:
         QCOMPARE(scene->property("currentText").toString(), chosen);
         QVERIFY(view.tabTo(button));
         QTest::keyClick(&view.window, Qt::Key_Space);
-        QTRY_VERIFY_WITH_TIMEOUT(card->status() == "ok" && !card->busy() && !card->running(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(card->status() == RelayCard::Status::Ok && !card->busy() && !card->running(), 20000);
         QCOMPARE(rig.obs.sceneItems(chosen).size(), 1);
         QCOMPARE(text(view.item("profile-sub")),
             QStringLiteral("In OBS as “Kestrap Relay”. Link keeps its address up to date."));
@@ -141,16 +121,20 @@ private slots:
         QTest::addColumn<CloudAnswer>("answer");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("style"); // the button's kind of PillButton
         QTest::newRow("none") << CloudAnswer::json({}) << "relay-card-link"
-                              << "See plans";
+                              << "See plans"
+                              << "link";
         QTest::newRow("error") << CloudAnswer::withStatus(500) << "relay-card-btn"
-                               << "Try again";
+                               << "Try again"
+                               << "secondary";
     }
     void buttonsOfEachState()
     {
         QFETCH(CloudAnswer, answer);
         QFETCH(QString, button);
         QFETCH(QString, label);
+        QFETCH(QString, style);
         CardRig rig;
         rig.cloud.setAnswer(FakeCloudServer::RelaySource, answer);
         RelayCard *card = rig.make();
@@ -160,7 +144,7 @@ private slots:
         QQuickItem *b = view.item(button);
         QVERIFY(b);
         QCOMPARE(text(b), label);
-        QCOMPARE(b->property("kind").toString(), card->actionKind());
+        QCOMPARE(b->property("kind").toString(), style);
         view.click(b);
         if (label == "See plans") {
             QCOMPARE(rig.opened, QStringList{"https://dashboard.invalid/pricing"});
@@ -183,7 +167,7 @@ private slots:
         QVERIFY(!view.item("relay-card-btn")->isEnabled());
         rig.obs.holdResponses(false);
         rig.obs.releaseHeld();
-        QTRY_VERIFY_WITH_TIMEOUT(card->status() == "ok" && !card->running(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(card->status() == RelayCard::Status::Ok && !card->running(), 20000);
     }
 
     void hiddenWhileObsIsNotConnected()
@@ -211,7 +195,7 @@ private slots:
         QVERIFY(rig.restoreConnected());
         RelayCard *card = rig.c->relayCard();
         QVERIFY(card);
-        QTRY_VERIFY_WITH_TIMEOUT(card->status() == "ok", 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(card->status() == RelayCard::Status::Ok, 20000);
         QVERIFY(rig.logHas(QStringLiteral("Relay address updated in OBS"), QStringLiteral("success")));
         QCOMPARE(rig.cloud.requests(FakeCloudServer::RelaySource).first().body, LinkRig::credentialsBody());
 

@@ -61,6 +61,8 @@ struct Seed
 
 using Seeds = QList<Seed>;
 Q_DECLARE_METATYPE(Seeds)
+using Kind = RelaySourceStatus::Kind;
+using Reason = RelaySourceStatus::Reason;
 
 class TestRelaySource : public QObject
 {
@@ -72,15 +74,18 @@ private slots:
         QTest::addColumn<Seeds>("seeds");
         QTest::addColumn<QString>("known"); // name of the input whose id is the known input id
         QTest::addColumn<QString>("failStatus"); // GetMediaInputStatus refused once
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Kind>("kind");
         QTest::addColumn<QStringList>("sources");
         QTest::addColumn<bool>("automatic");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<std::optional<Reason>>("reason");
         QTest::addColumn<int>("statusRequests");
 
         const QJsonObject stale = managedAt(kOldRead, kOldRead);
         const QString playing = QStringLiteral("OBS_MEDIA_STATE_PLAYING");
         const QString buffering = QStringLiteral("OBS_MEDIA_STATE_BUFFERING");
+        const std::optional<Reason> noReason;
+        const std::optional<Reason> moved = Reason::RelayMoved;
+        const std::optional<Reason> edited = Reason::EditedElsewhere;
 
         for (bool uuids : {true, false}) {
             const auto row = [uuids](const char *name) {
@@ -88,61 +93,48 @@ private slots:
             };
             *row("ok: every managed input current")
                 << Seeds{{"A", managedAt(kRead, kRead)}, {"B", managedAt(kRead, kRead)}} << ""
-                << ""
-                << "ok" << QStringList{"A", "B"} << false << "" << 0;
+                << "" << Kind::Ok << QStringList{"A", "B"} << false << noReason << 0;
             *row("ok: other query parameters do not matter")
                 << Seeds{{"A", managedAt(kRead + "&latency=2000", kRead)}} << ""
-                << ""
-                << "ok" << QStringList{"A"} << false << "" << 0;
+                << "" << Kind::Ok << QStringList{"A"} << false << noReason << 0;
             *row("ok: the known input id counts as managed")
                 << Seeds{{"Other", {{"input", kRead}}}, {"Mine", {{"input", kRead}}}} << "Mine"
-                << ""
-                << "ok" << QStringList{"Mine"} << false << "" << 0;
-            *row("changed, not playing: automatic") << Seeds{{"A", managedAt(kRead, kRead)}, {"B", stale}} << ""
-                                                    << ""
-                                                    << "needs-update" << QStringList{"B"} << true << "changed" << 1;
+                << "" << Kind::Ok << QStringList{"Mine"} << false << noReason << 0;
+            *row("changed, not playing: automatic")
+                << Seeds{{"A", managedAt(kRead, kRead)}, {"B", stale}} << ""
+                << "" << Kind::NeedsUpdate << QStringList{"B"} << true << moved << 1;
             *row("changed while playing: ask") << Seeds{{"A", stale, playing}} << ""
-                                               << ""
-                                               << "needs-update" << QStringList{"A"} << false << "changed" << 1;
+                                               << "" << Kind::NeedsUpdate << QStringList{"A"} << false << moved << 1;
             *row("changed while buffering: ask") << Seeds{{"A", stale, buffering}} << ""
-                                                 << ""
-                                                 << "needs-update" << QStringList{"A"} << false << "changed" << 1;
+                                                 << "" << Kind::NeedsUpdate << QStringList{"A"} << false << moved << 1;
             *row("failed status request counts as not playing")
                 << Seeds{{"A", stale, playing}} << ""
-                << "A"
-                << "needs-update" << QStringList{"A"} << true << "changed" << 1;
+                << "A" << Kind::NeedsUpdate << QStringList{"A"} << true << moved << 1;
             *row("second stale input playing: both asked, in order")
                 << Seeds{{"A", stale}, {"B", stale, playing}, {"C", stale}} << ""
-                << ""
-                << "needs-update" << QStringList{"A", "B", "C"} << false << "changed" << 2;
+                << "" << Kind::NeedsUpdate << QStringList{"A", "B", "C"} << false << moved << 2;
             *row("edited elsewhere: never automatic, no status request")
                 << Seeds{{"A", stale}, {"B", managedAt("srt://127.0.0.7:1?streamid=mine", kOldRead)}} << ""
-                << ""
-                << "needs-update" << QStringList{"A", "B"} << false << "edited-other-relay" << 0;
+                << "" << Kind::NeedsUpdate << QStringList{"A", "B"} << false << edited << 0;
             *row("applied URL not text counts as edited elsewhere")
                 << Seeds{{"A", managedAt(kOldRead, QJsonValue(5))}} << ""
-                << ""
-                << "needs-update" << QStringList{"A"} << false << "edited-other-relay" << 0;
+                << "" << Kind::NeedsUpdate << QStringList{"A"} << false << edited << 0;
             *row("a managed flag that is not boolean true does not count")
                 << Seeds{{"A", {{"input", kOldRead}, {"kestrap_managed", "true"}}},
                        {"B", {{"input", kOldRead}, {"kestrap_managed", 1}}}}
                 << ""
-                << ""
-                << "adoptable" << QStringList{"A", "B"} << false << "" << 0;
+                << "" << Kind::Adoptable << QStringList{"A", "B"} << false << noReason << 0;
             *row("adoptable: the stream id on another host")
-                << Seeds{{"Cam", {{"input", "srt://cam.local:1?streamid=other"}}},
+                << Seeds{{"Cam", {{"input", "srt://127.0.0.8:1?streamid=other"}}},
                        {"Old relay", {{"input", kOldRead + "&latency=100"}}}}
                 << ""
-                << ""
-                << "adoptable" << QStringList{"Old relay"} << false << "" << 0;
+                << "" << Kind::Adoptable << QStringList{"Old relay"} << false << noReason << 0;
             *row("missing: a path hides the stream id")
                 << Seeds{{"A", {{"input", "srt://127.0.0.5:9000/live?streamid=abc"}}}} << ""
-                << ""
-                << "missing" << QStringList{} << false << "" << 0;
+                << "" << Kind::Missing << QStringList{} << false << noReason << 0;
             *row("missing: other kinds are not listed")
                 << Seeds{{"Browser", {{"input", kRead}}, "", "browser_source"}, {"File", {}}} << ""
-                << ""
-                << "missing" << QStringList{} << false << "" << 0;
+                << "" << Kind::Missing << QStringList{} << false << noReason << 0;
         }
     }
     void classify()
@@ -151,10 +143,10 @@ private slots:
         QFETCH(Seeds, seeds);
         QFETCH(QString, known);
         QFETCH(QString, failStatus);
-        QFETCH(QString, kind);
+        QFETCH(Kind, kind);
         QFETCH(QStringList, sources);
         QFETCH(bool, automatic);
-        QFETCH(QString, reason);
+        QFETCH(std::optional<Reason>, reason);
         QFETCH(int, statusRequests);
 
         ObsFixture f(uuids);
@@ -170,7 +162,7 @@ private slots:
 
         const auto out = obsAwait(classifyRelaySource(f.obs(), Relay{kRead}, knownId));
         QVERIFY2(out.ok(), out.error ? qPrintable(out.error->message()) : "no answer");
-        QCOMPARE(out.value->kindName(), kind);
+        QCOMPARE(out.value->kind, kind);
         QCOMPARE(names(out.value->sources), sources);
         QCOMPARE(out.value->automatic, automatic);
         QCOMPARE(out.value->reason, reason);
@@ -253,7 +245,7 @@ private slots:
         QCOMPARE(set.requestData.value("overlay"), QJsonValue(true));
         // Classified again, the source is current.
         const auto again = obsAwait(classifyRelaySource(f.obs(), Relay{kRead}, std::nullopt));
-        QCOMPARE(again.value->kindName(), QStringLiteral("ok"));
+        QCOMPARE(again.value->kind, Kind::Ok);
     }
 
     void updateFailingHalfwayKeepsEarlierSources()
@@ -296,8 +288,8 @@ private slots:
         // Adopted, it is managed and stale because its host differs: updated by itself unless playing.
         f.server.setMediaState("Mine", "OBS_MEDIA_STATE_NONE");
         const auto status = obsAwait(classifyRelaySource(f.obs(), Relay{kRead}, std::nullopt));
-        QCOMPARE(status.value->kindName(), QStringLiteral("needs-update"));
-        QCOMPARE(status.value->reason, QStringLiteral("changed"));
+        QCOMPARE(status.value->kind, Kind::NeedsUpdate);
+        QCOMPARE(status.value->reason, Reason::RelayMoved);
         QCOMPARE(names(status.value->sources), QStringList{"Mine"});
     }
 
@@ -369,17 +361,17 @@ private slots:
         QVERIFY(!f.requestTypes().contains(QStringLiteral("GetVideoSettings")));
     }
 
-    void stoppedHandleSendsNothing()
+    void handleOfAGoneOwnerSendsNothing()
     {
         ObsFixture f;
         f.server.addInput("A", kMedia, managedAt(kRead, kRead));
-        auto stopped = std::make_shared<bool>(false);
+        Lifetime owner;
         int seen = 0;
         connect(&f.server, &FakeObsServer::requestReceived, this, [&](const FakeObsServer::Request &) {
             if (++seen == 1)
-                *stopped = true;
+                owner.end();
         });
-        const auto out = obsAwait(classifyRelaySource(RelayObs(&f.client, stopped), Relay{kRead}, std::nullopt));
+        const auto out = obsAwait(classifyRelaySource(RelayObs(&f.client, owner.watch()), Relay{kRead}, std::nullopt));
         QVERIFY(out.finished && out.error);
         QCOMPARE(f.requestTypes(), QStringList{"GetInputList"});
     }

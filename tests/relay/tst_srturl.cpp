@@ -89,8 +89,8 @@ private slots:
             QStringLiteral("srt://127.0.0.5:9000?streamid=abc"), true, true);
         row("other parameters do not matter", QStringLiteral("srt://127.0.0.5:9000?streamid=abc&latency=2000"),
             QStringLiteral("SRT://127.0.0.5:9000?mode=caller&streamid=abc"), true, true);
-        row("host case does not matter", QStringLiteral("srt://Relay.Local:9000?streamid=abc"),
-            QStringLiteral("srt://relay.local:9000?streamid=abc"), true, true);
+        row("host case does not matter", QStringLiteral("srt://LocalHost:9000?streamid=abc"),
+            QStringLiteral("srt://localhost:9000?streamid=abc"), true, true);
         row("other host, same stream", QStringLiteral("srt://127.0.0.9:9000?streamid=abc"),
             QStringLiteral("srt://127.0.0.5:9000?streamid=abc"), false, true);
         row("ports compared as written", QStringLiteral("srt://127.0.0.5:09000?streamid=abc"),

@@ -17,6 +17,29 @@
 
 #include <memory>
 
+// Every item with that objectName in the tree below root (root included), in tree order;
+// `visibleOnly` keeps those a user can see. The visual tree is walked: Repeater-made items have no
+// QObject parent in it.
+inline QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name, bool visibleOnly = true)
+{
+    QList<QQuickItem *> out;
+    const auto collect = [&](const auto &self, QQuickItem *item) -> void {
+        if (item->objectName() == name && (!visibleOnly || item->isVisible()))
+            out << item;
+        for (QQuickItem *child : item->childItems())
+            self(self, child);
+    };
+    collect(collect, root);
+    return out;
+}
+
+// A left click in the middle of the item, as the window's user would make it.
+inline void clickCentre(QQuickWindow *window, QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
 struct ViewRig : LinkRig
 {
     std::unique_ptr<QQmlApplicationEngine> engine;
@@ -42,21 +65,10 @@ struct ViewRig : LinkRig
     // The page goes before the front end it shows.
     ~ViewRig() { engine.reset(); }
 
-    // Every item with that objectName, in tree order; `visibleOnly` keeps those a user can see.
-    // (The visual tree is walked: Repeater-made items have no QObject parent in it.)
+    // Every item with that objectName on the page, in tree order.
     QList<QQuickItem *> all(const QString &name, bool visibleOnly = true) const
     {
-        QList<QQuickItem *> out;
-        collect(window->contentItem(), name, visibleOnly, out);
-        return out;
-    }
-
-    static void collect(QQuickItem *item, const QString &name, bool visibleOnly, QList<QQuickItem *> &out)
-    {
-        if (item->objectName() == name && (!visibleOnly || item->isVisible()))
-            out << item;
-        for (QQuickItem *child : item->childItems())
-            collect(child, name, visibleOnly, out);
+        return itemsNamed(window->contentItem(), name, visibleOnly);
     }
 
     // The one visible item with that objectName, or null.
@@ -104,8 +116,7 @@ struct ViewRig : LinkRig
     {
         QVERIFY(target);
         QVERIFY(target->isVisible());
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        clickCentre(window, target);
     }
 
     // Types into whatever has keyboard focus.
