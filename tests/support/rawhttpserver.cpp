@@ -1,9 +1,10 @@
 #include "rawhttpserver.h"
 
+#include "toolrun.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -162,17 +163,10 @@ bool makeTestCertificates(const TestCertificates &c)
 {
     QDir().mkpath(c.dir);
     const auto openssl = [](const QStringList &args) {
-        QProcess p;
-        p.start(QStringLiteral("openssl"), args);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-        }
-        const bool ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-        if (!ok)
-            qWarning() << "openssl failed:" << p.readAllStandardError();
-        return ok;
+        const fixtures::Run r = fixtures::run(QStringLiteral("openssl"), args);
+        if (r.exitCode != 0)
+            qWarning() << "openssl failed:" << r.err;
+        return r.exitCode == 0;
     };
     QFile ext(c.dir + QStringLiteral("/ext.cnf"));
     if (!ext.open(QIODevice::WriteOnly | QIODevice::Truncate))

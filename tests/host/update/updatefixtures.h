@@ -4,13 +4,14 @@
 // by `tar`, and bundles on disk compared byte for byte. (The test CA for HTTPS is made beside the
 // shared server, in rawhttpserver.h.)
 
+#include "toolrun.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -20,28 +21,6 @@
 #include <unistd.h>
 
 namespace fixtures {
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-inline Run run(const QString &program, const QStringList &args, const QString &workDir = {})
-{
-    QProcess p;
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.start(program, args);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-        p.readAllStandardError()};
-}
 
 inline QByteArray readFile(const QString &path)
 {
