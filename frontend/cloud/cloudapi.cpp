@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 
 #include <coroutine>
 
@@ -102,6 +103,46 @@ struct RawGetFinished
     }
     void await_resume() const { }
 };
+
+// What differs between the two carriers of a request: what counts as traffic for the stall
+// deadline, how their end is awaited and how their answer reads.
+void rearmOnTraffic(QNetworkReply *reply, const StallWatch &stall)
+{
+    QObject::connect(reply, &QNetworkReply::downloadProgress, stall.timer.get(), stall.rearm);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, stall.timer.get(), stall.rearm);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, stall.timer.get(), stall.rearm);
+}
+
+void rearmOnTraffic(RawGet *get, const StallWatch &stall)
+{
+    QObject::connect(get, &RawGet::progress, stall.timer.get(), stall.rearm);
+}
+
+// QCoro awaits a QNetworkReply itself, until it has finished.
+QNetworkReply *finished(QNetworkReply *reply)
+{
+    return reply;
+}
+
+RawGetFinished finished(RawGet *get)
+{
+    return RawGetFinished{get};
+}
+
+CloudReply answerOf(QNetworkReply *reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw CloudError(reply->errorString());
+    return CloudReply{status.toInt(), reply->readAll()};
+}
+
+CloudReply answerOf(RawGet *get)
+{
+    if (!get->errorString().isEmpty())
+        throw CloudError(get->errorString());
+    return CloudReply{get->status(), get->body()};
+}
 } // namespace
 
 CloudApi::CloudApi(QUrl baseUrl, QObject *parent)
@@ -114,16 +155,13 @@ CloudApi::CloudApi(QUrl baseUrl, QObject *parent)
 
 CloudApi::~CloudApi()
 {
-    // Every request still in flight ends here as cancelled: aborting a reply finishes it at once,
-    // so the coroutine waiting for it resumes and completes instead of staying suspended for
-    // ever. Whoever awaited the call owns a liveness flag and touches nothing once it is gone.
-    m_closing = true;
+    // Every request still in flight ends here as cancelled: aborting it finishes it at once, so
+    // the coroutine waiting for it resumes and completes instead of staying suspended for ever.
+    // Whoever awaited the call watches its own lifetime and touches nothing once it is gone.
+    m_lifetime.end();
     const auto live = m_live;
-    for (QNetworkReply *reply : live)
-        reply->abort();
-    const auto liveGets = m_liveGets;
-    for (RawGet *get : liveGets)
-        get->abort();
+    for (const auto &abort : live)
+        abort();
 }
 
 QString CloudApi::endpoint(const QString &path) const
@@ -132,6 +170,37 @@ QString CloudApi::endpoint(const QString &path) const
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base + path;
+}
+
+template<typename Request>
+QCoro::Task<CloudReply> CloudApi::awaitAnswer(
+    Request *request, std::chrono::milliseconds stallDeadline, CloudCancel cancel)
+{
+    const auto abort = [guard = QPointer<Request>(request)] {
+        if (guard)
+            guard->abort();
+    };
+    m_live.insert(request, abort);
+    if (cancel)
+        cancel->m_abort = abort;
+    const StallWatch stall = watchForStall(*m_clock, request, stallDeadline, abort);
+    rearmOnTraffic(request, stall);
+
+    const auto alive = m_lifetime.watch();
+    const QPointer<Request> guard(request);
+    co_await finished(request);
+    stall.timer->stop();
+
+    if (!alive || !guard)
+        throw CloudCancelled();
+    m_live.remove(request);
+    request->deleteLater();
+
+    if (cancel && cancel->cancelled())
+        throw CloudCancelled();
+    if (*stall.stalled)
+        throw CloudError(StalledMessage);
+    co_return answerOf(request);
 }
 
 QCoro::Task<CloudReply> CloudApi::post(QString path, std::optional<QByteArray> jsonBody, CloudCancel cancel)
@@ -148,33 +217,8 @@ QCoro::Task<CloudReply> CloudApi::get(QString url, CloudCancel cancel)
         throw CloudError(QStringLiteral("Invalid URL"));
 
     auto *get = new RawGet(std::move(*target), m_ssl, this);
-    m_liveGets.insert(get);
-    if (cancel)
-        cancel->m_abort = [guard = QPointer<RawGet>(get)] {
-            if (guard)
-                guard->abort();
-        };
-    const StallWatch stall = watchForStall(*m_clock, get, StallDeadline, [get] { get->abort(); });
-    connect(get, &RawGet::progress, stall.timer.get(), stall.rearm);
-
-    QPointer<CloudApi> self(this);
-    QPointer<RawGet> guard(get);
-    get->start();
-    co_await RawGetFinished{get};
-    stall.timer->stop();
-
-    if (!self || !guard)
-        throw CloudCancelled();
-    m_liveGets.remove(get);
-    get->deleteLater();
-
-    if (m_closing || (cancel && cancel->cancelled()))
-        throw CloudCancelled();
-    if (*stall.stalled)
-        throw CloudError(StalledMessage);
-    if (!get->errorString().isEmpty())
-        throw CloudError(get->errorString());
-    co_return CloudReply{get->status(), get->body()};
+    get->start(); // connects from the event loop, once the wait below has begun
+    co_return co_await awaitAnswer(get, StallDeadline, std::move(cancel));
 }
 
 QCoro::Task<CloudReply> CloudApi::send(
@@ -196,37 +240,7 @@ QCoro::Task<CloudReply> CloudApi::send(
     } else {
         reply = m_nam->sendCustomRequest(request, verb);
     }
-    m_live.insert(reply);
-    if (cancel)
-        cancel->m_abort = [guard = QPointer<QNetworkReply>(reply)] {
-            if (guard)
-                guard->abort();
-        };
-
     const auto deadline =
         url.path().endsWith(QLatin1String("/api/link/commands")) ? LongPollStallDeadline : StallDeadline;
-    const StallWatch stall = watchForStall(*m_clock, reply, deadline, [reply] { reply->abort(); });
-    connect(reply, &QNetworkReply::downloadProgress, stall.timer.get(), stall.rearm);
-    connect(reply, &QNetworkReply::uploadProgress, stall.timer.get(), stall.rearm);
-    connect(reply, &QNetworkReply::metaDataChanged, stall.timer.get(), stall.rearm);
-
-    QPointer<CloudApi> self(this);
-    QPointer<QNetworkReply> guard(reply);
-    co_await reply;
-    stall.timer->stop();
-
-    if (!self || !guard)
-        throw CloudCancelled();
-    m_live.remove(reply);
-    reply->deleteLater();
-
-    if (m_closing || (cancel && cancel->cancelled()))
-        throw CloudCancelled();
-    if (*stall.stalled)
-        throw CloudError(StalledMessage);
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw CloudError(reply->errorString());
-    co_return CloudReply{status.toInt(), reply->readAll()};
+    co_return co_await awaitAnswer(reply, deadline, std::move(cancel));
 }

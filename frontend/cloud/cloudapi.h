@@ -1,12 +1,13 @@
 #pragma once
 
+#include "clock/lifetime.h"
+
 #include <QByteArray>
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
-#include <QPointer>
-#include <QSet>
 #include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
@@ -134,16 +135,21 @@ public:
     // The clock that times the stall deadlines; Clock::system() unless set. Must outlive this.
     void setClock(Clock &clock) { m_clock = &clock; }
     // Requests sent and not yet finished.
-    int requestsInFlight() const { return int(m_live.size() + m_liveGets.size()); }
+    int requestsInFlight() const { return int(m_live.size()); }
 
 private:
     QCoro::Task<CloudReply> send(QByteArray verb, QUrl url, std::optional<QByteArray> jsonBody, CloudCancel cancel);
+    // The rest of a request once it is on its way, whichever carries it (a QNetworkReply or a
+    // RawGet): the stall deadline, the cancel handle, the wait for its end, and every way it can
+    // fail turned into a CloudError.
+    template<typename Request>
+    QCoro::Task<CloudReply> awaitAnswer(Request *request, std::chrono::milliseconds stallDeadline, CloudCancel cancel);
 
     QUrl m_baseUrl;
     QNetworkAccessManager *m_nam;
     std::optional<QSslConfiguration> m_ssl;
     Clock *m_clock;
-    QSet<QNetworkReply *> m_live;
-    QSet<RawGet *> m_liveGets;
-    bool m_closing = false;
+    // Each request in flight and how to abort it.
+    QHash<QObject *, std::function<void()>> m_live;
+    Lifetime m_lifetime;
 };

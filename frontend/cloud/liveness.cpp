@@ -15,7 +15,7 @@ Liveness::Liveness(CloudApi &api, ObsClient &obs, Clock &clock, CommandHandler h
     , m_handleCommand(std::move(handleCommand))
     , m_heartbeatTimer(clock.createTimer())
 {
-    connect(m_heartbeatTimer.get(), &ClockTimer::timeout, this, [this] { sendHeartbeat(); });
+    connect(m_heartbeatTimer.get(), &ClockTimer::timeout, this, [this] { detach(heartbeat()); });
 
     // For the whole life of the front end: one alert at most between two identified connections.
     connect(&obs, &ObsClient::identified, this, [this] { m_crashAlerted = false; });
@@ -31,9 +31,7 @@ Liveness::Liveness(CloudApi &api, ObsClient &obs, Clock &clock, CommandHandler h
 
 Liveness::~Liveness()
 {
-    *m_alive = false;
-    if (m_poll)
-        m_poll->cancelled = true;
+    m_lifetime.end();
 }
 
 void Liveness::setLink(std::optional<LinkCredentials> credentials, bool hasChannel)
@@ -63,7 +61,7 @@ QCoro::Task<bool> Liveness::sendHeartbeat()
     if (!m_credentials)
         co_return false;
 
-    const auto alive = m_alive;
+    const auto alive = m_lifetime.watch();
     std::optional<CloudReply> reply;
     QString failure;
     try {
@@ -71,7 +69,7 @@ QCoro::Task<bool> Liveness::sendHeartbeat()
     } catch (const CloudError &e) {
         failure = e.message();
     }
-    if (!*alive)
+    if (!alive)
         co_return true;
 
     if (reply && reply->ok())
@@ -84,6 +82,11 @@ QCoro::Task<bool> Liveness::sendHeartbeat()
         qCWarning(lcCloud) << "Failed to send Link heartbeat" << failure;
     emit heartbeatUnconfirmed();
     co_return true;
+}
+
+QCoro::Task<> Liveness::heartbeat()
+{
+    co_await sendHeartbeat();
 }
 
 QCoro::Task<> Liveness::disconnectLink()
@@ -100,10 +103,10 @@ QCoro::Task<> Liveness::disconnectLink()
 
 QCoro::Task<> Liveness::readStreamStatus()
 {
-    const auto alive = m_alive;
+    const auto alive = m_lifetime.watch();
     try {
         const QJsonValue status = co_await m_obs.call(QStringLiteral("GetStreamStatus"));
-        if (!*alive)
+        if (!alive)
             co_return;
         const bool active = status.toObject().value(QStringLiteral("outputActive")).toBool();
         // Finding the stream live counts as a change of its state; finding it off does not.
@@ -127,8 +130,8 @@ void Liveness::startConnectedDuties()
 {
     m_heartbeatTimer->start(HeartbeatInterval);
     m_poll = std::make_shared<PollState>();
-    sendHeartbeat();
-    pollCommands(m_poll);
+    detach(heartbeat());
+    detach(pollCommands(m_poll));
 }
 
 void Liveness::stopConnectedDuties()
@@ -142,9 +145,9 @@ void Liveness::stopConnectedDuties()
 
 QCoro::Task<> Liveness::pollCommands(std::shared_ptr<PollState> state)
 {
-    const auto alive = m_alive;
+    const auto alive = m_lifetime.watch();
     while (true) {
-        if (state->cancelled || !*alive)
+        if (state->cancelled || !alive)
             co_return;
         if (!m_credentials)
             co_return;
@@ -155,7 +158,7 @@ QCoro::Task<> Liveness::pollCommands(std::shared_ptr<PollState> state)
         try {
             const CloudReply reply = co_await m_api.post(
                 QStringLiteral("/api/link/commands"), credentialsBody(*m_credentials), state->request);
-            if (!*alive || reply.status == 403)
+            if (!alive || reply.status == 403)
                 co_return;
             if (!reply.ok())
                 throw CloudError(QStringLiteral("Command poll answered %1").arg(reply.status));
@@ -176,14 +179,14 @@ QCoro::Task<> Liveness::pollCommands(std::shared_ptr<PollState> state)
                 }
                 empty = false;
                 co_await m_handleCommand(command);
-                if (!*alive)
+                if (!alive)
                     co_return;
             }
         } catch (const std::exception &) {
             failed = true;
         }
         if (failed) {
-            if (state->cancelled || !*alive)
+            if (state->cancelled || !alive)
                 co_return;
             co_await m_clock.sleep(PollRetryPause, this);
         } else if (empty) {
@@ -203,13 +206,13 @@ void Liveness::checkCrash()
     m_crashAlerted = true;
     emit crashAlertRaised();
     const QString eventId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    sendCrashAlert(orderedJsonObject({{QStringLiteral("serverId"), m_credentials->serverId},
-        {QStringLiteral("linkToken"), m_credentials->linkToken}, {QStringLiteral("eventId"), eventId}}));
+    detach(sendCrashAlert(orderedJsonObject({{QStringLiteral("serverId"), m_credentials->serverId},
+        {QStringLiteral("linkToken"), m_credentials->linkToken}, {QStringLiteral("eventId"), eventId}})));
 }
 
 QCoro::Task<> Liveness::sendCrashAlert(QByteArray body)
 {
-    const auto alive = m_alive;
+    const auto alive = m_lifetime.watch();
     const qint64 started = m_clock.nowMs();
     std::chrono::milliseconds pause = CrashAlertFirstPause;
     while (true) {
@@ -228,14 +231,14 @@ QCoro::Task<> Liveness::sendCrashAlert(QByteArray body)
             qCWarning(lcCloud) << "Failed to send crash alert" << e.message();
             again = true;
         }
-        if (!*alive || !again)
+        if (!alive || !again)
             co_return;
         if (m_clock.nowMs() + pause.count() - started > CrashAlertRetryCap.count()) {
             qCWarning(lcCloud) << "Gave up sending crash alert";
             co_return;
         }
         co_await m_clock.sleep(pause, this);
-        if (!*alive)
+        if (!alive)
             co_return;
         pause = std::min(pause * 2, CrashAlertLongestPause);
     }

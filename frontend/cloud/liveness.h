@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock/lifetime.h"
 #include "cloud/cloudapi.h"
 
 #include <QCoroTask>
@@ -83,6 +84,8 @@ private:
         CloudCancel request = std::make_shared<CloudCancelHandle>();
     };
 
+    // A heartbeat of the timer or of entering "connected", whose outcome travels as signals.
+    QCoro::Task<> heartbeat();
     void startConnectedDuties();
     void stopConnectedDuties();
     QCoro::Task<> pollCommands(std::shared_ptr<PollState> state);
@@ -94,8 +97,6 @@ private:
     ObsClient &m_obs;
     Clock &m_clock;
     CommandHandler m_handleCommand;
-    // Coroutines copy this and look at it after every wait: the object may be gone by then.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     std::optional<LinkCredentials> m_credentials;
     bool m_hasChannel = false;
@@ -106,4 +107,5 @@ private:
     bool m_crashAlerted = false;
     std::unique_ptr<ClockTimer> m_heartbeatTimer;
     std::shared_ptr<PollState> m_poll;
+    Lifetime m_lifetime;
 };

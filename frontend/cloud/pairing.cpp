@@ -39,7 +39,7 @@ Pairing::Pairing(CloudApi &api, Clock &clock, QObject *parent)
 
 Pairing::~Pairing()
 {
-    *m_alive = false;
+    m_lifetime.end();
 }
 
 int Pairing::signInInterval(const QJsonValue &intervalMs)
@@ -133,11 +133,11 @@ void Pairing::endSignIn()
 
 QCoro::Task<PairingResult> Pairing::signIn(UrlOpener openUrl)
 {
-    const auto alive = m_alive;
+    const auto alive = m_lifetime.watch();
     setSignIn(true, QString());
     try {
         const CloudReply start = co_await m_api.post(QStringLiteral("/api/link/device/start"), std::nullopt);
-        if (!*alive)
+        if (!alive)
             co_return failed(QString());
         if (!start.ok())
             co_return failed(QStringLiteral("Could not start sign-in. Try again."));
@@ -148,7 +148,7 @@ QCoro::Task<PairingResult> Pairing::signIn(UrlOpener openUrl)
 
         const std::optional<QString> notOpened =
             openUrl(authorization->value(QStringLiteral("verificationUrlComplete")).toString());
-        if (!*alive)
+        if (!alive)
             co_return failed(QString());
         if (notOpened)
             co_return failed(*notOpened);
@@ -166,11 +166,11 @@ QCoro::Task<PairingResult> Pairing::signIn(UrlOpener openUrl)
                 co_return cancelled;
             }
             co_await m_clock.sleep(interval, this);
-            if (!*alive)
+            if (!alive)
                 co_return failed(QString());
             const CloudReply poll =
                 co_await m_api.post(QStringLiteral("/api/link/device/poll"), deviceCodeBody(deviceCode));
-            if (!*alive)
+            if (!alive)
                 co_return failed(QString());
             const QJsonObject body = poll.jsonOrEmpty();
             if (!poll.ok()) {

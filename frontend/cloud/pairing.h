@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock/lifetime.h"
 #include "cloud/cloudapi.h"
 
 #include <QCoroTask>
@@ -9,7 +10,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 class Clock;
@@ -85,8 +85,8 @@ private:
 
     CloudApi &m_api;
     Clock &m_clock;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_signInActive = false;
     QString m_shownUserCode;
     bool m_cancelRequested = false;
+    Lifetime m_lifetime;
 };

@@ -73,6 +73,7 @@ bool ChatListener::reconnectPending() const
 
 ChatListener::~ChatListener()
 {
+    m_lifetime.end();
     // The sockets are our children; keep their last signals from reaching a half-destroyed
     // listener.
     const auto sockets = findChildren<QWebSocket *>(QString(), Qt::FindDirectChildrenOnly);
@@ -252,21 +253,25 @@ void ChatListener::onFrame(QWebSocket *socket, const QString &frame)
     if (!command)
         return;
     // Each frame is its own task: a later frame may run while this one waits for OBS.
-    runFrame(socket, frame, pos, std::move(*command));
+    detach(runFrame(socket, frame, pos, std::move(*command)));
 }
 
 QCoro::Task<> ChatListener::runFrame(QPointer<QWebSocket> socket, QString frame, qsizetype pos, QString command)
 {
-    QPointer<ChatListener> self(this);
-    std::optional<QString> next = std::move(command);
-    while (next) {
-        // The lines of one frame run one after the other.
-        co_await dispatch(std::move(*next));
+    const auto alive = m_lifetime.watch();
+    // The lines of one frame run one after the other. The next command is found only once the
+    // last one is done, and no std::optional is held across the wait: GCC 12 at -O2 corrupts one
+    // kept in a coroutine frame across awaits that complete at once (a dispatch usually does).
+    while (true) {
+        co_await dispatch(std::move(command));
         // A dispatch may have emptied or refilled the slot ("Switch chat/profile", an expired
         // link): the rest of a frame from a connection that no longer counts is dropped.
-        if (!self || !socket || socket != m_connection)
+        if (!alive || !socket || socket != m_connection)
             co_return;
-        next = nextCommand(socket.data(), frame, pos);
+        std::optional<QString> next = nextCommand(socket.data(), frame, pos);
+        if (!next)
+            co_return;
+        command = std::move(*next);
     }
 }
 

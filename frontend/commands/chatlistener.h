@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock/lifetime.h"
 #include "commands/chatlinefilter.h"
 
 #include <QCoroTask>
@@ -103,4 +104,5 @@ private:
     std::unique_ptr<ClockTimer> m_silenceTimer;
     std::unique_ptr<ClockTimer> m_pongTimer;
     ChatLineFilter m_filter; // holds seenMessageIds: it outlives every connection
+    Lifetime m_lifetime;
 };

@@ -1,6 +1,7 @@
 #include "obs/obsclient.h"
 
 #include "clock/clock.h"
+#include "clock/lifetime.h"
 #include "obs/logging.h"
 #include "obs/obsframe.h"
 
@@ -111,9 +112,8 @@ QString obsAuthenticationString(const QString &password, const QString &salt, co
 struct ObsClient::Private
 {
     ObsClient *q = nullptr;
-    // Coroutines of this object copy this flag and look at it after every wait, because the
-    // client may be destroyed while they are suspended.
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    // The client may be destroyed while its coroutines wait, and by any slot of its signals.
+    Lifetime lifetime;
 
     QWebSocket *socket = nullptr;
     bool sawCloseFrame = false; // the current socket went through a close handshake
@@ -265,9 +265,9 @@ struct ObsClient::Private
         // reports it with its code and reason, so it travels as an error without text.
         const QString text = error == QAbstractSocket::RemoteHostClosedError ? QString() : ws->errorString();
         const ObsError e(-1, text);
-        const auto aliveFlag = alive;
+        const auto alive = lifetime.watch();
         emit q->errorOccurred(e);
-        if (!*aliveFlag || text.isEmpty())
+        if (!alive || text.isEmpty())
             return;
         for (auto &w : takeWaiters([](const WaitState &s) { return s.attempt; }))
             w->fail(e);
@@ -293,10 +293,10 @@ struct ObsClient::Private
         QHash<QString, Waiter> responses = std::move(responseWaiters);
         responseWaiters.clear();
 
-        const auto aliveFlag = alive;
+        const auto alive = lifetime.watch();
         // `identified` still holds its value from before the close while the slots look.
         emit q->closed(e);
-        if (!*aliveFlag)
+        if (!alive)
             return wakeAll(taken, responses, e);
         identified = false;
         wakeAll(taken, responses, e);
@@ -332,6 +332,24 @@ struct ObsClient::Private
         return timer;
     }
 
+    // Sends a request (op 6, or 8 for a batch) under the next requestId and waits for its answer
+    // (op 7 or 9). It fails when it cannot be sent, when RequestDeadline passes first, when the
+    // socket closes and when the client goes away.
+    QCoro::Task<QJsonObject> request(int op, QJsonObject data)
+    {
+        const QString id = takeRequestId();
+        data.insert(QStringLiteral("requestId"), id);
+        const Waiter waiter = addResponseWaiter(id, op + 1);
+        try {
+            send(op, data);
+        } catch (...) {
+            responseWaiters.remove(id);
+            throw;
+        }
+        const auto deadline = requestDeadline(id, waiter);
+        co_return co_await WaitOn{waiter.get()};
+    }
+
     // Ends the socket without a close handshake and makes sure its close is handled even when
     // the socket emits nothing (one that never got past opening).
     void dropSocket(QWebSocket *ws)
@@ -352,7 +370,7 @@ ObsClient::ObsClient(QObject *parent)
 
 ObsClient::~ObsClient()
 {
-    *d->alive = false;
+    d->lifetime.end();
     if (QWebSocket *ws = std::exchange(d->socket, nullptr)) {
         QObject::disconnect(ws, nullptr, this, nullptr);
         // The destructor may run inside one of the socket's own signals.
@@ -360,7 +378,7 @@ ObsClient::~ObsClient()
         ws->abort();
         ws->deleteLater();
     }
-    // Wake every coroutine still waiting on this client; they see `alive` false and touch
+    // Wake every coroutine still waiting on this client; their watch reads false and they touch
     // nothing of it any more.
     std::vector<Waiter> taken = std::move(d->waiters);
     QHash<QString, Waiter> responses = std::move(d->responseWaiters);
@@ -369,10 +387,10 @@ ObsClient::~ObsClient()
 
 QCoro::Task<QJsonObject> ObsClient::open(QUrl url, QString password, QJsonObject identification)
 {
-    const auto alive = d->alive;
+    const auto alive = d->lifetime.watch();
     while (d->socket) {
         co_await close();
-        if (!*alive)
+        if (!alive)
             throw destroyedError();
     }
 
@@ -387,7 +405,7 @@ QCoro::Task<QJsonObject> ObsClient::open(QUrl url, QString password, QJsonObject
     bool timedOut = false;
     const auto deadline = deadlineTimer(*d->clock, HandshakeDeadline);
     QObject::connect(deadline.get(), &ClockTimer::timeout, this, [this, ws, &timedOut, alive] {
-        if (!*alive || ws != d->socket)
+        if (!alive || ws != d->socket)
             return;
         timedOut = true;
         const ObsError e(-1, TimeoutMessage);
@@ -398,10 +416,10 @@ QCoro::Task<QJsonObject> ObsClient::open(QUrl url, QString password, QJsonObject
     std::optional<ObsError> failure;
     try {
         co_await WaitOn{openWaiter.get()};
-        if (!*alive)
+        if (!alive)
             throw destroyedError();
         emit opened();
-        if (!*alive)
+        if (!alive)
             throw destroyedError();
         const QString subprotocol = guard ? guard->subprotocol() : QString();
         if (subprotocol.isEmpty())
@@ -410,10 +428,10 @@ QCoro::Task<QJsonObject> ObsClient::open(QUrl url, QString password, QJsonObject
             throw ObsError(-1, QStringLiteral("Server sent an invalid subprotocol"));
 
         const QJsonObject hello = co_await WaitOn{helloWaiter.get()};
-        if (!*alive)
+        if (!alive)
             throw destroyedError();
         emit this->hello(hello);
-        if (!*alive)
+        if (!alive)
             throw destroyedError();
 
         QJsonObject identify;
@@ -431,7 +449,7 @@ QCoro::Task<QJsonObject> ObsClient::open(QUrl url, QString password, QJsonObject
         auto identifiedWaiter = d->addWaiter(WaitState::Kind::Op, 2, true);
         d->send(1, identify);
         const QJsonObject identified = co_await WaitOn{identifiedWaiter.get()};
-        if (!*alive)
+        if (!alive)
             throw destroyedError();
 
         deadline->stop();
@@ -449,10 +467,10 @@ QCoro::Task<QJsonObject> ObsClient::open(QUrl url, QString password, QJsonObject
     deadline->stop();
     // Close what is left of this attempt's socket (not a newer one that replaced it), so the
     // client is ready for the next attempt when the failure reaches the caller.
-    if (*alive && ws == d->socket) {
+    if (alive && ws == d->socket) {
         if (timedOut) {
             ws->abort();
-            if (*alive && ws == d->socket)
+            if (alive && ws == d->socket)
                 d->onClosed(ws);
         } else {
             co_await close();
@@ -475,8 +493,8 @@ QCoro::Task<> ObsClient::close()
     if (ws->state() == QAbstractSocket::ConnectedState) {
         ws->close();
         if (!closeWaiter->done) {
-            QTimer::singleShot(kCloseHandshakeTimeoutMs, ws, [this, ws, alive = d->alive] {
-                if (*alive)
+            QTimer::singleShot(kCloseHandshakeTimeoutMs, ws, [this, ws, alive = d->lifetime.watch()] {
+                if (alive)
                     d->dropSocket(ws);
             });
         }
@@ -488,19 +506,10 @@ QCoro::Task<> ObsClient::close()
 
 QCoro::Task<QJsonValue> ObsClient::call(QString requestType, std::optional<QJsonObject> requestData)
 {
-    const QString id = Private::takeRequestId();
-    auto waiter = d->addResponseWaiter(id, 7);
-    QJsonObject data{{QStringLiteral("requestId"), id}, {QStringLiteral("requestType"), requestType}};
+    QJsonObject data{{QStringLiteral("requestType"), requestType}};
     if (requestData)
         data.insert(QStringLiteral("requestData"), *requestData);
-    try {
-        d->send(6, data);
-    } catch (...) {
-        d->responseWaiters.remove(id);
-        throw;
-    }
-    const auto deadline = d->requestDeadline(id, waiter);
-    const QJsonObject response = co_await WaitOn{waiter.get()};
+    const QJsonObject response = co_await d->request(6, data);
     const QJsonObject status = response.value(QLatin1String("requestStatus")).toObject();
     if (!status.value(QLatin1String("result")).toBool())
         throw ObsError(status.value(QLatin1String("code")).toInt(), status.value(QLatin1String("comment")).toString());
@@ -509,19 +518,9 @@ QCoro::Task<QJsonValue> ObsClient::call(QString requestType, std::optional<QJson
 
 QCoro::Task<QJsonArray> ObsClient::callBatch(QJsonArray requests, QJsonObject options)
 {
-    const QString id = Private::takeRequestId();
-    auto waiter = d->addResponseWaiter(id, 9);
     QJsonObject data = options;
-    data.insert(QStringLiteral("requestId"), id);
     data.insert(QStringLiteral("requests"), requests);
-    try {
-        d->send(8, data);
-    } catch (...) {
-        d->responseWaiters.remove(id);
-        throw;
-    }
-    const auto deadline = d->requestDeadline(id, waiter);
-    const QJsonObject response = co_await WaitOn{waiter.get()};
+    const QJsonObject response = co_await d->request(8, data);
     co_return response.value(QLatin1String("results")).toArray();
 }
 

@@ -3,6 +3,7 @@
 
 #include "cloud/cloudapi.h"
 #include "cloud/liveness.h"
+#include "crashwindowcases.h"
 #include "fakeclock.h"
 #include "fakecloudserver.h"
 #include "fakeobsserver.h"
@@ -79,6 +80,16 @@ struct Rig
         link();
         liveness->setShownConnected(true);
         return cloud.waitForCount(Cloud::Heartbeat, 1) && cloud.waitForHeld(Cloud::Commands, 1);
+    }
+
+    // OBS streaming, its state read, and the link shown as connected: a loss of OBS now is a crash.
+    bool streamingAndConnected()
+    {
+        obs.setStreamActive(true);
+        if (!connectObs())
+            return false;
+        QCoro::waitFor(liveness->readStreamStatus());
+        return liveness->streaming() && connected();
     }
 
     // Sends a heartbeat and waits for its result.
@@ -399,12 +410,9 @@ void TestLiveness::leavingConnectedCancelsPoll()
 void TestLiveness::crashAlertOncePerConnection()
 {
     Rig rig;
-    rig.obs.setStreamActive(true);
-    QVERIFY(rig.connectObs());
-    QCoro::waitFor(rig.liveness->readStreamStatus());
-    QVERIFY(rig.liveness->streaming());
+    QVERIFY(rig.streamingAndConnected());
+    // Finding the stream live counts as a change of its state.
     QCOMPARE(rig.liveness->lastStreamStateTime(), rig.clock.nowMs());
-    QVERIFY(rig.connected());
 
     // The socket goes without a close frame: an error and a close, one alert.
     rig.obs.setPassword(QStringLiteral("refuse-for-now"));
@@ -434,12 +442,7 @@ void TestLiveness::crashAlertOncePerConnection()
 
 void TestLiveness::crashAlertWindow_data()
 {
-    QTest::addColumn<bool>("sawStream");
-    QTest::addColumn<qint64>("sinceChangeMs");
-    QTest::addColumn<bool>("alert");
-    QTest::newRow("stopped 299 s ago") << true << qint64(299000) << true;
-    QTest::newRow("stopped 300 s ago") << true << qint64(300000) << false;
-    QTest::newRow("no stream seen since start") << false << qint64(0) << false;
+    addCrashWindowCases();
 }
 
 void TestLiveness::crashAlertWindow()
@@ -502,10 +505,7 @@ void TestLiveness::crashAlertConditions()
 void TestLiveness::diagnosticsGoToTheConsole()
 {
     Rig rig;
-    rig.obs.setStreamActive(true);
-    QVERIFY(rig.connectObs());
-    QCoro::waitFor(rig.liveness->readStreamStatus());
-    QVERIFY(rig.connected());
+    QVERIFY(rig.streamingAndConnected());
 
     // A crash alert the service refuses for good is reported to developers only, and not sent
     // again.
@@ -590,10 +590,7 @@ void TestLiveness::crashAlertRetried()
     QFETCH(CloudAnswer, failure);
     Rig rig;
     QTest::failOnWarning(QRegularExpression(QStringLiteral("Gave up")));
-    rig.obs.setStreamActive(true);
-    QVERIFY(rig.connectObs());
-    QCoro::waitFor(rig.liveness->readStreamStatus());
-    QVERIFY(rig.connected());
+    QVERIFY(rig.streamingAndConnected());
     rig.cloud.setAnswer(Cloud::CrashAlert, failure);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed to send crash alert")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed to send crash alert")));
@@ -633,10 +630,7 @@ void TestLiveness::crashAlertRetried()
 void TestLiveness::crashAlertGivenUpAfterCap()
 {
     Rig rig;
-    rig.obs.setStreamActive(true);
-    QVERIFY(rig.connectObs());
-    QCoro::waitFor(rig.liveness->readStreamStatus());
-    QVERIFY(rig.connected());
+    QVERIFY(rig.streamingAndConnected());
     rig.cloud.setAnswer(Cloud::CrashAlert, CloudAnswer::withStatus(503));
     for (int i = 0; i < 9; ++i)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Failed to send crash alert")));

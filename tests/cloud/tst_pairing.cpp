@@ -457,9 +457,9 @@ void TestPairing::setupCodeAsTyped()
     Pairing pairing(api, clock);
     QCOMPARE(
         describe(QCoro::waitFor(pairing.redeemSetupCode(code))), QStringLiteral("grant srv-7 tok-7 #mychannel twitch"));
-    QCOMPARE(server.heads.size(), 1);
-    QCOMPARE(server.firstRequestLine(), requestLine);
-    QVERIFY(!server.heads.first().toLower().contains("content-type"));
+    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(server.requests.first().requestLine(), requestLine);
+    QVERIFY(!server.requests.first().headers.contains("content-type"));
 }
 
 void TestPairing::setupCodeFailures_data()

@@ -3,14 +3,16 @@
 // that it neither waits for ever nor outlives its CloudApi. Over plain TCP against a byte-level
 // server, and over TLS against a local HTTPS server with a test CA.
 
-#include "../host/update/httpsfixture.h"
-#include "../host/update/updatefixtures.h"
 #include "cloud/cloudapi.h"
 #include "cloud/rawget.h"
 #include "fakeclock.h"
 #include "rawhttpserver.h"
 
+#include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -80,9 +82,10 @@ void TestRawGet::requestOnTheWire()
     server.setAnswer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
     CloudApi api(QUrl(server.origin()));
     QCOMPARE(getOnce(api, api.endpoint(QStringLiteral("/api/link/init?code=a|b^%zz"))), QStringLiteral("200 {}"));
-    QCOMPARE(server.heads,
-        QList<QByteArray>{"GET /api/link/init?code=a|b^%zz HTTP/1.1\r\nHost: 127.0.0.1:"
-            + QByteArray::number(server.port()) + "\r\nAccept: */*\r\nConnection: close\r\n\r\n"});
+    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(server.requests.first().head,
+        "GET /api/link/init?code=a|b^%zz HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(server.port())
+            + "\r\nAccept: */*\r\nConnection: close\r\n\r\n");
 }
 
 void TestRawGet::answers_data()
@@ -173,7 +176,7 @@ void TestRawGet::silentServerFailsAtTheStallDeadline()
     CloudApi api(QUrl(server.origin()));
     api.setClock(clock);
     const auto outcome = startGet(api, api.endpoint(QStringLiteral("/api/link/init?code=1")));
-    QTRY_COMPARE_WITH_TIMEOUT(server.heads.size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 20000);
     clock.advance(CloudApi::StallDeadline - 1ms);
     QVERIFY(!outcome->text);
     clock.advance(1ms);
@@ -220,7 +223,7 @@ void TestRawGet::cancelAndTeardown()
 
     auto cancel = std::make_shared<CloudCancelHandle>();
     const auto cancelled = startGet(*api, api->endpoint(QStringLiteral("/a")), cancel);
-    QTRY_COMPARE_WITH_TIMEOUT(server.heads.size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 20000);
     cancel->cancel();
     QCOMPARE(cancelled->text.value_or(QString()), QStringLiteral("cancelled"));
     // A later call on the same handle does not go out.
@@ -229,7 +232,7 @@ void TestRawGet::cancelAndTeardown()
 
     // A GET still waiting when its CloudApi goes ends as cancelled; its frame does not leak.
     const auto orphan = startGet(*api, api->endpoint(QStringLiteral("/d")));
-    QTRY_COMPARE_WITH_TIMEOUT(server.heads.size(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 2, 20000);
     api.reset();
     QCOMPARE(orphan->text.value_or(QString()), QStringLiteral("cancelled"));
     QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 20000);
@@ -306,15 +309,15 @@ void TestRawGet::followsRedirects()
     CloudApi api(QUrl(first.origin()));
     const auto outcome = startGet(api, api.endpoint(QStringLiteral("/api/link/init?code=1%zz|^")));
     // The second server answers its second request (the relative redirect) with a plain answer.
-    QVERIFY(QTest::qWaitFor([&] { return second.heads.size() == 1; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return second.requests.size() == 1; }, 20000));
     second.setAnswer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
     QVERIFY(QTest::qWaitFor([&] { return outcome->text.has_value(); }, 20000));
     QCOMPARE(*outcome->text, QStringLiteral("200 {}"));
-    QCOMPARE(first.heads.size(), 1);
-    QCOMPARE(second.heads.size(), 2);
+    QCOMPARE(first.requests.size(), 1);
+    QCOMPARE(second.requests.size(), 2);
     const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(second.port()) + "\r\n";
-    QVERIFY(second.heads.at(0).startsWith("GET /moved/init?code=1%zz|^ HTTP/1.1\r\n" + host));
-    QVERIFY(second.heads.at(1).startsWith("GET /moved/there?code=2 HTTP/1.1\r\n" + host));
+    QVERIFY(second.requests.at(0).head.startsWith("GET /moved/init?code=1%zz|^ HTTP/1.1\r\n" + host));
+    QVERIFY(second.requests.at(1).head.startsWith("GET /moved/there?code=2 HTTP/1.1\r\n" + host));
     QCOMPARE(api.requestsInFlight(), 0);
 }
 
@@ -325,7 +328,7 @@ void TestRawGet::redirectLoopEnds()
     server.setAnswer("HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n");
     CloudApi api(QUrl(server.origin()));
     QCOMPARE(getOnce(api, api.endpoint(QStringLiteral("/x"))), QStringLiteral("error: Too many redirects"));
-    QCOMPARE(server.heads.size(), 1 + RawGet::MaxRedirects);
+    QCOMPARE(server.requests.size(), 1 + RawGet::MaxRedirects);
 
     // A redirect whose Location leads nowhere usable is the answer itself.
     server.setAnswer("HTTP/1.1 301 Moved\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 4\r\n\r\ngone");
@@ -335,15 +338,15 @@ void TestRawGet::redirectLoopEnds()
 void TestRawGet::overTls()
 {
     QTemporaryDir dir;
-    const fixtures::TestCertificates certs{dir.path()};
-    QVERIFY(fixtures::makeTestCertificates(certs));
-    LocalHttpsServer server;
-    QVERIFY(server.listen(certs.serverCert(), certs.serverKey()));
+    const TestCertificates certs{dir.path()};
+    QVERIFY(makeTestCertificates(certs));
+    RawHttpServer server;
+    QVERIFY(server.listenTls(certs.serverCert(), certs.serverKey()));
     CannedResponse grant{200, "OK", {R"({"serverId":"s",)", R"("linkToken":"t"})"}, true};
     grant.contentType = "application/json";
     server.route("/api/link/init?code=a|b^", grant);
 
-    const QString base = server.url(QString()).toString();
+    const QString base = server.origin();
     CloudApi trusting(QUrl{base});
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setCaCertificates(QSslCertificate::fromPath(certs.caCert()));
@@ -362,7 +365,7 @@ void TestRawGet::overTls()
     server.route("/api/link/init?code=1", downgrade);
     QCOMPARE(getOnce(trusting, trusting.endpoint(QStringLiteral("/api/link/init?code=1"))),
         QStringLiteral("error: Insecure redirect"));
-    QCOMPARE(plain.heads.size(), 0);
+    QCOMPARE(plain.requests.size(), 0);
 
     // A server whose certificate the client cannot trust gets no request.
     const qsizetype requestsBefore = server.requests.size();

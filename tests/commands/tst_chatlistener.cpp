@@ -92,6 +92,22 @@ struct Rig
 
     bool connectObs() { return obs.listen() && obsConnect(client, obs.url()); }
 
+    // Listening, with OBS connected and holding its answers: a dispatched command waits in OBS
+    // until releaseObs(). The requests of the OBS connect are forgotten.
+    bool listenWithObsHolding()
+    {
+        if (!connectObs() || !listen())
+            return false;
+        obs.holdResponses(true);
+        obs.clearRequests();
+        return true;
+    }
+    void releaseObs()
+    {
+        obs.holdResponses(false);
+        obs.releaseHeld();
+    }
+
     // Starts the listener and waits until the server has the three login lines.
     bool listen(const QString &channelName = QStringLiteral("mychannel"))
     {
@@ -270,9 +286,7 @@ private slots:
     void linesOfAFrameRunInOrder()
     {
         auto rig = makeRig();
-        QVERIFY(rig->connectObs());
-        QVERIFY(rig->listen());
-        rig->obs.holdResponses(true);
+        QVERIFY(rig->listenWithObsHolding());
 
         rig->chat.sendLines(0,
             {QStringLiteral("PING :tmi.twitch.tv"),
@@ -288,18 +302,14 @@ private slots:
         QVERIFY(rig->settle(0));
         QCOMPARE(rig->chat.lines(0).mid(3), (QStringList{Pong, Pong}));
 
-        rig->obs.holdResponses(false);
-        rig->obs.releaseHeld();
+        rig->releaseObs();
         QTRY_COMPARE(rig->chat.lines(0).mid(3), (QStringList{Pong, Pong, Pong}));
     }
 
     void twoCommandsInOneFrameAreAwaitedInOrder()
     {
         auto rig = makeRig();
-        QVERIFY(rig->connectObs());
-        QVERIFY(rig->listen());
-        rig->obs.holdResponses(true);
-        rig->obs.clearRequests();
+        QVERIFY(rig->listenWithObsHolding());
 
         rig->chat.sendLines(0,
             {privmsg(cmd(QStringLiteral("StartStream")), QStringLiteral("id=1")),
@@ -309,8 +319,7 @@ private slots:
         QVERIFY(rig->settle(0));
         QCOMPARE(rig->requestTypes(), QStringList{QStringLiteral("StartStream")});
 
-        rig->obs.holdResponses(false);
-        rig->obs.releaseHeld();
+        rig->releaseObs();
         QTRY_COMPARE(rig->requestTypes(),
             (QStringList{QStringLiteral("StartStream"), QStringLiteral("SetCurrentProgramScene")}));
         QTRY_COMPARE(countOf(rig->entries, QStringLiteral("Scene changed to Scene")), 1);
@@ -326,10 +335,7 @@ private slots:
     void slotEmptiedDuringAFrame()
     {
         auto rig = makeRig();
-        QVERIFY(rig->connectObs());
-        QVERIFY(rig->listen());
-        rig->obs.holdResponses(true);
-        rig->obs.clearRequests();
+        QVERIFY(rig->listenWithObsHolding());
 
         rig->chat.sendLines(0,
             {privmsg(cmd(QStringLiteral("StartStream")), QStringLiteral("id=1")),
@@ -337,8 +343,7 @@ private slots:
                 privmsg(cmd(QStringLiteral("RelayChanged")), QStringLiteral("id=3"))});
         QTRY_COMPARE(rig->requestTypes(), QStringList{QStringLiteral("StartStream")});
         rig->listener->closeAndClear();
-        rig->obs.holdResponses(false);
-        rig->obs.releaseHeld();
+        rig->releaseObs();
         QTRY_COMPARE(countOf(rig->entries, QStringLiteral("Stream started")), 1);
 
         // A fresh frame on a fresh connection still runs, and nothing of the old frame did.

@@ -1,6 +1,7 @@
 // The controller's flows as the user and the peers see them: screens, texts, log entries, the
 // session file, and what goes over the wire to OBS, the cloud service and the chat server.
 
+#include "crashwindowcases.h"
 #include "linkrig.h"
 
 #include <QRegularExpression>
@@ -618,12 +619,7 @@ void TestLinkController::crashAlertOncePerConnection()
 
 void TestLinkController::crashAlertWindow_data()
 {
-    QTest::addColumn<bool>("sawStream");
-    QTest::addColumn<qint64>("sinceChangeMs");
-    QTest::addColumn<bool>("alert");
-    QTest::newRow("stopped 299 s ago") << true << qint64(299000) << true;
-    QTest::newRow("stopped 300 s ago") << true << qint64(300000) << false;
-    QTest::newRow("no stream seen since start") << false << qint64(0) << false;
+    addCrashWindowCases();
 }
 
 void TestLinkController::crashAlertWindow()

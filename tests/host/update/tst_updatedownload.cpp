@@ -4,7 +4,7 @@
 // into a temporary portable bundle.
 #include "host/shell.h"
 #include "host/update/selfupdater.h"
-#include "httpsfixture.h"
+#include "rawhttpserver.h"
 #include "updatefixtures.h"
 
 #include <QCoroTask>
@@ -92,7 +92,7 @@ class TestUpdateDownload : public QObject
     TestCertificates m_certs;
     MinisignKey m_key;
     MinisignKey m_otherKey;
-    LocalHttpsServer m_server;
+    RawHttpServer m_server;
     QString m_bundle;
     QByteArray m_archive;
     QString m_signature;
@@ -164,7 +164,7 @@ private slots:
         QVERIFY(makeTestCertificates(m_certs));
         m_key = makeMinisignKey(path(QStringLiteral("key")));
         m_otherKey = makeMinisignKey(path(QStringLiteral("other")));
-        QVERIFY(m_server.listen(m_certs.serverCert(), m_certs.serverKey()));
+        QVERIFY(m_server.listenTls(m_certs.serverCert(), m_certs.serverKey()));
         m_ssl = QSslConfiguration::defaultConfiguration();
         m_ssl.setCaCertificates(QSslCertificate::fromPath(m_certs.caCert()));
 
@@ -177,6 +177,7 @@ private slots:
         m_signature = minisignSign(m_key, archive);
         m_newTree = snapshot(src + QStringLiteral("/kestrap-link-0.6.0-linux-x86_64"));
         m_server.route("/new.tar.gz", CannedResponse{200, "OK", {m_archive}});
+        m_server.route("/missing.tar.gz", CannedResponse{404, "Not Found", {"nothing here"}});
     }
 
     void init()
@@ -289,7 +290,7 @@ private slots:
         const QString failure = failureOf(updater->downloadAndInstall(release, [&](const DownloadEvent &e) {
             events << describe(e);
             if (e.kind == DownloadEvent::Kind::Progress)
-                QTimer::singleShot(0, &m_server, &LocalHttpsServer::sendNextPiece);
+                QTimer::singleShot(0, &m_server, &RawHttpServer::sendNextPiece);
         }));
         QCOMPARE(events, QStringList({"Started 1000", "Progress 300", "Progress 300", "Progress 400", "Finished"}));
         QCOMPARE(m_server.requests.last().headers.value("accept"), QByteArray("application/octet-stream"));

@@ -1,8 +1,10 @@
 #pragma once
 
 // Real peers for update tests: keys and signatures made by the `minisign` tool, archives packed
-// by `tar`, a test CA and server certificate made by `openssl`, and bundles on disk compared
-// byte for byte.
+// by `tar`, and bundles on disk compared byte for byte. (The test CA for HTTPS is made beside the
+// shared server, in rawhttpserver.h.)
+
+#include "toolrun.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -20,28 +21,6 @@
 #include <unistd.h>
 
 namespace fixtures {
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-inline Run run(const QString &program, const QStringList &args, const QString &workDir = {})
-{
-    QProcess p;
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
-    p.start(program, args);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-        p.readAllStandardError()};
-}
 
 inline QByteArray readFile(const QString &path)
 {
@@ -160,48 +139,6 @@ inline QMap<QString, QString> snapshot(const QString &root)
                     .arg(info.isExecutable() ? QStringLiteral("x") : QStringLiteral("-")));
     }
     return tree;
-}
-
-// A test CA and a server certificate for 127.0.0.1 signed by it.
-struct TestCertificates
-{
-    QString dir;
-    QString caCert() const { return dir + QStringLiteral("/ca.crt"); }
-    QString serverCert() const { return dir + QStringLiteral("/server.crt"); }
-    QString serverKey() const { return dir + QStringLiteral("/server.key"); }
-};
-
-inline bool makeTestCertificates(const TestCertificates &c)
-{
-    QDir().mkpath(c.dir);
-    const QString ec = QStringLiteral("ec");
-    auto ok = [](const Run &r) {
-        if (r.exitCode != 0)
-            qWarning() << "openssl failed:" << r.err;
-        return r.exitCode == 0;
-    };
-    writeFile(c.dir + QStringLiteral("/ext.cnf"),
-        "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
-        "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n");
-    return ok(run(QStringLiteral("openssl"),
-               {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), ec,
-                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-keyout"), c.dir + QStringLiteral("/ca.key"), QStringLiteral("-out"), c.caCert(),
-                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                   QStringLiteral("/CN=Kestrap Update Test CA"), QStringLiteral("-addext"),
-                   QStringLiteral("basicConstraints=critical,CA:TRUE"), QStringLiteral("-addext"),
-                   QStringLiteral("keyUsage=critical,keyCertSign,cRLSign")}))
-        && ok(run(QStringLiteral("openssl"),
-            {QStringLiteral("req"), QStringLiteral("-newkey"), ec, QStringLiteral("-pkeyopt"),
-                QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-                c.serverKey(), QStringLiteral("-out"), c.dir + QStringLiteral("/server.csr"), QStringLiteral("-subj"),
-                QStringLiteral("/CN=127.0.0.1")}))
-        && ok(run(QStringLiteral("openssl"),
-            {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
-                c.dir + QStringLiteral("/server.csr"), QStringLiteral("-CA"), c.caCert(), QStringLiteral("-CAkey"),
-                c.dir + QStringLiteral("/ca.key"), QStringLiteral("-CAcreateserial"), QStringLiteral("-out"),
-                c.serverCert(), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
-                c.dir + QStringLiteral("/ext.cnf")}));
 }
 
 } // namespace fixtures
