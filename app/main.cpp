@@ -9,5 +9,5 @@ Q_IMPORT_QML_PLUGIN(Kestrap_LinkPlugin)
 int main(int argc, char **argv)
 {
     return runHost(
-        argc, argv, &buildConfigTables, &loadFrontEnd, QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml")));
+        argc, argv, &buildAppConfig, &loadFrontEnd, QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml")));
 }

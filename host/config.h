@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -40,30 +39,7 @@ struct AppConfig
     QString dataDirOverride;
 };
 
-// The page's permission grant: the shell operations the front end and the view may call, by
-// name ("service:operation"), and the URL schemes the URL opener accepts.
-struct PermissionGrant
-{
-    QString windowLabel;
-    QSet<QString> operations;
-    QStringList urlPatterns; // "mailto:*", "tel:*", "http://*", "https://*"
+// Builds the shipped configuration. Throws std::runtime_error when it cannot be built.
+AppConfig buildAppConfig();
 
-    bool allows(const QString &operation) const { return operations.contains(operation); }
-    bool allowsUrl(const QUrl &url) const;
-    bool allowsUrlText(const QString &text) const;
-};
-
-// The configuration tables built at start-up.
-struct ConfigTables
-{
-    AppConfig config;
-    PermissionGrant grant;
-};
-
-// Builds the shipped tables. Throws std::runtime_error when a table cannot be built.
-ConfigTables buildConfigTables();
-
-// The grant the shipped program gives its page.
-PermissionGrant defaultPermissionGrant(const QString &windowLabel);
-
-using ConfigBuilder = std::function<ConfigTables()>;
+using ConfigBuilder = std::function<AppConfig()>;

@@ -2,7 +2,6 @@
 
 #include "host/appicon.h"
 #include "host/autostart.h"
-#include "host/commandchannel.h"
 #include "host/commandline.h"
 #include "host/logfile.h"
 #include "host/logging.h"
@@ -20,7 +19,6 @@
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QMenu>
-#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -139,7 +137,7 @@ std::string oneLine(const std::string &text)
 
 struct Host::Private
 {
-    ConfigTables tables;
+    AppConfig config;
     PageFactory page;
     QUrl pageUrl;
     HostOptions options;
@@ -147,7 +145,6 @@ struct Host::Private
 
     std::unique_ptr<SessionStore> store;
     std::unique_ptr<OsActions> os;
-    std::unique_ptr<CommandChannel> channel;
     std::unique_ptr<Shell> shell;
     std::unique_ptr<QQmlApplicationEngine> engine;
     // Outlives the tray and the menu bar, whose items switch it.
@@ -162,10 +159,10 @@ struct Host::Private
     std::unique_ptr<MacMenuBar> menuBar;
 };
 
-Host::Host(ConfigTables tables, PageFactory page, QUrl pageUrl, HostOptions options)
+Host::Host(AppConfig config, PageFactory page, QUrl pageUrl, HostOptions options)
     : d(std::make_unique<Private>())
 {
-    d->tables = std::move(tables);
+    d->config = std::move(config);
     d->page = std::move(page);
     d->pageUrl = std::move(pageUrl);
     d->options = std::move(options);
@@ -191,7 +188,7 @@ static void initIconResources()
 void Host::start()
 {
     initIconResources();
-    const AppConfig &config = d->tables.config;
+    const AppConfig &config = d->config;
     QApplication::setApplicationName(config.productName);
     QApplication::setApplicationDisplayName(config.displayName);
     QApplication::setApplicationVersion(config.version);
@@ -208,16 +205,17 @@ void Host::start()
     }
     d->menuBar = MacMenuBar::createForPlatform(config, d->autostart.get());
 
-    // Services, then the five commands.
-    d->shell = std::make_unique<Shell>(d->tables);
+    // The services the page is handed.
+    d->shell = std::make_unique<Shell>(config);
+    // The successor of a restart must find the single-instance lock free, so it goes first.
+    d->shell->setBeforeRestart(d->options.beforeRestart);
     d->store = std::make_unique<SessionStore>(config.identifier, config.dataDirOverride);
     d->os = std::make_unique<OsActions>();
-    d->channel = std::make_unique<CommandChannel>(d->store.get(), d->os.get());
     d->notifier = std::make_unique<Notifier>();
 
     // The main window, loading the page.
     d->engine = std::make_unique<QQmlApplicationEngine>();
-    HostServices services{&d->tables, d->channel.get(), d->shell.get(), d->engine.get(), d->notifier.get()};
+    HostServices services{&d->config, d->store.get(), d->os.get(), d->shell.get(), d->engine.get(), d->notifier.get()};
     if (d->page)
         d->page(services);
     // The page's window shows itself as soon as it is created, so its parameters go in as initial
@@ -289,16 +287,7 @@ void Host::start()
         window->showMinimized();
     }
 
-    // The process service, then the tray menu and icon.
-    d->shell->setBeforeRestart(d->options.beforeRestart);
-    d->shell->setProcessHandler([this](int code, bool restart) {
-        if (restart) {
-            // The successor must find the single-instance lock free, so it goes first.
-            d->shell->beforeRestart();
-            QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
-        }
-        QCoreApplication::exit(code);
-    });
+    // The tray menu and icon.
     d->tray =
         std::make_unique<TrayController>(window, QApplication::windowIcon(), config.displayName, d->autostart.get());
     QObject::connect(
@@ -344,33 +333,29 @@ TrayController *Host::tray() const
 {
     return d->tray.get();
 }
-CommandChannel *Host::channel() const
-{
-    return d->channel.get();
-}
 Shell *Host::shell() const
 {
     return d->shell.get();
 }
-const ConfigTables &Host::tables() const
+const AppConfig &Host::config() const
 {
-    return d->tables;
+    return d->config;
 }
 
 namespace {
 struct BuildJob
 {
     const ConfigBuilder *builder;
-    ConfigTables tables;
+    AppConfig config;
     std::string error;
     bool failed = false;
 };
 
-void *buildTables(void *arg)
+void *buildConfig(void *arg)
 {
     auto *job = static_cast<BuildJob *>(arg);
     try {
-        job->tables = (*job->builder)();
+        job->config = (*job->builder)();
     } catch (const std::exception &e) {
         job->failed = true;
         job->error = e.what();
@@ -382,14 +367,14 @@ void *buildTables(void *arg)
 }
 } // namespace
 
-ConfigTables buildTablesOnLargeStack(const ConfigBuilder &builder)
+AppConfig buildConfigOnLargeStack(const ConfigBuilder &builder)
 {
     BuildJob job{&builder, {}, {}, false};
     pthread_attr_t attr;
     pthread_t thread{};
     constexpr size_t kStackSize = size_t(8) * 1024 * 1024;
     if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, kStackSize) != 0
-        || pthread_create(&thread, &attr, &buildTables, &job) != 0) {
+        || pthread_create(&thread, &attr, &buildConfig, &job) != 0) {
         std::fprintf(stderr, "unable to create thread with 8MiB stack\n");
         std::abort();
     }
@@ -399,7 +384,7 @@ ConfigTables buildTablesOnLargeStack(const ConfigBuilder &builder)
         const std::string line = "kestrap-link: could not build the configuration: " + oneLine(job.error);
         fatal(line.c_str());
     }
-    return std::move(job.tables);
+    return std::move(job.config);
 }
 
 void chooseSceneGraphBackend()
@@ -468,8 +453,7 @@ int runHost(int argc, char **argv, const ConfigBuilder &builder, const PageFacto
     // end the program then.
     std::signal(SIGPIPE, SIG_IGN);
 
-    ConfigTables tables = buildTablesOnLargeStack(builder);
-    const AppConfig &config = tables.config;
+    AppConfig config = buildConfigOnLargeStack(builder);
 
     // The program's own options come first: --help and --version need no display.
     QStringList arguments;
@@ -537,7 +521,7 @@ int runHost(int argc, char **argv, const ConfigBuilder &builder, const PageFacto
     };
     int status = 0;
     {
-        Host host(std::move(tables), page, pageUrl, std::move(options));
+        Host host(std::move(config), page, pageUrl, std::move(options));
         QObject::connect(&instance, &SingleInstance::activationRequested, qApp,
             [&host](const QStringList &arguments) { host.activate(arguments); });
         try {

@@ -7,24 +7,25 @@
 #include <functional>
 #include <memory>
 
-class CommandChannel;
 class Notifier;
-class OsActions;
 class QApplication;
 class QMenu;
 class QQmlApplicationEngine;
 class QQuickWindow;
 class QSystemTrayIcon;
-class SessionStore;
+class SessionStorage;
 class Shell;
+class SystemActions;
 class TrayController;
 
-// What the host hands the page when it loads: the tables, the command channel and the shell
-// facade, and the engine that will load the page.
+// What the host hands the page when it loads: the configuration, the typed services the front
+// end reaches the session file, the operating system and the desktop through, and the engine
+// that will load the page. Each outlives the page.
 struct HostServices
 {
-    const ConfigTables *tables = nullptr;
-    CommandChannel *channel = nullptr;
+    const AppConfig *config = nullptr;
+    SessionStorage *sessions = nullptr;
+    SystemActions *system = nullptr;
     Shell *shell = nullptr;
     QQmlApplicationEngine *engine = nullptr;
     // Desktop notifications shown while the window is out of sight; the front end's events are
@@ -56,7 +57,7 @@ using PageFactory = std::function<void(HostServices &)>;
 class Host
 {
 public:
-    Host(ConfigTables tables, PageFactory page, QUrl pageUrl, HostOptions options = {});
+    Host(AppConfig config, PageFactory page, QUrl pageUrl, HostOptions options = {});
     ~Host();
 
     // Builds the window with the page, the services the page calls and the tray icon, in the
@@ -74,18 +75,17 @@ public:
     QSystemTrayIcon *trayIcon() const;
     QMenu *trayMenu() const;
     TrayController *tray() const;
-    CommandChannel *channel() const;
     Shell *shell() const;
-    const ConfigTables &tables() const;
+    const AppConfig &config() const;
 
 private:
     struct Private;
     std::unique_ptr<Private> d;
 };
 
-// Builds the configuration tables on a thread with an 8 MiB stack and joins it. On failure writes
-// one line to standard error and exits with status 101.
-ConfigTables buildTablesOnLargeStack(const ConfigBuilder &builder);
+// Builds the configuration on a thread with an 8 MiB stack and joins it. On failure writes one
+// line to standard error and exits with status 101.
+AppConfig buildConfigOnLargeStack(const ConfigBuilder &builder);
 
 // The whole program: command line, single instance, log file, start-up sequence and event loop.
 // Returns the exit status: 0 also for --help, --version and a start handed to the running copy;

@@ -73,7 +73,7 @@ OsActions::Invocation OsActions::shutdownInvocation()
 #endif
 }
 
-Result<void> OsActions::launchObs() const
+Result<void> OsActions::launchObs()
 {
     const Invocation invocation = launchObsInvocation();
     Result<void> started = spawnDetached(invocation);
@@ -87,7 +87,7 @@ Result<void> OsActions::launchObs() const
     return started;
 }
 
-Result<void> OsActions::shutdownPc() const
+Result<void> OsActions::shutdownPc()
 {
     return spawnDetached(shutdownInvocation());
 }

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "host/result.h"
+#include "host/systemactions.h"
 
 #include <QString>
 #include <QStringList>
 
 // The two operating-system actions. Each starts one child process through the search path,
 // without a shell and without waiting for it.
-class OsActions
+class OsActions : public SystemActions
 {
+    Q_OBJECT
 public:
+    using SystemActions::SystemActions;
+
     struct Invocation
     {
         QString program;
@@ -30,8 +34,8 @@ public:
     static bool flatpakObsInstalled();
 
     // A failure to start carries the system's message followed by " (os error N)".
-    Result<void> launchObs() const;
-    Result<void> shutdownPc() const;
+    Result<void> launchObs() override;
+    Result<void> shutdownPc() override;
 
     // Starts program with arguments, detached.
     static Result<void> spawnDetached(const Invocation &invocation);

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-// How every host operation that can fail answers: a value, or the failure's own text. Commands,
-// shell services and the session store all answer this way, so a caller never has to guess
+// How every host operation that can fail answers: a value, or the failure's own text. The session
+// storage, the system actions and the shell all answer this way, so a caller never has to guess
 // whether an empty text, a null text or an exception means success. Only start-up failures,
 // which end the program, travel as exceptions.
 template<typename T = void>

@@ -10,9 +10,9 @@
 #include <optional>
 
 // The persisted record that lets the program pick up where it left off, and its one codec:
-// the six keys and their shapes are written down here and nowhere else. The page, the command
-// channel and the store all speak it through toJson/fromJson; the file through
-// toFileText/fromFileText.
+// the six keys and their shapes are written down here and nowhere else. Inside the program it
+// travels as this type; the file is written and read through toFileText/fromFileText, and
+// toJson/fromJson give the same record as a JSON value.
 struct Session
 {
     QString obs_password;

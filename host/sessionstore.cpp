@@ -133,7 +133,7 @@ Result<std::optional<Session>> SessionStore::load() const
     return Answer::success(session.value);
 }
 
-Result<void> SessionStore::save(const Session &session) const
+Result<void> SessionStore::save(const Session &session)
 {
     const QString dir = dataDirectory();
     if (dir.isEmpty())
@@ -148,7 +148,7 @@ Result<void> SessionStore::save(const Session &session) const
     return AtomicFile(dir + QStringLiteral("/session.json")).write(session.toFileText());
 }
 
-Result<void> SessionStore::clear() const
+Result<void> SessionStore::clear()
 {
     const QString path = sessionPath();
     if (path.isEmpty())

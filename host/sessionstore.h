@@ -2,6 +2,7 @@
 
 #include "host/result.h"
 #include "host/session.h"
+#include "host/sessionstorage.h"
 
 #include <QString>
 
@@ -9,7 +10,7 @@
 
 // session.json in the per-user application-data folder. The path is worked out anew on every
 // call; only save creates the folder.
-class SessionStore
+class SessionStore : public SessionStorage
 {
 public:
     // dataDirOverride: the application-data folder; empty means the per-user folder named
@@ -19,9 +20,10 @@ public:
     QString sessionPath() const;
 
     // The stored session, or std::nullopt when there is none.
-    Result<std::optional<Session>> load() const;
-    Result<void> save(const Session &session) const;
-    Result<void> clear() const;
+    Result<std::optional<Session>> load() const override;
+    // Refuses, and leaves the file alone, a Session whose values could not be read back exactly.
+    Result<void> save(const Session &session) override;
+    Result<void> clear() override;
 
     // Deletes temporary files of saves that were killed part-way; they hold the password and the
     // token of the record they were writing. Answers how many were deleted.

@@ -2,13 +2,43 @@
 
 #include "host/logging.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QJsonArray>
+#include <QProcess>
 
-Shell::Shell(ConfigTables tables, QObject *parent)
+#include <array>
+
+namespace {
+
+// Compared with the start of the URL, letters in any case.
+constexpr std::array<QLatin1String, 4> kAllowedPrefixes = {
+    QLatin1String("mailto:"), QLatin1String("tel:"), QLatin1String("http://"), QLatin1String("https://")};
+
+bool hasAllowedPrefix(const QString &text)
+{
+    for (const QLatin1String prefix : kAllowedPrefixes) {
+        if (text.startsWith(prefix, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+Result<void> refuse(const QString &reason)
+{
+    qCWarning(lcHost).noquote() << QStringLiteral("refused to open a URL: ") + reason;
+    return Result<void>::failure(reason);
+}
+
+} // namespace
+
+Shell::Shell(const AppConfig &config, QObject *parent)
     : QObject(parent)
-    , m_tables(std::move(tables))
+    , m_version(config.version)
+    , m_displayName(config.displayName)
     , m_opener([](const QUrl &url) { return QDesktopServices::openUrl(url); })
+    , m_launch([](const QString &program, const QStringList &arguments) {
+        return QProcess::startDetached(program, arguments);
+    })
 {
 }
 
@@ -17,157 +47,34 @@ void Shell::setMainWindow(QWindow *window)
     m_window = window;
 }
 
-void Shell::setOperationHandler(const QString &operation, OperationHandler handler)
+Result<void> Shell::openUrl(const QString &text) const
 {
-    if (handler)
-        m_handlers.insert(operation, handler);
-    else
-        m_handlers.remove(operation);
-}
-
-ShellReply Shell::refuse(const QString &operation, const QString &reason)
-{
-    qCWarning(lcHost) << "refused" << operation << ":" << reason;
-    emit operationRefused(operation, reason);
-    return ShellReply::failure(reason);
-}
-
-ShellReply Shell::request(const QString &operation, const QJsonObject &args, const QString &callerLabel)
-{
-    const PermissionGrant &grant = m_tables.grant;
-    if (!callerLabel.isEmpty() && callerLabel != grant.windowLabel)
-        return refuse(
-            operation, QStringLiteral("%1 is not allowed from the window \"%2\"").arg(operation, callerLabel));
-    if (!grant.allows(operation))
-        return refuse(operation, QStringLiteral("%1 is not allowed by the page's permissions").arg(operation));
-    return perform(operation, args);
-}
-
-ShellReply Shell::perform(const QString &operation, const QJsonObject &args)
-{
-    auto done = [](const QJsonValue &value = QJsonValue::Null) { return ShellReply::success(value); };
-    auto failed = [](const QString &text) { return ShellReply::failure(text); };
-
-    if (const auto handler = m_handlers.constFind(operation); handler != m_handlers.constEnd())
-        return (*handler)(args);
-
-    const AppConfig &config = m_tables.config;
-    if (operation == QLatin1String("app:version"))
-        return done(config.version);
-    if (operation == QLatin1String("app:name"))
-        return done(config.productName);
-    if (operation == QLatin1String("app:identifier"))
-        return done(config.identifier);
-    if (operation == QLatin1String("app:shell-version"))
-        return done(QString::fromLatin1(qVersion()));
-    if (operation == QLatin1String("opener:open-url"))
-        return openUrlOperation(args);
-
-    if (operation == QLatin1String("process:exit") || operation == QLatin1String("process:restart")) {
-        if (!m_process)
-            return failed(QStringLiteral("%1 is not available yet").arg(operation));
-        const bool restart = operation == QLatin1String("process:restart");
-        const int code = restart ? 0 : args.value(QStringLiteral("code")).toInt(0);
-        m_process(code, restart);
-        return done();
-    }
-
-    if (operation.startsWith(QLatin1String("window:"))) {
-        QWindow *window = m_window;
-        if (!window)
-            return failed(QStringLiteral("the window \"%1\" does not exist").arg(m_tables.grant.windowLabel));
-        if (operation == QLatin1String("window:hide")) {
-            window->hide();
-            return done();
-        }
-        if (operation == QLatin1String("window:show")) {
-            // setVisible rather than show(): showing must not undo a maximized state.
-            window->setVisible(true);
-            window->raise();
-            window->requestActivate();
-            return done();
-        }
-        if (operation == QLatin1String("window:minimize")) {
-            window->showMinimized();
-            return done();
-        }
-        if (operation == QLatin1String("window:toggle-maximize")) {
-            if (window->windowStates() & Qt::WindowMaximized)
-                window->showNormal();
-            else
-                window->showMaximized();
-            return done();
-        }
-        if (operation == QLatin1String("window:is-visible"))
-            return done(window->isVisible());
-        if (operation == QLatin1String("window:is-minimized"))
-            return done(bool(window->windowStates() & Qt::WindowMinimized));
-        if (operation == QLatin1String("window:is-maximized"))
-            return done(bool(window->windowStates() & Qt::WindowMaximized));
-        if (operation == QLatin1String("window:is-fullscreen"))
-            return done(bool(window->windowStates() & Qt::WindowFullScreen));
-        if (operation == QLatin1String("window:is-focused"))
-            return done(window->isActive());
-        if (operation == QLatin1String("window:title"))
-            return done(window->title());
-        if (operation == QLatin1String("window:scale-factor"))
-            return done(window->devicePixelRatio());
-        if (operation == QLatin1String("window:inner-size"))
-            return done(
-                QJsonObject{{QStringLiteral("width"), window->width()}, {QStringLiteral("height"), window->height()}});
-    }
-
-    // Granted, but nothing in this program provides it.
-    return failed(QStringLiteral("%1 is not available in this program").arg(operation));
-}
-
-ShellReply Shell::openUrlOperation(const QJsonObject &args)
-{
-    static const QString operation = QStringLiteral("opener:open-url");
-    const QJsonValue value = args.value(QStringLiteral("url"));
-    if (!value.isString())
-        return ShellReply::failure(QStringLiteral("%1 needs a \"url\" text").arg(operation));
-    const QString text = value.toString();
     const QUrl url(text, QUrl::StrictMode);
-    // Both the text as given and the URL as parsed must match a granted pattern, so no
+    // Both the text as given and the URL as parsed must have an allowed start, so no
     // normalisation can turn a refused URL into an accepted one.
-    const PermissionGrant &grant = m_tables.grant;
-    if (!url.isValid() || !grant.allowsUrl(url) || !grant.allowsUrlText(text))
-        return refuse(
-            operation, QStringLiteral("the URL opener accepts only mailto, tel, http and https URLs: %1").arg(text));
-    // "http://*" would match a bare "http://"; a browser has nothing to open there.
+    if (!url.isValid() || !hasAllowedPrefix(url.toString(QUrl::FullyEncoded)) || !hasAllowedPrefix(text))
+        return refuse(QStringLiteral("the URL opener accepts only mailto, tel, http and https URLs: %1").arg(text));
+    // "http://" alone has the allowed start, but a browser has nothing to open there.
     const QString scheme = url.scheme().toLower();
     if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && url.host().isEmpty())
-        return refuse(operation, QStringLiteral("the URL opener needs a host in an http or https URL: %1").arg(text));
+        return refuse(QStringLiteral("the URL opener needs a host in an http or https URL: %1").arg(text));
     if (!m_opener || !m_opener(url))
-        return ShellReply::failure(QStringLiteral("the URL could not be opened: %1").arg(text));
-    return ShellReply::success(QJsonValue::Null);
-}
-
-QString Shell::applicationVersion() const
-{
-    // request() may emit a refusal, which a const accessor cannot; the grant check is the same.
-    ShellReply reply =
-        const_cast<Shell *>(this)->request(QStringLiteral("app:version"), {}, m_tables.config.windowLabel);
-    return reply.ok ? reply.value.toString() : QString();
-}
-
-QString Shell::displayName() const
-{
-    return m_tables.config.displayName;
-}
-
-bool Shell::openUrl(const QString &url)
-{
-    return request(QStringLiteral("opener:open-url"), {{QStringLiteral("url"), url}}, m_tables.config.windowLabel).ok;
+        return Result<void>::failure(QStringLiteral("the URL could not be opened: %1").arg(text));
+    return Result<void>::success();
 }
 
 void Shell::hideWindow()
 {
-    request(QStringLiteral("window:hide"), {}, m_tables.config.windowLabel);
+    if (m_window)
+        m_window->hide();
 }
 
-void Shell::showWindow()
+Result<void> Shell::restart(const QString &program, const QStringList &arguments)
 {
-    request(QStringLiteral("window:show"), {}, m_tables.config.windowLabel);
+    if (m_beforeRestart)
+        m_beforeRestart();
+    if (!m_launch || !m_launch(program, arguments))
+        return Result<void>::failure(QStringLiteral("could not start %1").arg(program));
+    QCoreApplication::exit(0);
+    return Result<void>::success();
 }

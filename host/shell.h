@@ -3,81 +3,56 @@
 #include "host/config.h"
 #include "host/result.h"
 
-#include <QHash>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QWindow>
 
 #include <functional>
 
-// The result of a shell operation: done (with an optional value), or refused/failed with a text.
-using ShellReply = Result<QJsonValue>;
-
-// The shell services the front end and the view may use. Every operation is checked against the
-// page's permission grant; anything outside it is refused. The window operations act on the
-// window labelled in the grant.
+// The few services of the desktop the front end uses: who this program is, opening a link in the
+// default browser, hiding the main window, and the restart into an update. The view is compiled
+// in and loads nothing from outside; what a URL may lead to is the one thing guarded here.
 class Shell : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString applicationVersion READ applicationVersion CONSTANT)
-    Q_PROPERTY(QString displayName READ displayName CONSTANT)
 public:
-    Shell(ConfigTables tables, QObject *parent = nullptr);
+    explicit Shell(const AppConfig &config, QObject *parent = nullptr);
 
-    // Generic entry: "service:operation" with JSON arguments. Refused unless granted, or when the
-    // caller is not the granted window.
-    ShellReply request(const QString &operation, const QJsonObject &args = {}, const QString &callerLabel = {});
+    QString applicationVersion() const { return m_version; }
+    QString displayName() const { return m_displayName; }
 
-    // Typed conveniences used by the front end; each goes through request().
-    QString applicationVersion() const;
-    QString displayName() const;
-    Q_INVOKABLE bool openUrl(const QString &url); // false when refused or the opener failed
-    Q_INVOKABLE void hideWindow();
-    Q_INVOKABLE void showWindow();
+    // Opens a mailto, tel, http or https URL (the last two with a host) in the default handler.
+    // Anything else is refused, logged and never reaches the opener.
+    Result<void> openUrl(const QString &url) const;
 
+    // The window the view lives in; hideWindow does nothing before there is one.
     void setMainWindow(QWindow *window);
     QWindow *mainWindow() const { return m_window; }
+    void hideWindow();
 
-    // Who opens URLs (the default browser); tests record instead.
+    // Lets go of what the successor must find free (setBeforeRestart), starts `program` with
+    // `arguments` and ends this program with status 0. When the successor cannot be started the
+    // failure says so and this program runs on.
+    Result<void> restart(const QString &program, const QStringList &arguments);
+    // Run first by restart(): the host lets go of the lock that keeps the program to one running
+    // copy, which the successor would otherwise find taken.
+    void setBeforeRestart(std::function<void()> hook) { m_beforeRestart = std::move(hook); }
+
+    // Who opens URLs (the desktop's default handler) and who starts the successor (a detached
+    // process); tests record instead.
     using UrlOpener = std::function<bool(const QUrl &)>;
     void setUrlOpener(UrlOpener opener) { m_opener = std::move(opener); }
-
-    // Process service: exit and restart.
-    using ProcessHandler = std::function<void(int exitCode, bool restart)>;
-    void setProcessHandler(ProcessHandler handler) { m_process = std::move(handler); }
-    // Run just before the program starts its successor, by whoever starts it (the process service
-    // or the update service): lets go of what the successor must find free, such as the lock
-    // that keeps the program to one running copy.
-    void setBeforeRestart(std::function<void()> hook) { m_beforeRestart = std::move(hook); }
-    void beforeRestart() const
-    {
-        if (m_beforeRestart)
-            m_beforeRestart();
-    }
-
-    // Services living elsewhere (the update service) answer their granted operations here; a
-    // handler never widens the grant.
-    using OperationHandler = std::function<ShellReply(const QJsonObject &args)>;
-    void setOperationHandler(const QString &operation, OperationHandler handler);
-
-    const ConfigTables &tables() const { return m_tables; }
-
-signals:
-    void operationRefused(const QString &operation, const QString &reason);
+    using Launcher = std::function<bool(const QString &program, const QStringList &arguments)>;
+    void setLauncher(Launcher launcher) { m_launch = std::move(launcher); }
 
 private:
-    ShellReply refuse(const QString &operation, const QString &reason);
-    ShellReply perform(const QString &operation, const QJsonObject &args);
-    ShellReply openUrlOperation(const QJsonObject &args);
-
-    ConfigTables m_tables;
-    QHash<QString, OperationHandler> m_handlers;
+    QString m_version;
+    QString m_displayName;
     QPointer<QWindow> m_window;
     UrlOpener m_opener;
-    ProcessHandler m_process;
+    Launcher m_launch;
     std::function<void()> m_beforeRestart;
 };

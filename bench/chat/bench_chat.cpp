@@ -19,9 +19,7 @@
 #include "commands/commanddispatcher.h"
 #include "fakechatserver.h"
 #include "fakeobsserver.h"
-#include "host/commandchannel.h"
 #include "host/osactions.h"
-#include "host/sessionstore.h"
 #include "obs/obsclient.h"
 
 #include <QCoreApplication>
@@ -29,7 +27,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <QWebSocket>
@@ -187,12 +184,9 @@ int runInProcess(const QStringList &args)
             .arg(double(bytes) / lines, 0, 'f', 0)
             .arg(double(tagBytes) / lines, 0, 'f', 0));
 
-    QTemporaryDir data;
-    SessionStore store(QStringLiteral("com.kestrap.link.bench"), data.path());
     OsActions os;
-    CommandChannel channel(&store, &os);
     ObsClient obs; // not connected: every OBS call fails at once with "Not connected"
-    CommandDispatcher dispatcher(obs, channel, Clock::system());
+    CommandDispatcher dispatcher(obs, os, Clock::system());
     QString lastEntry;
     QObject::connect(&dispatcher, &CommandDispatcher::logged, [&](const QString &text) { lastEntry = text; });
 
@@ -423,12 +417,9 @@ QCoro::Task<> startListening(QCoreApplication *app, ObsClient *obs, CommandDispa
 
 int runEndToEnd(QCoreApplication &app, const QStringList &args)
 {
-    QTemporaryDir data;
-    SessionStore store(QStringLiteral("com.kestrap.link.bench"), data.path());
     OsActions os;
-    CommandChannel channel(&store, &os);
     ObsClient obs;
-    CommandDispatcher dispatcher(obs, channel, Clock::system());
+    CommandDispatcher dispatcher(obs, os, Clock::system());
     std::unique_ptr<ChatListener> listener;
 
     // The dispatcher logs "Scene switch requested" just before it sends the OBS request: the

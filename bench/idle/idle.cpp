@@ -5,7 +5,6 @@
 //   kestrap-bench-idle [seconds]          default 600
 //   kestrap-bench-idle --peers            (internal) serves the fakes and prints their URLs
 
-#include "host/commandchannel.h"
 #include "host/config.h"
 #include "fakechatserver.h"
 #include "fakecloudserver.h"
@@ -71,10 +70,9 @@ int main(int argc, char **argv)
     store.save(Session{QStringLiteral("bench"), QStringLiteral("123456"), QStringLiteral("benchchannel"),
         QStringLiteral("srv-bench"), QStringLiteral("tok-bench"), QStringLiteral("twitch")});
     OsActions os;
-    CommandChannel channel(&store, &os);
-    Shell shell(ConfigTables{config, defaultPermissionGrant(config.windowLabel)});
+    Shell shell(config);
 
-    FrontEnd frontEnd(config, &channel, &shell); // the real clock
+    FrontEnd frontEnd(config, store, os, &shell); // the real clock
     frontEnd.start();
     LinkController *c = frontEnd.controller.get();
 

@@ -98,19 +98,19 @@ int main(int argc, char **argv)
 
     const QStringList peers = qEnvironmentVariable("KESTRAP_BENCH_PEERS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
     ConfigBuilder builder = [peers] {
-        ConfigTables tables = buildConfigTables();
+        AppConfig config = buildAppConfig();
         // A test program asks no update service: nothing it does may leave this machine.
-        tables.config.updateEndpoint = QUrl();
-        tables.config.dataDirOverride = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/com.kestrap.link");
+        config.updateEndpoint = QUrl();
+        config.dataDirOverride = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/com.kestrap.link");
         if (peers.size() == 3) {
-            tables.config.obsUrl = QUrl(peers.at(0));
-            tables.config.cloudApiBaseUrl = QUrl(peers.at(1));
-            tables.config.chatEndpoint = QUrl(peers.at(2));
-            SessionStore(tables.config.identifier, tables.config.dataDirOverride)
+            config.obsUrl = QUrl(peers.at(0));
+            config.cloudApiBaseUrl = QUrl(peers.at(1));
+            config.chatEndpoint = QUrl(peers.at(2));
+            SessionStore(config.identifier, config.dataDirOverride)
                 .save(Session{QStringLiteral("bench"), QStringLiteral("123456"), QStringLiteral("benchchannel"),
                     QStringLiteral("srv-bench"), QStringLiteral("tok-bench"), QStringLiteral("twitch")});
         }
-        return tables;
+        return config;
     };
     PageFactory page = [hideAfter](HostServices &services) {
         loadFrontEnd(services);

@@ -29,7 +29,6 @@
 #include "fakechatserver.h"
 #include "fakecloudserver.h"
 #include "fakeobsserver.h"
-#include "host/commandchannel.h"
 #include "host/config.h"
 #include "host/osactions.h"
 #include "host/session.h"
@@ -85,9 +84,8 @@ int runFrontEnd(const QStringList &args)
     store.save(Session{Password, QStringLiteral("123456"), Channel, QStringLiteral("srv-soak"),
         QStringLiteral("tok-soak"), QStringLiteral("twitch")});
     OsActions os;
-    CommandChannel channel(&store, &os);
-    Shell shell(ConfigTables{config, defaultPermissionGrant(config.windowLabel)});
-    FrontEnd frontEnd(config, &channel, &shell);
+    Shell shell(config);
+    FrontEnd frontEnd(config, store, os, &shell);
     frontEnd.start();
     std::printf("started\n");
     std::fflush(stdout);

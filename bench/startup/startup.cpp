@@ -74,10 +74,10 @@ int main(int argc, char **argv)
         });
     };
     // The benchmark asks no update service: nothing it does may leave this machine.
-    ConfigBuilder config = [] {
-        ConfigTables tables = buildConfigTables();
-        tables.config.updateEndpoint = QUrl();
-        return tables;
+    ConfigBuilder builder = [] {
+        AppConfig config = buildAppConfig();
+        config.updateEndpoint = QUrl();
+        return config;
     };
-    return runHost(argc, argv, config, page, QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml")));
+    return runHost(argc, argv, builder, page, QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml")));
 }

@@ -2,7 +2,7 @@
 
 #include "clock/clock.h"
 #include "commands/logging.h"
-#include "host/commandchannel.h"
+#include "host/systemactions.h"
 #include "obs/obsclient.h"
 
 #include <QJsonArray>
@@ -35,10 +35,10 @@ struct NoSceneList : std::runtime_error
 
 } // namespace
 
-CommandDispatcher::CommandDispatcher(ObsClient &obs, CommandChannel &channel, Clock &clock, QObject *parent)
+CommandDispatcher::CommandDispatcher(ObsClient &obs, SystemActions &system, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_obs(obs)
-    , m_channel(channel)
+    , m_system(system)
     , m_clock(clock)
 {
 }
@@ -173,23 +173,23 @@ QCoro::Task<> CommandDispatcher::runStreamRequest(
 void CommandDispatcher::openObs()
 {
     log(QStringLiteral("Launch OBS requested"), Incoming);
-    const CommandReply reply = m_channel.invoke(QStringLiteral("launch_obs"));
-    if (reply.ok)
+    const Result<void> launched = m_system.launchObs();
+    if (launched.ok)
         log(QStringLiteral("OBS launch started"), Success);
     else
-        log(QStringLiteral("Error launching OBS: ") + reply.error, Error);
+        log(QStringLiteral("Error launching OBS: ") + launched.error, Error);
 }
 
 void CommandDispatcher::scheduleShutdown()
 {
     log(QStringLiteral("Shutdown requested from your stream controls"), Error);
-    // Bound to the host's channel, not to this object: nothing on the front end may call the
-    // shutdown off once it has been asked for. Its failure is still reported while we live.
+    // Bound to the host's system actions, not to this object: nothing on the front end may call
+    // the shutdown off once it has been asked for. Its failure is still reported while we live.
     QPointer<CommandDispatcher> self(this);
-    CommandChannel *channel = &m_channel;
-    m_clock.singleShot(ShutdownDelay, channel, [channel, self] {
-        const CommandReply reply = channel->invoke(QStringLiteral("shutdown_pc"));
-        if (!reply.ok && self)
-            self->log(QStringLiteral("Error shutting down: ") + reply.error, QStringLiteral("error"));
+    SystemActions *system = &m_system;
+    m_clock.singleShot(ShutdownDelay, system, [system, self] {
+        const Result<void> done = system->shutdownPc();
+        if (!done.ok && self)
+            self->log(QStringLiteral("Error shutting down: ") + done.error, QStringLiteral("error"));
     });
 }

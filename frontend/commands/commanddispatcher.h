@@ -9,8 +9,8 @@
 #include <chrono>
 
 class Clock;
-class CommandChannel;
 class ObsClient;
+class SystemActions;
 
 // Carries out the command texts that arrive from the chat and from the cloud queue. It keeps no
 // state of its own: it works through OBS and the host and reports each step as a log entry.
@@ -28,8 +28,8 @@ public:
     static constexpr QStringView StartStream = u"#KestrapLink_Cmd: StartStream";
     static constexpr QStringView StopStream = u"#KestrapLink_Cmd: StopStream";
 
-    // obs, channel and clock must outlive the dispatcher.
-    CommandDispatcher(ObsClient &obs, CommandChannel &channel, Clock &clock, QObject *parent = nullptr);
+    // obs, system and clock must outlive the dispatcher.
+    CommandDispatcher(ObsClient &obs, SystemActions &system, Clock &clock, QObject *parent = nullptr);
 
     // Completes when the command's work is done (a shutdown: once it is scheduled). Given text it
     // never fails; any other JSON value fails at once with std::invalid_argument and logs nothing,
@@ -50,6 +50,6 @@ private:
     void log(const QString &text, const QString &type);
 
     ObsClient &m_obs;
-    CommandChannel &m_channel;
+    SystemActions &m_system;
     Clock &m_clock;
 };

@@ -1,11 +1,26 @@
 #include "controller/frontend.h"
 
+#include "host/shell.h"
 #include "host/update/selfupdater.h"
 
-FrontEnd::FrontEnd(const AppConfig &config, CommandChannel *commands, Shell *shell, Clock &clock)
+namespace {
+
+std::unique_ptr<UpdateService> makeUpdateService(const AppConfig &config, Shell *shell)
+{
+    SelfUpdater::Options options;
+    if (shell)
+        options.restart = [shell](const QString &program, const QStringList &arguments) {
+            return shell->restart(program, arguments);
+        };
+    return std::make_unique<SelfUpdater>(config, std::move(options));
+}
+
+} // namespace
+
+FrontEnd::FrontEnd(const AppConfig &config, SessionStorage &sessions, SystemActions &system, Shell *shell, Clock &clock)
     : obs(std::make_unique<ObsClient>())
-    , controller(std::make_unique<LinkController>(*obs, *commands, shell, config, clock))
-    , updateService(std::make_unique<SelfUpdater>(config, shell))
+    , controller(std::make_unique<LinkController>(*obs, sessions, system, shell, config, clock))
+    , updateService(makeUpdateService(config, shell))
     , updater(std::make_unique<Updater>(updateService.get(), controller->activityLog(), clock))
 {
     obs->setClock(clock);

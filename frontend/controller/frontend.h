@@ -7,8 +7,9 @@
 
 #include <memory>
 
-class CommandChannel;
+class SessionStorage;
 class Shell;
+class SystemActions;
 struct AppConfig;
 
 // The front end as the page creates it: the one ObsClient, the one LinkController and the page's
@@ -16,8 +17,10 @@ struct AppConfig;
 // destruction ends every user before what it uses.
 struct FrontEnd
 {
-    // commands, shell and clock must outlive the front end.
-    FrontEnd(const AppConfig &config, CommandChannel *commands, Shell *shell, Clock &clock = Clock::system());
+    // sessions, system, shell and clock must outlive the front end. Without a shell there is no
+    // version to show, no browser to open and no restart into an update.
+    FrontEnd(const AppConfig &config, SessionStorage &sessions, SystemActions &system, Shell *shell,
+        Clock &clock = Clock::system());
 
     // Asks the shell for the version, starts the silent update check and runs the start-up
     // restore.

@@ -2,10 +2,11 @@
 
 #include "clock/clock.h"
 #include "controller/logging.h"
-#include "host/commandchannel.h"
 #include "host/config.h"
 #include "host/session.h"
+#include "host/sessionstorage.h"
 #include "host/shell.h"
+#include "host/systemactions.h"
 #include "obs/obsclient.h"
 #include "relay/knowninputstore.h"
 
@@ -21,26 +22,19 @@ QJsonObject identification()
     return object;
 }
 
-// (Brace lists stay out of coroutine bodies: GCC 12 miscompiles them there.)
-ShellReply openInBrowser(Shell *shell, const QString &url)
-{
-    QJsonObject args;
-    args.insert(QStringLiteral("url"), url);
-    return shell->request(QStringLiteral("opener:open-url"), args, shell->tables().config.windowLabel);
-}
 } // namespace
 
-LinkController::LinkController(
-    ObsClient &obs, CommandChannel &commands, Shell *shell, const AppConfig &config, Clock &clock, QObject *parent)
+LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemActions &system, Shell *shell,
+    const AppConfig &config, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_obs(obs)
-    , m_commands(commands)
+    , m_sessions(sessions)
     , m_shell(shell)
     , m_clock(clock)
     , m_obsUrl(config.obsUrl)
     , m_dashboardBaseUrl(config.dashboardBaseUrl)
     , m_api(config.cloudApiBaseUrl)
-    , m_dispatcher(obs, commands, clock)
+    , m_dispatcher(obs, system, clock)
     , m_chat(config.chatEndpoint, m_dispatcher, [this] { return m_platform; })
     , m_liveness(m_api, obs, clock, [this](QJsonValue command) { return m_dispatcher.dispatchCommand(command); })
     , m_pairing(m_api, clock)
@@ -241,16 +235,7 @@ void LinkController::addLogEntry(const QString &text, const QString &type)
 
 // --- sessions and helpers -------------------------------------------------------------------
 
-QString LinkController::saveSession(const QJsonObject &session)
-{
-    const CommandReply reply =
-        m_commands.invoke(QStringLiteral("save_session"), {{QStringLiteral("session"), session}});
-    if (reply.ok)
-        return QString();
-    return reply.error.isNull() ? QStringLiteral("") : reply.error;
-}
-
-QString LinkController::saveLinkedSession(const QString &obsPassword, const QString &pairingCode)
+Result<void> LinkController::saveLinkedSession(const QString &obsPassword, const QString &pairingCode)
 {
     Session session;
     session.obs_password = obsPassword;
@@ -261,12 +246,12 @@ QString LinkController::saveLinkedSession(const QString &obsPassword, const QStr
         session.link_token = m_credentials->linkToken;
     }
     session.platform = m_platform;
-    return saveSession(session.toJson());
+    return m_sessions.save(session);
 }
 
-QString LinkController::saveUnlinkedSession(const QString &obsPassword)
+Result<void> LinkController::saveUnlinkedSession(const QString &obsPassword)
 {
-    return saveSession(Session::unlinked(obsPassword).toJson());
+    return m_sessions.save(Session::unlinked(obsPassword));
 }
 
 void LinkController::listenToChat(const QString &channel)
@@ -319,14 +304,14 @@ void LinkController::expireLink()
 QCoro::Task<> LinkController::restoreSession()
 {
     const auto alive = m_lifetime.watch();
-    const CommandReply loaded = m_commands.invoke(QStringLiteral("load_session"));
-    const Result<Session> read = loaded.ok ? Session::fromJson(loaded.value) : loaded.failedAs<Session>();
-    if (!read.ok || !read.value.holdsLink()) {
+    // A Session that cannot be read is left where it is, as if there were none.
+    const Result<std::optional<Session>> loaded = m_sessions.load();
+    if (!loaded.ok || !loaded.value || !loaded.value->holdsLink()) {
         setScreen(Screen::Obs);
         co_return;
     }
 
-    const Session session = read.value;
+    const Session session = *loaded.value;
     const QString storedPassword = session.obs_password;
     const QString platform = session.platform.value_or(QString());
     setCredentials(LinkCredentials{*session.server_id, *session.link_token});
@@ -410,7 +395,7 @@ QCoro::Task<> LinkController::connectObsTask()
     if (!alive)
         co_return;
 
-    QString saveError;
+    Result<void> saved;
     if (m_credentials && !m_channel.isEmpty()) {
         const bool linkAlive = co_await resumeLink(m_channel);
         if (!alive || !linkAlive)
@@ -418,15 +403,15 @@ QCoro::Task<> LinkController::connectObsTask()
         setNoticeText(QString());
         addLogEntry(QStringLiteral("Resumed link to #") + m_channel, QStringLiteral("success"));
         setScreen(Screen::Connected);
-        saveError = saveLinkedSession(password, setupCode);
+        saved = saveLinkedSession(password, setupCode);
     } else {
         setScreen(Screen::Pairing);
-        saveError = saveUnlinkedSession(password);
+        saved = saveUnlinkedSession(password);
     }
     // OBS is connected and the screen has moved on; a failed save must not read as an OBS
     // failure, but the user should know this setup will not survive a restart.
-    if (!saveError.isNull()) {
-        const QString text = QStringLiteral("Could not save this setup: ") + saveError;
+    if (!saved.ok) {
+        const QString text = QStringLiteral("Could not save this setup: ") + saved.error;
         setErrorText(text);
         addLogEntry(text, QStringLiteral("error"));
     }
@@ -536,7 +521,7 @@ QCoro::Task<> LinkController::endLinkTask(StoredSession stored)
     setNoticeText(QString());
     m_log.clear();
     if (stored == ForgetStoredSession)
-        m_commands.invoke(QStringLiteral("clear_session")); // a failure keeps the stored Session
+        m_sessions.clear(); // a failure keeps the stored Session
     m_suppression.endLater();
 }
 
@@ -581,7 +566,7 @@ QCoro::Task<> LinkController::startSignInTask()
     const PairingResult result = co_await m_pairing.signIn([shell](const QString &url) -> std::optional<QString> {
         if (!shell)
             return QString();
-        const ShellReply opened = openInBrowser(shell, url);
+        const Result<void> opened = shell->openUrl(url);
         if (opened.ok)
             return std::nullopt;
         return opened.error;
@@ -645,9 +630,9 @@ QCoro::Task<std::optional<QString>> LinkController::establishLink(
         co_return std::nullopt;
 
     setScreen(Screen::Connected);
-    const QString error = saveLinkedSession(m_obsPassword, pairingCode);
-    if (!error.isNull())
-        co_return error;
+    const Result<void> saved = saveLinkedSession(m_obsPassword, pairingCode);
+    if (!saved.ok)
+        co_return saved.error;
     co_return std::nullopt;
 }
 

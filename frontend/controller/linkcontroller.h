@@ -15,6 +15,7 @@
 #include "controller/activitylog.h"
 #include "controller/reconnectcountdown.h"
 #include "controller/relayrefreshtick.h"
+#include "host/result.h"
 #include "relay/relaycard.h"
 
 #include <QCoroTask>
@@ -30,9 +31,10 @@
 #include <optional>
 
 class Clock;
-class CommandChannel;
 class ObsClient;
+class SessionStorage;
 class Shell;
+class SystemActions;
 struct AppConfig;
 
 class LinkController : public QObject
@@ -72,10 +74,10 @@ public:
     // Crash alerts stay quiet this long after one of the user's ending actions.
     static constexpr std::chrono::milliseconds SuppressionAfterAction = ActionSuppression::After;
 
-    // obs, commands, shell and clock must outlive the controller. config supplies the OBS address,
-    // the two base URLs and the chat endpoint.
-    LinkController(ObsClient &obs, CommandChannel &commands, Shell *shell, const AppConfig &config, Clock &clock,
-        QObject *parent = nullptr);
+    // obs, sessions, system, shell and clock must outlive the controller. config supplies the OBS
+    // address, the two base URLs and the chat endpoint.
+    LinkController(ObsClient &obs, SessionStorage &sessions, SystemActions &system, Shell *shell,
+        const AppConfig &config, Clock &clock, QObject *parent = nullptr);
     ~LinkController() override;
 
     // Start-up: the application version, then the restore of the stored Session.
@@ -190,13 +192,12 @@ private:
     // service refused the link (its expired-link procedure has run by then).
     QCoro::Task<bool> resumeLink(QString channel);
     QCoro::Task<std::optional<QString>> establishLink(LinkGrant grant, QString successText, QString pairingCode);
-    // Session saves in the two shapes; each returns the host's error text, null on success.
-    QString saveLinkedSession(const QString &obsPassword, const QString &pairingCode);
-    QString saveUnlinkedSession(const QString &obsPassword);
-    QString saveSession(const QJsonObject &session);
+    // Session saves in the two shapes; a failure carries the storage's own text.
+    Result<void> saveLinkedSession(const QString &obsPassword, const QString &pairingCode);
+    Result<void> saveUnlinkedSession(const QString &obsPassword);
 
     ObsClient &m_obs;
-    CommandChannel &m_commands;
+    SessionStorage &m_sessions;
     Shell *m_shell;
     Clock &m_clock;
     QUrl m_obsUrl;

@@ -14,7 +14,7 @@
 namespace {
 
 // Ties the front end's lifetime to the engine: it goes when the page goes, before the host's
-// shell and command channel that it uses.
+// services that it uses.
 class FrontEndHolder : public QObject
 {
 public:
@@ -47,7 +47,8 @@ void loadFrontEnd(HostServices &services)
 {
     loadViewFonts();
     auto *holder = new FrontEndHolder(
-        std::make_unique<FrontEnd>(services.tables->config, services.channel, services.shell), services.engine);
+        std::make_unique<FrontEnd>(*services.config, *services.sessions, *services.system, services.shell),
+        services.engine);
     LinkController *controller = holder->frontEnd()->controller.get();
     FrontEndView::attach(services.engine, controller, holder->frontEnd()->updater.get());
     // What the streamer must not miss reaches the desktop while the window is out of sight.

@@ -1,6 +1,5 @@
 #include "host/update/selfupdater.h"
 
-#include "host/shell.h"
 #include "host/update/minisign.h"
 
 #include <QCoreApplication>
@@ -14,11 +13,6 @@ Q_LOGGING_CATEGORY(lcUpdate, "kestrap.update")
 
 namespace {
 
-const QString kCheck = QStringLiteral("updater:check");
-const QString kDownloadAndInstall = QStringLiteral("updater:download-and-install");
-const QString kRestart = QStringLiteral("process:restart");
-const QString kExit = QStringLiteral("process:exit");
-
 bool isSuccess(int status)
 {
     return status >= 200 && status <= 299;
@@ -26,15 +20,9 @@ bool isSuccess(int status)
 
 } // namespace
 
-SelfUpdater::SelfUpdater(const AppConfig &config, Shell *shell, QObject *parent)
-    : SelfUpdater(config, shell, Options{}, parent)
-{
-}
-
-SelfUpdater::SelfUpdater(const AppConfig &config, Shell *shell, Options options, QObject *parent)
+SelfUpdater::SelfUpdater(AppConfig config, Options options, QObject *parent)
     : UpdateService(parent)
-    , m_config(config)
-    , m_shell(shell)
+    , m_config(std::move(config))
     , m_options(std::move(options))
     , m_nam(new QNetworkAccessManager(this))
 {
@@ -46,17 +34,12 @@ SelfUpdater::SelfUpdater(const AppConfig &config, Shell *shell, Options options,
         m_options.arguments = QCoreApplication::arguments().mid(1);
     if (m_options.runningVersion.isEmpty())
         m_options.runningVersion = m_config.version;
-    if (!m_options.launch)
-        m_options.launch = [](const QString &program, const QStringList &arguments) {
-            return QProcess::startDetached(program, arguments);
-        };
 #if defined(Q_OS_MACOS)
     if (!m_options.install.runAdminScript)
         m_options.install.runAdminScript = [](const QString &script) {
             return QProcess::execute(QStringLiteral("osascript"), {QStringLiteral("-e"), script}) == 0;
         };
 #endif
-    registerHandlers();
     // What an install cut short left beside the bundle goes now, not only at the next install.
     try {
         removeInstallLeftovers(locateInstalledBundle(m_options.executablePath).path);
@@ -67,11 +50,6 @@ SelfUpdater::SelfUpdater(const AppConfig &config, Shell *shell, Options options,
 
 SelfUpdater::~SelfUpdater()
 {
-    if (m_shell) {
-        m_shell->setOperationHandler(kCheck, nullptr);
-        m_shell->setOperationHandler(kDownloadAndInstall, nullptr);
-        m_shell->setOperationHandler(kRestart, nullptr);
-    }
     // Waiters on these replies are coroutines of an owner that goes with us; none may resume
     // into a half-destroyed object.
     const auto live = m_live;
@@ -80,44 +58,6 @@ SelfUpdater::~SelfUpdater()
         reply->abort();
         delete reply;
     }
-}
-
-void SelfUpdater::registerHandlers()
-{
-    if (!m_shell)
-        return;
-    // The shell checks the grant; the work itself runs here, since a shell reply cannot wait.
-    auto accepted = [](const QJsonObject &) { return ShellReply{true, QJsonValue::Null, {}}; };
-    m_shell->setOperationHandler(kCheck, accepted);
-    m_shell->setOperationHandler(kDownloadAndInstall, accepted);
-    // A restart starts the installed bundle's executable, which after an update may not be the
-    // file this process was started from.
-    m_shell->setOperationHandler(kRestart, [this](const QJsonObject &) {
-        QString program = m_options.executablePath;
-        try {
-            program = locateInstalledBundle(m_options.executablePath).executable;
-        } catch (const UpdateError &) {
-            // Not a bundle (a build tree): the program restarts itself in place.
-        }
-        // The new program must not find this one still holding the one-running-copy lock, or it
-        // would hand its arguments over to a process that is about to end.
-        if (m_shell)
-            m_shell->beforeRestart();
-        if (!m_options.launch(program, m_options.arguments))
-            return ShellReply{false, QJsonValue::Null, QStringLiteral("could not start %1").arg(program)};
-        if (m_shell)
-            return m_shell->request(kExit, {{QStringLiteral("code"), 0}}, m_config.windowLabel);
-        return ShellReply{true, QJsonValue::Null, {}};
-    });
-}
-
-void SelfUpdater::ask(const QString &operation)
-{
-    if (!m_shell)
-        throw UpdateError(QStringLiteral("%1 is not available in this program").arg(operation));
-    const ShellReply reply = m_shell->request(operation, {}, m_config.windowLabel);
-    if (!reply.ok)
-        throw UpdateError(reply.error);
 }
 
 QByteArray SelfUpdater::userAgent() const
@@ -152,7 +92,6 @@ InstalledBundle SelfUpdater::bundle() const
 
 QCoro::Task<std::optional<UpdateRelease>> SelfUpdater::check()
 {
-    ask(kCheck);
     const QUrl endpoint = m_config.updateEndpoint;
     if (!endpoint.isValid() || endpoint.scheme() != QLatin1String("https"))
         throw UpdateError(QStringLiteral("The update endpoint must be an https URL: \"%1\"").arg(endpoint.toString()));
@@ -185,7 +124,6 @@ QCoro::Task<std::optional<UpdateRelease>> SelfUpdater::check()
 
 QCoro::Task<> SelfUpdater::downloadAndInstall(UpdateRelease release, DownloadEvents onEvent)
 {
-    ask(kDownloadAndInstall);
     // Where it goes is known before a byte is fetched: a copy that cannot replace itself says so
     // at once.
     const InstalledBundle target = bundle();
@@ -263,9 +201,17 @@ QCoro::Task<> SelfUpdater::downloadAndInstall(UpdateRelease release, DownloadEve
 
 void SelfUpdater::restart()
 {
-    if (!m_shell)
-        throw UpdateError(QStringLiteral("%1 is not available in this program").arg(kRestart));
-    const ShellReply reply = m_shell->request(kRestart, {}, m_config.windowLabel);
-    if (!reply.ok)
-        throw UpdateError(reply.error);
+    if (!m_options.restart)
+        throw UpdateError(QStringLiteral("This program cannot restart itself"));
+    // A restart starts the installed bundle's executable, which after an update may not be the
+    // file this process was started from.
+    QString program = m_options.executablePath;
+    try {
+        program = bundle().executable;
+    } catch (const UpdateError &) {
+        // Not a bundle (a build tree): the program restarts itself in place.
+    }
+    const Result<void> restarted = m_options.restart(program, m_options.arguments);
+    if (!restarted.ok)
+        throw UpdateError(restarted.error);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/config.h"
+#include "host/result.h"
 #include "host/update/installer.h"
 #include "host/update/updateservice.h"
 
@@ -13,16 +14,19 @@
 #include <optional>
 
 class QNetworkReply;
-class Shell;
 
 // The update service: checks the configured endpoint, downloads the archive with progress,
-// checks its minisign signature, installs it over the running bundle and restarts into it. The
-// page's grant is asked through the shell before every operation; the shell's restart starts
-// the installed bundle's executable.
+// checks its minisign signature, installs it over the running bundle and restarts into it
+// through the restart entry the host gave it.
 class SelfUpdater : public UpdateService
 {
     Q_OBJECT
 public:
+    // The host's one way to hand over to a successor: lets go of what the successor must find
+    // free, starts `program` with `arguments` and ends this program; fails when the successor
+    // could not be started.
+    using RestartEntry = std::function<Result<void>(const QString &program, const QStringList &arguments)>;
+
     struct Options
     {
         QString runningVersion; // empty: the configuration's version
@@ -33,30 +37,27 @@ public:
         std::optional<QSslConfiguration> ssl; // tests trust their own CA here
         qint64 maxDownloadBytes = qint64(1) * 1024 * 1024 * 1024;
         InstallOptions install;
-        // Starts a program without waiting for it; false when it could not be started.
-        std::function<bool(const QString &program, const QStringList &arguments)> launch;
+        // Unset: this program cannot restart itself, and restart() says so.
+        RestartEntry restart;
     };
 
-    SelfUpdater(const AppConfig &config, Shell *shell, Options options, QObject *parent = nullptr);
-    SelfUpdater(const AppConfig &config, Shell *shell, QObject *parent = nullptr);
+    SelfUpdater(AppConfig config, Options options, QObject *parent = nullptr);
     ~SelfUpdater() override;
 
     QCoro::Task<std::optional<UpdateRelease>> check() override;
     QCoro::Task<> downloadAndInstall(UpdateRelease release, DownloadEvents onEvent) override;
+    // Hands over to the installed bundle's executable, with the arguments this program had.
     void restart() override;
 
     // The User-Agent of every request.
     QByteArray userAgent() const;
 
 private:
-    void ask(const QString &operation);
     QNetworkReply *get(const QUrl &url, const QByteArray &accept);
     void forget(QNetworkReply *reply);
-    void registerHandlers();
     InstalledBundle bundle() const;
 
     AppConfig m_config;
-    QPointer<Shell> m_shell;
     Options m_options;
     QNetworkAccessManager *m_nam;
     QSet<QNetworkReply *> m_live;

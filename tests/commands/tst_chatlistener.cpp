@@ -3,15 +3,12 @@
 #include "fakechatserver.h"
 #include "fakeclock.h"
 #include "fakeobsserver.h"
-#include "host/commandchannel.h"
-#include "host/osactions.h"
-#include "host/sessionstore.h"
+#include "fakesystemactions.h"
 #include "obs/obsclient.h"
 
 #include <QCoroTask>
 #include <QRegularExpression>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
 
@@ -70,10 +67,8 @@ int countOf(const QList<LogEntry> &entries, const QString &text)
 // A listener wired to a real dispatcher, a fake chat server and a fake OBS.
 struct Rig
 {
-    Rig(const QString &dataDir, FakeChatServer::Mode mode = FakeChatServer::Mode::Plain)
+    explicit Rig(FakeChatServer::Mode mode = FakeChatServer::Mode::Plain)
         : chat(mode)
-        , store(QStringLiteral("com.kestrap.link.test"), dataDir)
-        , channel(&store, &os)
     {
         QObject::connect(
             &dispatcher, &CommandDispatcher::logged, &dispatcher, [this](const QString &text, const QString &type) {
@@ -137,11 +132,9 @@ struct Rig
     FakeChatServer chat;
     FakeObsServer obs;
     ObsClient client;
-    SessionStore store;
-    OsActions os;
-    CommandChannel channel;
+    FakeSystemActions system;
     FakeClock clock;
-    CommandDispatcher dispatcher{client, channel, clock};
+    CommandDispatcher dispatcher{client, system, clock};
     QString platform = QStringLiteral("twitch");
     std::unique_ptr<ChatListener> listener;
     QList<LogEntry> entries;
@@ -152,11 +145,9 @@ class TestChatListener : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_data;
-
     std::unique_ptr<Rig> makeRig(FakeChatServer::Mode mode = FakeChatServer::Mode::Plain, bool trust = true)
     {
-        auto rig = std::make_unique<Rig>(m_data.path(), mode);
+        auto rig = std::make_unique<Rig>(mode);
         if (!rig->chat.listen())
             qWarning() << rig->chat.errorString();
         Rig *r = rig.get();
@@ -169,8 +160,6 @@ class TestChatListener : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_data.isValid()); }
-
     void logsInAndAnswersPing()
     {
         auto rig = makeRig();

@@ -1,18 +1,12 @@
 #include "commands/commanddispatcher.h"
 #include "fakeclock.h"
 #include "fakeobsserver.h"
-#include "host/commandchannel.h"
-#include "host/osactions.h"
-#include "host/sessionstore.h"
+#include "fakesystemactions.h"
 #include "obs/obsclient.h"
 
 #include <QCoroTask>
-#include <QFile>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
@@ -53,24 +47,6 @@ QString cmd(const QString &word)
     return QStringLiteral("#KestrapLink_Cmd: ") + word;
 }
 
-// Stand-ins for the tools the host starts, so no test launches OBS or powers the machine off.
-// Each records its name and arguments in record.txt next to it, using shell built-ins only.
-bool writeStandIn(const QString &dir, const QString &program)
-{
-    QFile f(dir + QLatin1Char('/') + program);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write("#!/bin/sh\nprintf '%s\\n' \"" + program.toUtf8() + " $*\" >> \"" + dir.toUtf8() + "/record.txt\"\n");
-    f.close();
-    return f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-QString readRecord(const QString &dir)
-{
-    QFile f(dir + QStringLiteral("/record.txt"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 // Runs a dispatch to its end. QCoro::waitFor never returns from a task that failed, so the
 // failure is caught here and handed back.
 std::exception_ptr finish(QCoro::Task<> task)
@@ -97,13 +73,11 @@ std::exception_ptr finish(QCoro::Task<> task)
 
 } // namespace
 
-// One dispatcher wired to a fake OBS, the real host command channel, a fake clock and a recorded
-// log; `relayChanges` counts the relay-changed reports.
+// One dispatcher wired to a fake OBS, system actions that only record, a fake clock and a
+// recorded log; `relayChanges` counts the relay-changed reports.
 struct Rig
 {
-    explicit Rig(const QString &dataDir)
-        : store(QStringLiteral("com.kestrap.link.test"), dataDir)
-        , channel(&store, &os)
+    Rig()
     {
         QObject::connect(
             &dispatcher, &CommandDispatcher::logged, &dispatcher, [this](const QString &text, const QString &type) {
@@ -136,11 +110,9 @@ struct Rig
 
     FakeObsServer obs;
     ObsClient client;
-    SessionStore store;
-    OsActions os;
-    CommandChannel channel;
+    FakeSystemActions system;
     FakeClock clock;
-    CommandDispatcher dispatcher{client, channel, clock};
+    CommandDispatcher dispatcher{client, system, clock};
     Entries entries;
     int relayChanges = 0;
 };
@@ -149,37 +121,7 @@ class TestCommandDispatcher : public QObject
 {
     Q_OBJECT
 
-private:
-    QTemporaryDir m_data;
-    QTemporaryDir m_tools; // stand-ins for obs and the shutdown tool, alone on PATH
-    QTemporaryDir m_empty; // a PATH where no tool is found
-    QByteArray m_oldPath;
-
-    void usePath(const QString &dir) { qputenv("PATH", QFile::encodeName(dir)); }
-    QString shutdownTool() const { return OsActions::shutdownInvocation().program; }
-
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_data.isValid() && m_tools.isValid() && m_empty.isValid());
-        // Never let a real shutdown tool be found: the tests' PATH holds the stand-ins only.
-        m_oldPath = qgetenv("PATH");
-        QVERIFY(!QDir::isAbsolutePath(OsActions::launchObsInvocation().program));
-        QVERIFY(!QDir::isAbsolutePath(shutdownTool()));
-        QVERIFY(writeStandIn(m_tools.path(), OsActions::launchObsInvocation().program));
-        QVERIFY(writeStandIn(m_tools.path(), shutdownTool()));
-        usePath(m_tools.path());
-        QCOMPARE(QStandardPaths::findExecutable(shutdownTool()), m_tools.path() + QLatin1Char('/') + shutdownTool());
-    }
-
-    void init()
-    {
-        usePath(m_tools.path());
-        QFile::remove(m_tools.path() + QStringLiteral("/record.txt"));
-    }
-
-    void cleanupTestCase() { qputenv("PATH", m_oldPath); }
-
     // OBS's own answers decide; the fake returns GetSceneList in OBS's order (bottom of the UI
     // list first), and addScene puts a scene at the end of the UI list.
     void sceneSwitch_data()
@@ -229,7 +171,7 @@ private slots:
         QFETCH(Entries, expected);
         QFETCH(QStringList, setRequests);
 
-        Rig rig(m_data.path());
+        Rig rig;
         for (const QString &s : extraScenes)
             rig.obs.addScene(s);
         QVERIFY(rig.connectObs());
@@ -245,7 +187,7 @@ private slots:
     {
         const QLocale before;
         QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        Rig rig(m_data.path());
+        Rig rig;
         rig.obs.addScene(QStringLiteral("intro"));
         QVERIFY(rig.connectObs());
         rig.dispatch(cmd(QStringLiteral("SceneSwitch: INTRO")));
@@ -272,7 +214,7 @@ private slots:
         QFETCH(bool, listFails);
         QFETCH(QString, expected);
 
-        Rig rig(m_data.path());
+        Rig rig;
         rig.obs.addScene(QStringLiteral("X"));
         QVERIFY(rig.connectObs());
         rig.obs.failNext(QStringLiteral("SetCurrentProgramScene"), 600, firstComment);
@@ -286,7 +228,7 @@ private slots:
 
     void obsNotConnected()
     {
-        Rig rig(m_data.path()); // the client never connects
+        Rig rig; // the client never connects
         rig.dispatch(cmd(QStringLiteral("SceneSwitch: Live")));
         rig.dispatch(cmd(QStringLiteral("StartStream")));
         rig.dispatch(cmd(QStringLiteral("StopStream")));
@@ -319,7 +261,7 @@ private slots:
         QFETCH(QString, word);
         QFETCH(bool, fail);
         QFETCH(Entries, expected);
-        Rig rig(m_data.path());
+        Rig rig;
         QVERIFY(rig.connectObs());
         if (word == QLatin1String("StopStream"))
             rig.obs.setStreamActive(true);
@@ -332,7 +274,7 @@ private slots:
 
     void relayChangedRaisesTheCounter()
     {
-        Rig rig(m_data.path());
+        Rig rig;
         rig.dispatch(cmd(QStringLiteral("RelayChanged")));
         rig.dispatch(cmd(QStringLiteral("RelayChanged")));
         QCOMPARE(rig.relayChanges, 2);
@@ -342,34 +284,28 @@ private slots:
 
     void openObs()
     {
-        Rig rig(m_data.path());
+        Rig rig;
         rig.dispatch(cmd(QStringLiteral("OpenOBS")));
         QCOMPARE(rig.entries, (Entries{incoming("Launch OBS requested"), success("OBS launch started")}));
-        const auto launch = OsActions::launchObsInvocation();
-        QTRY_COMPARE(readRecord(m_tools.path()).trimmed(),
-            (QStringList{launch.program} + launch.arguments).join(QLatin1Char(' ')));
+        QCOMPARE(rig.system.calls, QStringList{QStringLiteral("launch_obs")});
     }
 
-    void openObsToolMissing()
+    void openObsFails()
     {
-        usePath(m_empty.path());
-        Rig rig(m_data.path());
+        Rig rig;
+        rig.system.launchFailure = QStringLiteral("No such file or directory (os error 2)");
         rig.dispatch(cmd(QStringLiteral("OpenOBS")));
-        QCOMPARE(rig.entries.size(), 2);
-        QCOMPARE(rig.entries[0], incoming("Launch OBS requested"));
-        QCOMPARE(rig.entries[1].type, QStringLiteral("error"));
-        QVERIFY2(QRegularExpression(QStringLiteral("^Error launching OBS: \\S.* \\(os error \\d+\\)$"))
-                     .match(rig.entries[1].text)
-                     .hasMatch(),
-            qPrintable(rig.entries[1].text));
+        QCOMPARE(rig.entries,
+            (Entries{incoming("Launch OBS requested"),
+                error("Error launching OBS: No such file or directory (os error 2)")}));
+        QCOMPARE(rig.system.calls, QStringList{QStringLiteral("launch_obs")});
     }
 
     // The request is logged at once, the dispatch completes at once, and the host is asked one
     // second later, after a command that came in between has run.
     void shutdownRunsOneSecondLater()
     {
-        QCOMPARE(QStandardPaths::findExecutable(shutdownTool()), m_tools.path() + QLatin1Char('/') + shutdownTool());
-        Rig rig(m_data.path());
+        Rig rig;
         QVERIFY(rig.connectObs());
 
         auto task = rig.dispatcher.dispatchCommand(cmd(QStringLiteral("ShutdownPC")));
@@ -379,12 +315,10 @@ private slots:
         rig.dispatch(cmd(QStringLiteral("StartStream")));
         QCOMPARE(rig.entries.size(), 3);
         rig.clock.advance(std::chrono::milliseconds(999));
-        QVERIFY(readRecord(m_tools.path()).isEmpty());
+        QVERIFY(rig.system.calls.isEmpty());
 
         rig.clock.advance(std::chrono::milliseconds(1));
-        const auto shutdown = OsActions::shutdownInvocation();
-        const QString expected = (QStringList{shutdown.program} + shutdown.arguments).join(QLatin1Char(' '));
-        QTRY_COMPARE(readRecord(m_tools.path()).trimmed(), expected);
+        QCOMPARE(rig.system.calls, QStringList{QStringLiteral("shutdown_pc")});
         // Success adds nothing to the log.
         QCOMPARE(rig.entries,
             (Entries{error("Shutdown requested from your stream controls"), incoming("Start stream requested"),
@@ -395,31 +329,25 @@ private slots:
     // dispatcher that scheduled it.
     void shutdownSurvivesTheDispatcher()
     {
-        SessionStore store(QStringLiteral("com.kestrap.link.test"), m_data.path());
-        OsActions os;
-        CommandChannel channel(&store, &os);
+        FakeSystemActions system;
         ObsClient client;
         FakeClock clock;
-        auto *dispatcher = new CommandDispatcher(client, channel, clock);
+        auto *dispatcher = new CommandDispatcher(client, system, clock);
         QVERIFY(!finish(dispatcher->dispatchCommand(cmd(QStringLiteral("ShutdownPC")))));
         delete dispatcher;
         clock.advance(CommandDispatcher::ShutdownDelay);
-        QTRY_VERIFY(!readRecord(m_tools.path()).isEmpty());
+        QCOMPARE(system.calls, QStringList{QStringLiteral("shutdown_pc")});
     }
 
-    void shutdownToolMissing()
+    void shutdownFails()
     {
-        usePath(m_empty.path());
-        Rig rig(m_data.path());
+        Rig rig;
+        rig.system.shutdownFailure = QStringLiteral("Permission denied (os error 13)");
         rig.dispatch(cmd(QStringLiteral("ShutdownPC")));
         rig.clock.advance(CommandDispatcher::ShutdownDelay);
-        QTRY_COMPARE(rig.entries.size(), 2);
-        QCOMPARE(rig.entries[0], error("Shutdown requested from your stream controls"));
-        QCOMPARE(rig.entries[1].type, QStringLiteral("error"));
-        QVERIFY2(QRegularExpression(QStringLiteral("^Error shutting down: \\S.* \\(os error \\d+\\)$"))
-                     .match(rig.entries[1].text)
-                     .hasMatch(),
-            qPrintable(rig.entries[1].text));
+        QCOMPARE(rig.entries,
+            (Entries{error("Shutdown requested from your stream controls"),
+                error("Error shutting down: Permission denied (os error 13)")}));
     }
 
     void textsThatMatchNothing_data()
@@ -439,7 +367,7 @@ private slots:
     void textsThatMatchNothing()
     {
         QFETCH(QString, text);
-        Rig rig(m_data.path());
+        Rig rig;
         QVERIFY(rig.connectObs());
         const qsizetype before = rig.obs.requests().size();
         auto task = rig.dispatcher.dispatchCommand(text);
@@ -463,7 +391,7 @@ private slots:
     void valueThatIsNotTextFails()
     {
         QFETCH(QJsonValue, value);
-        Rig rig(m_data.path());
+        Rig rig;
         auto task = rig.dispatcher.dispatchCommand(value);
         QVERIFY(task.isReady()); // fails at once
         const std::exception_ptr failure = finish(std::move(task));

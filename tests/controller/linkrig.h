@@ -1,7 +1,8 @@
 #pragma once
 
-// A whole front end wired to a fake OBS, a fake cloud service and a fake chat server, with a real
-// session file in a temporary folder. Time is a fake clock that only the test moves.
+// A whole front end wired to a fake OBS, a fake cloud service and a fake chat server, with the
+// session kept in memory and system actions that only record. Time is a fake clock that only the
+// test moves.
 
 #include "controller/activitylog.h"
 #include "controller/frontend.h"
@@ -10,11 +11,10 @@
 #include "fakeclock.h"
 #include "fakecloudserver.h"
 #include "fakeobsserver.h"
-#include "host/commandchannel.h"
+#include "fakesystemactions.h"
 #include "host/config.h"
-#include "host/osactions.h"
-#include "host/sessionstore.h"
 #include "host/shell.h"
+#include "memorysessionstorage.h"
 #include "obs/obsclient.h"
 
 #include <QCoreApplication>
@@ -23,7 +23,6 @@
 #include <QSet>
 #include <QMetaEnum>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -32,14 +31,12 @@ struct LinkRig
 {
     static constexpr qint64 Epoch = FakeClock::Epoch; // the test clock's start
 
-    QTemporaryDir dir;
     FakeObsServer obs;
     FakeCloudServer cloud;
     FakeChatServer chat;
     AppConfig config;
-    std::unique_ptr<SessionStore> store;
-    OsActions os;
-    std::unique_ptr<CommandChannel> channel;
+    MemorySessionStorage sessions;
+    FakeSystemActions system;
     std::unique_ptr<Shell> shell;
     QStringList opened; // URLs the shell was asked to open
     FakeClock clock;
@@ -56,10 +53,7 @@ struct LinkRig
         config.cloudApiBaseUrl = cloud.baseUrl();
         config.dashboardBaseUrl = QUrl(QStringLiteral("https://dashboard.invalid"));
         config.chatEndpoint = chat.url();
-        config.dataDirOverride = dir.path();
-        store = std::make_unique<SessionStore>(config.identifier, dir.path());
-        channel = std::make_unique<CommandChannel>(store.get(), &os);
-        shell = std::make_unique<Shell>(ConfigTables{config, defaultPermissionGrant(config.windowLabel)});
+        shell = std::make_unique<Shell>(config);
         shell->setUrlOpener([this](const QUrl &url) {
             opened << url.toString();
             return true;
@@ -92,7 +86,8 @@ struct LinkRig
         config.obsUrl = QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(probe.serverPort()));
     }
 
-    void storeSession(const Session &session) { QVERIFY(store->save(session).ok); }
+    // Puts a Session in storage as an earlier run would have left it; not counted as a save.
+    void storeSession(const Session &session) { sessions.stored = session; }
 
     static Session linkedSession(const QString &platform = QStringLiteral("twitch"))
     {
@@ -100,13 +95,12 @@ struct LinkRig
             QStringLiteral("srv-1"), QStringLiteral("tok-1"), platform};
     }
 
-    std::optional<Session> storedSession() const { return store->load().value; }
-    bool sessionFileExists() const { return QFile::exists(store->sessionPath()); }
+    std::optional<Session> storedSession() const { return sessions.stored; }
 
     // Builds the front end (not started).
     void make()
     {
-        frontEnd = std::make_unique<FrontEnd>(config, channel.get(), shell.get(), clock);
+        frontEnd = std::make_unique<FrontEnd>(config, sessions, system, shell.get(), clock);
         c = frontEnd->controller.get();
         c->setChatSslConfiguration(chat.clientSslConfiguration());
         // A fast automatic reconnect can end the "OBS lost" state before a poll sees it.

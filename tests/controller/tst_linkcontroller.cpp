@@ -1,5 +1,5 @@
 // The controller's flows as the user and the peers see them: screens, texts, log entries, the
-// session file, and what goes over the wire to OBS, the cloud service and the chat server.
+// stored Session, and what goes over the wire to OBS, the cloud service and the chat server.
 
 #include "crashwindowcases.h"
 #include "linkrig.h"
@@ -32,6 +32,7 @@ private slots:
     void connectFormWithoutLinkGoesToPairing();
     void connectFormResumesHeldLink();
     void connectFormSaveFailureIsNotAnObsFailure();
+    void pairingSaveFailureKeepsTheLink();
     void countdownAndRetryNow();
     void reconnectAfterObsQuits();
     void kickSendsHeartbeatPerReconnect();
@@ -84,6 +85,7 @@ void TestLinkController::restoreWithObsRunning()
     QCOMPARE(rig.obs.identifyMessages().last().value("rpcVersion").toInt(), 1);
     QVERIFY(rig.obs.identifyMessages().last().contains("authentication"));
     // The restore writes no Session.
+    QVERIFY(rig.sessions.saves.isEmpty());
     QCOMPARE(rig.storedSession(), std::optional(LinkRig::linkedSession()));
     // The command queue is polled while "connected".
     QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
@@ -193,18 +195,17 @@ void TestLinkController::restoreWithoutLink()
     LinkRig rig;
     if (session)
         rig.storeSession(*session);
-    if (loadFails) {
-        QDir().mkpath(QFileInfo(rig.store->sessionPath()).path());
-        QFile file(rig.store->sessionPath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{not json");
-    }
+    if (loadFails)
+        rig.sessions.loadFailure = QStringLiteral("expected a key in double quotation marks at line 1 column 2");
     rig.start();
     QTRY_COMPARE(rig.screen(), QStringLiteral("obs"));
     QCOMPARE(rig.c->obsPassword(), QString());
     QCOMPARE(rig.logTexts(), QStringList());
     QCOMPARE(rig.obs.identifyMessages().size(), 0);
     QCOMPARE(rig.cloud.requests().size(), 0);
+    // What could not be read is left for the user to find, not overwritten.
+    QVERIFY(rig.sessions.saves.isEmpty());
+    QCOMPARE(rig.sessions.clears, 0);
 }
 
 void TestLinkController::connectFormFailures_data()
@@ -237,7 +238,7 @@ void TestLinkController::connectFormFailures()
     QCOMPARE(rig.c->activityLog()->entries().last().type, QStringLiteral("error"));
     QCOMPARE(rig.screen(), QStringLiteral("obs"));
     QCOMPARE(rig.c->obsPassword(), QStringLiteral("wrong"));
-    QVERIFY(!rig.sessionFileExists());
+    QVERIFY(rig.sessions.saves.isEmpty());
 
     // The next submit clears the error before it tries again.
     rig.c->setObsPassword(QStringLiteral("obs-secret"));
@@ -323,29 +324,42 @@ void TestLinkController::connectFormResumesHeldLink()
 void TestLinkController::connectFormSaveFailureIsNotAnObsFailure()
 {
     LinkRig rig;
+    rig.sessions.saveFailure = QStringLiteral("File exists (os error 17)");
     rig.start();
-    QTRY_COMPARE(rig.screen(), QStringLiteral("obs"));
-    // A file where the data folder should be makes every save fail.
-    rig.store = std::make_unique<SessionStore>(rig.config.identifier, rig.dir.filePath("blocked/data"));
-    {
-        QFile blocker(rig.dir.filePath("blocked"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-    }
-    CommandChannel failing(rig.store.get(), &rig.os);
-    QVERIFY(!failing.invoke("save_session", {{"session", Session{}.toJson()}}).ok);
-    // Rebuild the front end on the failing store.
-    rig.frontEnd.reset();
-    rig.channel = std::make_unique<CommandChannel>(rig.store.get(), &rig.os);
-    rig.make();
-    rig.frontEnd->start();
     QTRY_COMPARE(rig.screen(), QStringLiteral("obs"));
     rig.c->setObsPassword(QStringLiteral("obs-secret"));
     rig.c->connectObs();
     QTRY_COMPARE(rig.screen(), QStringLiteral("pairing"));
-    QTRY_VERIFY(rig.c->errorText().startsWith(QStringLiteral("Could not save this setup: ")));
-    QVERIFY(!rig.c->errorText().contains(QStringLiteral("OBS Error")));
+    const QString text = QStringLiteral("Could not save this setup: File exists (os error 17)");
+    QTRY_COMPARE(rig.c->errorText(), text);
+    QVERIFY(rig.logHas(text, QStringLiteral("error")));
     QVERIFY(!rig.logTexts().contains(QStringLiteral("OBS Connection failed")));
     QVERIFY(rig.c->obsConnected());
+    // The save that failed was of the unlinked Session the form had reached.
+    QCOMPARE(rig.sessions.saves, QList<Session>{Session::unlinked(QStringLiteral("obs-secret"))});
+    QVERIFY(!rig.storedSession());
+}
+
+// A pairing whose Session cannot be saved keeps the link it established and shows the
+// storage's own text.
+void TestLinkController::pairingSaveFailureKeepsTheLink()
+{
+    LinkRig rig;
+    QVERIFY(rig.pairingWithObs());
+    rig.sessions.saveFailure = QStringLiteral("No space left on device (os error 28)");
+    rig.cloud.queueAnswer(
+        Cloud::Init, CloudAnswer::json({{"serverId", "srv-9"}, {"linkToken", "tok-9"}, {"channel", "other"}}));
+    rig.c->setSetupCode(QStringLiteral("654321"));
+    rig.c->submitSetupCode();
+    QTRY_COMPARE(rig.c->errorText(), QStringLiteral("No space left on device (os error 28)"));
+    QCOMPARE(rig.screen(), QStringLiteral("connected"));
+    QVERIFY(rig.c->linked());
+    QVERIFY(rig.logHas(QStringLiteral("No space left on device (os error 28)"), QStringLiteral("error")));
+    QCOMPARE(rig.sessions.saves.last(),
+        (Session{QStringLiteral("obs-secret"), QStringLiteral("654321"), QStringLiteral("other"),
+            QStringLiteral("srv-9"), QStringLiteral("tok-9"), QStringLiteral("twitch")}));
+    // What was stored before (the unlinked Session of the form) stays.
+    QCOMPARE(rig.storedSession(), std::optional(Session::unlinked(QStringLiteral("obs-secret"))));
 }
 
 void TestLinkController::countdownAndRetryNow()
@@ -555,10 +569,13 @@ void TestLinkController::actions()
         QTRY_COMPARE(rig.obs.connectionCount(), 0);
         // The chat close is reported while the disconnect call runs, before the log is emptied.
         QCOMPARE(rig.logTexts(), QStringList());
-        if (action == Action::DisconnectAll)
+        if (action == Action::DisconnectAll) {
             QCOMPARE(rig.storedSession(), std::optional(LinkRig::linkedSession()));
-        else
-            QVERIFY(!rig.sessionFileExists());
+            QCOMPARE(rig.sessions.clears, 0);
+        } else {
+            QVERIFY(!rig.storedSession());
+            QCOMPARE(rig.sessions.clears, 1);
+        }
         break;
     }
     // No crash alert from our own disconnect, and no further polling.
@@ -753,7 +770,7 @@ void TestLinkController::versionAndShellActions()
 {
     LinkRig rig;
     rig.config.version = QStringLiteral("9.8.7");
-    rig.shell = std::make_unique<Shell>(ConfigTables{rig.config, defaultPermissionGrant(rig.config.windowLabel)});
+    rig.shell = std::make_unique<Shell>(rig.config);
     rig.shell->setUrlOpener([&](const QUrl &url) {
         rig.opened << url.toString();
         return true;

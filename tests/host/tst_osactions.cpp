@@ -1,9 +1,7 @@
 // The two operating-system actions, run against recording stand-ins placed first on the search
 // path: the exact argument vectors of both platforms, the start-failure texts, and that the
 // commands never wait for their child.
-#include "host/commandchannel.h"
 #include "host/osactions.h"
-#include "host/sessionstore.h"
 
 #include <QDir>
 #include <QFile>
@@ -135,10 +133,8 @@ private slots:
             QVERIFY(QFile::setPermissions(m_bin + QLatin1Char('/') + OsActions::launchObsInvocation().program,
                 QFile::ReadOwner | QFile::WriteOwner));
         }
-        SessionStore store(QStringLiteral("com.kestrap.link"), m_tmp->filePath(QStringLiteral("data")));
         OsActions os;
-        CommandChannel channel(&store, &os);
-        const CommandReply reply = channel.invoke(command);
+        const Result<void> reply = command == QLatin1String("launch_obs") ? os.launchObs() : os.shutdownPc();
         QVERIFY(!reply.ok);
 #ifndef Q_OS_MACOS
         // Not found anywhere: the text names both places that were looked at.

@@ -1,5 +1,5 @@
-// The session codec as the page and the command channel use it: the six keys and their shapes,
-// which records can be restored, and the values no person types.
+// The session codec: the six keys and their shapes, which records can be restored, and the values
+// no person types.
 #include "host/session.h"
 
 #include <QJsonDocument>

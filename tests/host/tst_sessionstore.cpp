@@ -438,19 +438,36 @@ private slots:
         QCOMPARE(*loaded.value, session);
     }
 
+    // Values that could not be read back exactly are refused, and the stored record stays.
+    void refusesValuesNoHumanTypes_data()
+    {
+        QTest::addColumn<Session>("session");
+        QTest::addColumn<QString>("error");
+
+        Session huge = linked();
+        huge.obs_password = QString(50 * 1000 * 1000, QLatin1Char('p'));
+        QTest::newRow("a 50 MB password") << huge << "`obs_password` is longer than 8192 characters";
+        Session longToken = linked();
+        longToken.link_token = QString(Session::kMaxTextLength + 1, QLatin1Char('t'));
+        QTest::newRow("one character too many") << longToken << "`link_token` is longer than 8192 characters";
+        Session loneSurrogate = linked();
+        loneSurrogate.obs_password = QString(QChar(0xD800));
+        QTest::newRow("lone surrogate") << loneSurrogate << "`obs_password` is not valid Unicode text";
+        Session reversedPair = linked();
+        reversedPair.platform = QStringLiteral("kick") + QChar(0xDC00) + QChar(0xD800);
+        QTest::newRow("surrogates in the wrong order") << reversedPair << "`platform` is not valid Unicode text";
+    }
+
     void refusesValuesNoHumanTypes()
     {
+        QFETCH(Session, session);
+        QFETCH(QString, error);
         SessionStore store(kIdentifier, m_dataDir);
         QVERIFY(store.save(linked()).ok);
         const QString path = m_dataDir + QStringLiteral("/session.json");
         const QByteArray before = readBytes(path);
 
-        Session huge = linked();
-        huge.obs_password = QString(50 * 1000 * 1000, QLatin1Char('p'));
-        QCOMPARE(store.save(huge).error, QStringLiteral("`obs_password` is longer than 8192 characters"));
-        Session longToken = linked();
-        longToken.link_token = QString(Session::kMaxTextLength + 1, QLatin1Char('t'));
-        QCOMPARE(store.save(longToken).error, QStringLiteral("`link_token` is longer than 8192 characters"));
+        QCOMPARE(store.save(session).error, error);
         QCOMPARE(readBytes(path), before);
         QCOMPARE(entries(m_dataDir), QStringList{QStringLiteral("session.json")});
     }

@@ -2,12 +2,12 @@
 // and every answer it may get, the download's progress messages (with and without a
 // Content-Length), failures that leave the bundle untouched, and a real install and restart
 // into a temporary portable bundle.
-#include "host/shell.h"
 #include "host/update/selfupdater.h"
 #include "rawhttpserver.h"
 #include "updatefixtures.h"
 
 #include <QCoroTask>
+#include <QProcess>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -100,10 +100,8 @@ class TestUpdateDownload : public QObject
     QMap<QString, QString> m_newTree;
     QSslConfiguration m_ssl;
 
-    std::unique_ptr<Shell> m_shell;
-    QList<int> m_exits; // exit codes the shell's process service was asked for
-    QStringList m_launched;
-    QStringList m_grantRemoved;
+    QStringList m_restarts; // each hand-over the host was asked for: program and arguments
+    std::optional<QString> m_restartFailure; // the host's answer to a hand-over, when it fails
 
     QString path(const QString &rel) const { return m_dir.filePath(rel); }
 
@@ -128,26 +126,22 @@ class TestUpdateDownload : public QObject
         config.version = QStringLiteral("0.5.0");
         config.updateEndpoint = endpoint.isEmpty() ? m_server.url(QString::fromLatin1(kManifestPath)) : endpoint;
         config.updatePublicKey = m_key.publicKeyBase64().toLatin1();
-        PermissionGrant grant = defaultPermissionGrant(config.windowLabel);
-        for (const QString &op : std::as_const(m_grantRemoved))
-            grant.operations.remove(op);
-        m_shell = std::make_unique<Shell>(ConfigTables{config, grant});
-        m_shell->setProcessHandler([this](int code, bool) { m_exits << code; });
-        // What the host does before a restart (letting go of the one-running-copy lock), noted in
-        // the same list as the launches so the order shows.
-        m_shell->setBeforeRestart([this] { m_launched << QStringLiteral("before restart"); });
         SelfUpdater::Options options;
         options.platformKeys = kKeys;
         options.executablePath = m_bundle + QStringLiteral("/kestrap-link");
         options.arguments = {QStringLiteral("--written-to"), path(QStringLiteral("restarted.txt"))};
         options.argumentsSet = true;
         options.ssl = m_ssl;
-        if (!launchForReal)
-            options.launch = [this](const QString &program, const QStringList &args) {
-                m_launched << program + QLatin1Char(' ') + args.join(QLatin1Char(' '));
-                return true;
-            };
-        return std::make_unique<SelfUpdater>(config, m_shell.get(), options);
+        // The host's restart entry, noted; where a test asks for it the successor really starts.
+        options.restart = [this, launchForReal](const QString &program, const QStringList &args) {
+            m_restarts << program + QLatin1Char(' ') + args.join(QLatin1Char(' '));
+            if (m_restartFailure)
+                return Result<void>::failure(*m_restartFailure);
+            if (launchForReal && !QProcess::startDetached(program, args))
+                return Result<void>::failure(QStringLiteral("could not start ") + program);
+            return Result<void>::success();
+        };
+        return std::make_unique<SelfUpdater>(config, options);
     }
 
     QStringList besideBundle() const
@@ -182,9 +176,8 @@ private slots:
 
     void init()
     {
-        m_exits.clear();
-        m_launched.clear();
-        m_grantRemoved.clear();
+        m_restarts.clear();
+        m_restartFailure.reset();
         m_server.requests.clear();
         QVERIFY(writeBundle(m_bundle, portableBundleFiles("old")));
         m_oldTree = snapshot(m_bundle);
@@ -263,16 +256,6 @@ private slots:
         QVERIFY(m_server.requests.isEmpty());
     }
 
-    void operationsNeedTheGrant()
-    {
-        m_grantRemoved = {QStringLiteral("updater:check")};
-        serveManifest(manifest("0.6.0", "/new.tar.gz", m_signature));
-        auto updater = makeUpdater();
-        const auto result = outcome(updater->check());
-        QCOMPARE(std::get<QString>(result), QStringLiteral("updater:check is not allowed by the page's permissions"));
-        QVERIFY(m_server.requests.isEmpty());
-    }
-
     // 1000 bytes in pieces of 300, 300 and 400, each sent only after the previous one arrived.
     void progressFollowsTheChunks()
     {
@@ -327,9 +310,10 @@ private slots:
         QCOMPARE(besideBundle(), QStringList{QStringLiteral("kestrap-link")});
 
         updater->restart();
-        QCOMPARE(m_exits, QList<int>{0});
-        // The lock went before the new program started, so it is not taken for a second copy.
-        QCOMPARE(m_launched, QStringList{QStringLiteral("before restart")});
+        // One hand-over, to the installed bundle's executable with this program's arguments.
+        QCOMPARE(m_restarts,
+            QStringList{
+                m_bundle + QStringLiteral("/kestrap-link --written-to ") + path(QStringLiteral("restarted.txt"))});
         // The new program really runs, with the arguments this one had.
         QTRY_COMPARE_WITH_TIMEOUT(readFile(path(QStringLiteral("restarted.txt"))),
             QByteArray("new --written-to ") + path(QStringLiteral("restarted.txt")).toUtf8() + '\n', 20000);
@@ -370,7 +354,33 @@ private slots:
         QCOMPARE(!events.isEmpty() && events.first().startsWith(QStringLiteral("Started")), started);
         QCOMPARE(snapshot(m_bundle), m_oldTree);
         QCOMPARE(besideBundle(), QStringList{QStringLiteral("kestrap-link")});
-        QVERIFY(m_launched.isEmpty());
+        QVERIFY(m_restarts.isEmpty());
+    }
+
+    // A successor the host could not start is the update's failure, in the host's words; a
+    // program given no restart entry says it cannot restart.
+    void restartFailures()
+    {
+        m_restartFailure = QStringLiteral("could not start /apps/kestrap-link/kestrap-link");
+        auto updater = makeUpdater();
+        QString failure;
+        try {
+            updater->restart();
+        } catch (const UpdateError &e) {
+            failure = e.text();
+        }
+        QCOMPARE(failure, *m_restartFailure);
+
+        SelfUpdater::Options options;
+        options.executablePath = m_bundle + QStringLiteral("/kestrap-link");
+        SelfUpdater alone(AppConfig{}, options);
+        failure.clear();
+        try {
+            alone.restart();
+        } catch (const UpdateError &e) {
+            failure = e.text();
+        }
+        QCOMPARE(failure, QStringLiteral("This program cannot restart itself"));
     }
 };
 

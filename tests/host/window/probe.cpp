@@ -145,7 +145,7 @@ void restartOnce(Shell *shell)
             marker.open(QIODevice::WriteOnly);
             marker.close();
             say("probe: restarting");
-            shell->request(QStringLiteral("process:restart"), {}, QStringLiteral("main"));
+            shell->restart(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
             return;
         }
         QFile done(dataFolder() + QStringLiteral("/restarted.txt"));
@@ -181,24 +181,24 @@ int main(int argc, char **argv)
     args.push_back(nullptr);
 
     ConfigBuilder builder = [] {
-        ConfigTables tables = buildConfigTables();
+        AppConfig config = buildAppConfig();
         // A test program asks no update service: nothing it does may leave this machine.
-        tables.config.updateEndpoint = QUrl();
+        config.updateEndpoint = QUrl();
         const QString xdgData = qEnvironmentVariable("XDG_DATA_HOME");
         if (!xdgData.isEmpty())
-            tables.config.dataDirOverride = xdgData + QStringLiteral("/com.kestrap.link");
+            config.dataDirOverride = xdgData + QStringLiteral("/com.kestrap.link");
         // Peers a test runs: "<obs url> <cloud base url> <chat url>".
         const QStringList peers =
             qEnvironmentVariable("KESTRAP_PROBE_PEERS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (peers.size() == 3) {
-            tables.config.obsUrl = QUrl(peers.at(0));
-            tables.config.cloudApiBaseUrl = QUrl(peers.at(1));
-            tables.config.chatEndpoint = QUrl(peers.at(2));
+            config.obsUrl = QUrl(peers.at(0));
+            config.cloudApiBaseUrl = QUrl(peers.at(1));
+            config.chatEndpoint = QUrl(peers.at(2));
         }
-        return tables;
+        return config;
     };
     if (mode == "fail-config")
-        builder = [failure]() -> ConfigTables { throw std::runtime_error(failure); };
+        builder = [failure]() -> AppConfig { throw std::runtime_error(failure); };
 
     PageFactory page = [mode](HostServices &services) {
         loadFrontEnd(services);

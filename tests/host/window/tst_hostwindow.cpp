@@ -148,10 +148,10 @@ private slots:
     void init()
     {
         QVERIFY(m_dataDir.isValid());
-        ConfigTables tables = buildConfigTables();
+        AppConfig config = buildAppConfig();
         // A test program asks no update service: nothing it does may leave this machine.
-        tables.config.updateEndpoint = QUrl();
-        tables.config.dataDirOverride = m_dataDir.path();
+        config.updateEndpoint = QUrl();
+        config.dataDirOverride = m_dataDir.path();
         // The offscreen platform has no tray; each test says which desktop it plays on.
         const QByteArray test = QTest::currentTestFunction();
         HostOptions options;
@@ -166,7 +166,7 @@ private slots:
             entry.write("[Desktop Entry]\nType=Application\nName=Kestrap Link\n"
                         "Exec=\"/home/me/Old Place/kestrap-link\" --hidden\n");
         }
-        m_host = std::make_unique<Host>(std::move(tables), &loadFrontEnd, kPageUrl, options);
+        m_host = std::make_unique<Host>(std::move(config), &loadFrontEnd, kPageUrl, options);
         m_firstShow.reset();
         qApp->installEventFilter(&m_firstShow);
         try {
