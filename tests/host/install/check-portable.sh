@@ -25,8 +25,8 @@ if [ "${1:-}" = --inside ]; then
   while IFS= read -r file; do mount --bind /dev/null "$file"; done <"$tmp/hide-files"
   while IFS= read -r folder; do mount --bind "$empty" "$folder"; done <"$tmp/hide-folders"
   # The hiding itself is checked, or everything below could pass on the system's Qt.
-  probe="$(head -n 1 "$tmp/hide-files")"
-  [ ! -s "$probe" ] || fail "could not hide $probe"
+  qtcore="$(grep -m 1 '/libQt6Core\.' "$tmp/hide-files")"
+  [ ! -s "$qtcore" ] || fail "could not hide $qtcore"
 
   patterns=()
   while IFS= read -r line; do
