@@ -4,6 +4,7 @@
 #include "host/autostart.h"
 #include "host/commandline.h"
 #include "host/logfile.h"
+#include "host/obssettings.h"
 #include "host/logging.h"
 #include "host/macmenu.h"
 #include "host/notifier.h"
@@ -145,6 +146,7 @@ struct Host::Private
 
     std::unique_ptr<SessionStore> store;
     std::unique_ptr<OsActions> os;
+    std::unique_ptr<ObsSettingsFiles> obsSettings;
     std::unique_ptr<Shell> shell;
     std::unique_ptr<QQmlApplicationEngine> engine;
     // Outlives the tray and the menu bar, whose items switch it.
@@ -211,11 +213,13 @@ void Host::start()
     d->shell->setBeforeRestart(d->options.beforeRestart);
     d->store = std::make_unique<SessionStore>(config.identifier, config.dataDirOverride);
     d->os = std::make_unique<OsActions>();
+    d->obsSettings = std::make_unique<ObsSettingsFiles>();
     d->notifier = std::make_unique<Notifier>();
 
     // The main window, loading the page.
     d->engine = std::make_unique<QQmlApplicationEngine>();
-    HostServices services{&d->config, d->store.get(), d->os.get(), d->shell.get(), d->engine.get(), d->notifier.get()};
+    HostServices services{&d->config, d->store.get(), d->os.get(), d->obsSettings.get(), d->shell.get(),
+        d->engine.get(), d->notifier.get()};
     if (d->page)
         d->page(services);
     // The page's window shows itself as soon as it is created, so its parameters go in as initial

@@ -8,6 +8,7 @@
 #include <memory>
 
 class Notifier;
+class ObsSettingsSource;
 class QApplication;
 class QMenu;
 class QQmlApplicationEngine;
@@ -26,6 +27,8 @@ struct HostServices
     const AppConfig *config = nullptr;
     SessionStorage *sessions = nullptr;
     SystemActions *system = nullptr;
+    // OBS's own WebSocket settings on this computer, read and never written.
+    const ObsSettingsSource *obsSettings = nullptr;
     Shell *shell = nullptr;
     QQmlApplicationEngine *engine = nullptr;
     // Desktop notifications shown while the window is out of sight; the front end's events are

@@ -17,9 +17,10 @@ std::unique_ptr<UpdateService> makeUpdateService(const AppConfig &config, Shell 
 
 } // namespace
 
-FrontEnd::FrontEnd(const AppConfig &config, SessionStorage &sessions, SystemActions &system, Shell *shell, Clock &clock)
+FrontEnd::FrontEnd(const AppConfig &config, SessionStorage &sessions, SystemActions &system,
+    const ObsSettingsSource *obsSettings, Shell *shell, Clock &clock)
     : obs(std::make_unique<ObsClient>())
-    , controller(std::make_unique<LinkController>(*obs, sessions, system, shell, config, clock))
+    , controller(std::make_unique<LinkController>(*obs, sessions, system, obsSettings, shell, config, clock))
     , updateService(makeUpdateService(config, shell))
     , updater(std::make_unique<Updater>(updateService.get(), controller->activityLog(), clock))
 {

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class ObsSettingsSource;
 class SessionStorage;
 class Shell;
 class SystemActions;
@@ -19,8 +20,8 @@ struct FrontEnd
 {
     // sessions, system, shell and clock must outlive the front end. Without a shell there is no
     // version to show, no browser to open and no restart into an update.
-    FrontEnd(const AppConfig &config, SessionStorage &sessions, SystemActions &system, Shell *shell,
-        Clock &clock = Clock::system());
+    FrontEnd(const AppConfig &config, SessionStorage &sessions, SystemActions &system,
+        const ObsSettingsSource *obsSettings, Shell *shell, Clock &clock = Clock::system());
 
     // Asks the shell for the version, starts the silent update check and runs the start-up
     // restore.

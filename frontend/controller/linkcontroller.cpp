@@ -14,6 +14,8 @@
 
 namespace {
 const QString kConnectedToObs = QStringLiteral("Connected to OBS Studio");
+// obs-websocket's close code for a password it does not accept.
+constexpr int kAuthenticationFailed = 4009;
 
 QJsonObject identification()
 {
@@ -24,14 +26,16 @@ QJsonObject identification()
 
 } // namespace
 
-LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemActions &system, Shell *shell,
-    const AppConfig &config, Clock &clock, QObject *parent)
+LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemActions &system,
+    const ObsSettingsSource *obsSettings, Shell *shell, const AppConfig &config, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_obs(obs)
     , m_sessions(sessions)
+    , m_obsSettings(obsSettings)
     , m_shell(shell)
     , m_clock(clock)
     , m_obsUrl(config.obsUrl)
+    , m_obsPort(config.obsUrl.port(4455))
     , m_dashboardBaseUrl(config.dashboardBaseUrl)
     , m_api(config.cloudApiBaseUrl)
     , m_dispatcher(obs, system, clock)
@@ -153,12 +157,56 @@ void LinkController::setScreen(Screen screen)
     emit screenChanged();
 }
 
+// The view writes what the user types here: it wins over what OBS's settings said.
 void LinkController::setObsPassword(const QString &password)
 {
-    if (m_obsPassword == password)
+    putObsPassword(password, false);
+}
+
+void LinkController::putObsPassword(const QString &password, bool found)
+{
+    if (m_obsPassword == password && m_obsPasswordFound == found)
         return;
     m_obsPassword = password;
+    m_obsPasswordFound = found;
     emit obsPasswordChanged();
+}
+
+std::optional<ObsWebSocketSettings> LinkController::readObsSettings()
+{
+    if (!m_obsSettings)
+        return std::nullopt;
+    std::optional<ObsWebSocketSettings> found = m_obsSettings->read();
+    if (found && found->port != m_obsPort) {
+        m_obsPort = found->port;
+        emit obsPortChanged();
+    }
+    return found;
+}
+
+void LinkController::offerObsSettings()
+{
+    const std::optional<ObsWebSocketSettings> found = readObsSettings();
+    if (!found)
+        return;
+    if (!found->serverEnabled) {
+        setErrorText(QStringLiteral("OBS's WebSocket server is turned off. In OBS, open Tools > WebSocket Server "
+                                    "Settings and tick Enable WebSocket server."));
+    }
+    // What the user typed stays; so does an empty field when OBS asks for no password.
+    const bool untouched = m_obsPassword.isEmpty() || m_obsPasswordFound;
+    if (untouched && found->authRequired && !found->password.isEmpty() && found->password != m_refusedFoundPassword) {
+        putObsPassword(found->password, true);
+    }
+}
+
+void LinkController::askForObsPassword()
+{
+    qCInfo(lcController) << "OBS refused the saved password; asking for the new one";
+    putObsPassword(QString(), false);
+    setScreen(Screen::Obs);
+    offerObsSettings();
+    setErrorText(QStringLiteral("OBS Error: Authentication failed."));
 }
 
 void LinkController::setSetupCode(const QString &code)
@@ -261,7 +309,45 @@ void LinkController::listenToChat(const QString &channel)
 
 QCoro::Task<> LinkController::openObsClient(QString password)
 {
-    co_await m_obs.open(m_obsUrl, password, identification());
+    QUrl url = m_obsUrl;
+    url.setPort(m_obsPort);
+    co_await m_obs.open(url, password, identification());
+}
+
+QCoro::Task<LinkController::ObsAttempt> LinkController::attemptObs(QString password)
+{
+    ObsAttempt attempt = ObsAttempt::Identified;
+    try {
+        co_await openObsClient(password);
+    } catch (const ObsError &e) {
+        attempt = e.code() == kAuthenticationFailed ? ObsAttempt::Refused : ObsAttempt::Unreachable;
+    } catch (const std::exception &) {
+        attempt = ObsAttempt::Unreachable;
+    }
+    co_return attempt;
+}
+
+QCoro::Task<LinkController::ObsAttempt> LinkController::attemptObsWithSaved(QString password)
+{
+    const auto alive = m_lifetime.watch();
+    const ObsAttempt attempt = co_await attemptObs(password);
+    if (!alive || attempt != ObsAttempt::Refused)
+        co_return attempt;
+    qCInfo(lcController) << "OBS refused the saved password";
+    m_refusedFoundPassword = password; // not offered again in the form
+    const std::optional<ObsWebSocketSettings> found = readObsSettings();
+    if (!found || found->password.isEmpty() || found->password == password)
+        co_return attempt;
+    qCInfo(lcController) << "trying the password in OBS's own settings";
+    const QString foundPassword = found->password;
+    const ObsAttempt second = co_await attemptObs(foundPassword);
+    if (!alive)
+        co_return second;
+    if (second == ObsAttempt::Identified)
+        putObsPassword(foundPassword, true);
+    else if (second == ObsAttempt::Refused)
+        m_refusedFoundPassword = foundPassword;
+    co_return second;
 }
 
 QCoro::Task<> LinkController::obsCameUp()
@@ -308,6 +394,7 @@ QCoro::Task<> LinkController::restoreSession()
     const Result<std::optional<Session>> loaded = m_sessions.load();
     if (!loaded.ok || !loaded.value || !loaded.value->holdsLink()) {
         setScreen(Screen::Obs);
+        offerObsSettings();
         co_return;
     }
 
@@ -320,15 +407,17 @@ QCoro::Task<> LinkController::restoreSession()
     setSetupCode(session.pairing_code);
     setChannel(session.twitch_channel);
     addLogEntry(QStringLiteral("Restoring previous session..."), QStringLiteral("info"));
+    // OBS's own settings say which port it listens on.
+    readObsSettings();
 
-    bool obsUp = true;
-    try {
-        co_await openObsClient(storedPassword);
-    } catch (const std::exception &) {
-        obsUp = false;
-    }
+    const ObsAttempt attempt = co_await attemptObsWithSaved(storedPassword);
     if (!alive)
         co_return;
+    if (attempt == ObsAttempt::Refused) {
+        askForObsPassword();
+        co_return;
+    }
+    const bool obsUp = attempt == ObsAttempt::Identified;
 
     if (obsUp) {
         co_await obsCameUp();
@@ -344,6 +433,9 @@ QCoro::Task<> LinkController::restoreSession()
     if (obsUp)
         addLogEntry(QStringLiteral("Restored link to #") + m_channel, QStringLiteral("success"));
     setScreen(Screen::Connected);
+    // OBS took the password from its own settings in place of the stored one.
+    if (m_obsPassword != storedPassword)
+        saveLinkedSession(m_obsPassword, m_setupCode);
 }
 
 // --- the OBS form ----------------------------------------------------------------------------
@@ -385,8 +477,7 @@ QCoro::Task<> LinkController::connectObsTask()
         if (!m_obsAnswered)
             failure->clear();
         setErrorText(QStringLiteral("OBS Error: ")
-            + (failure->isEmpty() ? QStringLiteral("Could not connect on port %1").arg(m_obsUrl.port(4455))
-                                  : *failure));
+            + (failure->isEmpty() ? QStringLiteral("Could not connect on port %1").arg(m_obsPort) : *failure));
         addLogEntry(QStringLiteral("OBS Connection failed"), QStringLiteral("error"));
         co_return;
     }
@@ -438,14 +529,12 @@ QCoro::Task<bool> LinkController::reconnectObs()
     m_reconnectInFlight = true;
     setReconnecting(true);
 
-    bool connected = true;
-    try {
-        co_await openObsClient(m_obsPassword);
-    } catch (const std::exception &) {
-        connected = false;
-    }
+    const QString password = m_obsPassword;
+    const bool connected = co_await attemptObsWithSaved(password) == ObsAttempt::Identified;
     if (!alive)
         co_return false;
+    if (connected && m_obsPassword != password && m_credentials)
+        saveLinkedSession(m_obsPassword, m_setupCode);
     if (connected) {
         co_await obsCameUp();
         if (!alive)
@@ -520,6 +609,7 @@ QCoro::Task<> LinkController::endLinkTask(StoredSession stored)
     setChannel(QString());
     setNoticeText(QString());
     m_log.clear();
+    offerObsSettings();
     if (stored == ForgetStoredSession)
         m_sessions.clear(); // a failure keeps the stored Session
     m_suppression.endLater();
@@ -534,6 +624,7 @@ bool LinkController::obsReadyForPairing(const QString &errorText)
     setErrorText(errorText);
     addLogEntry(QStringLiteral("Can't finish setup — OBS is not connected."), QStringLiteral("error"));
     setScreen(Screen::Obs);
+    offerObsSettings();
     return false;
 }
 

@@ -15,6 +15,7 @@
 #include "controller/activitylog.h"
 #include "controller/reconnectcountdown.h"
 #include "controller/relayrefreshtick.h"
+#include "host/obssettings.h"
 #include "host/result.h"
 #include "relay/relaycard.h"
 
@@ -49,6 +50,10 @@ public:
 private:
     Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
     Q_PROPERTY(QString obsPassword READ obsPassword WRITE setObsPassword NOTIFY obsPasswordChanged)
+    // The password field holds what OBS's own settings on this computer say, untouched since.
+    Q_PROPERTY(bool obsPasswordFound READ obsPasswordFound NOTIFY obsPasswordChanged)
+    // The port OBS's WebSocket server listens on: OBS's own setting when found, 4455 otherwise.
+    Q_PROPERTY(int obsPort READ obsPort NOTIFY obsPortChanged)
     Q_PROPERTY(QString setupCode READ setupCode WRITE setSetupCode NOTIFY setupCodeChanged)
     Q_PROPERTY(QString channel READ channel NOTIFY channelChanged)
     Q_PROPERTY(QString platformLabel READ platformLabel NOTIFY platformChanged)
@@ -74,10 +79,12 @@ public:
     // Crash alerts stay quiet this long after one of the user's ending actions.
     static constexpr std::chrono::milliseconds SuppressionAfterAction = ActionSuppression::After;
 
-    // obs, sessions, system, shell and clock must outlive the controller. config supplies the OBS
-    // address, the two base URLs and the chat endpoint.
-    LinkController(ObsClient &obs, SessionStorage &sessions, SystemActions &system, Shell *shell,
-        const AppConfig &config, Clock &clock, QObject *parent = nullptr);
+    // obs, sessions, system, obsSettings, shell and clock must outlive the controller. config
+    // supplies the OBS address, the two base URLs and the chat endpoint. Without obsSettings (or
+    // when it finds nothing) the OBS form starts empty and the configured port is used.
+    LinkController(ObsClient &obs, SessionStorage &sessions, SystemActions &system,
+        const ObsSettingsSource *obsSettings, Shell *shell, const AppConfig &config, Clock &clock,
+        QObject *parent = nullptr);
     ~LinkController() override;
 
     // Start-up: the application version, then the restore of the stored Session.
@@ -110,6 +117,8 @@ public:
     // Values.
     Screen screen() const { return m_screen; }
     QString obsPassword() const { return m_obsPassword; }
+    bool obsPasswordFound() const { return m_obsPasswordFound; }
+    int obsPort() const { return m_obsPort; }
     QString setupCode() const { return m_setupCode; }
     QString channel() const { return m_channel; }
     QString platform() const { return m_platform; }
@@ -166,6 +175,7 @@ signals:
     void linkExpired();
     // The pairing screen asks the user for a setup code: the view opens that form.
     void setupCodeRequested();
+    void obsPortChanged();
 
 private:
     // The view's tests put texts on screen that only the service could otherwise send.
@@ -186,6 +196,20 @@ private:
     void expireLink();
     bool obsReadyForPairing(const QString &errorText);
     QCoro::Task<> openObsClient(QString password);
+    // How one attempt to open OBS ended: OBS refusing the password is not OBS being closed.
+    enum class ObsAttempt { Identified, Refused, Unreachable };
+    QCoro::Task<ObsAttempt> attemptObs(QString password);
+    // Opens OBS with a saved password. When OBS refuses it and OBS's own settings hold another
+    // one, that one is tried at once, and on success it becomes the password field's.
+    QCoro::Task<ObsAttempt> attemptObsWithSaved(QString password);
+    // OBS's own WebSocket settings, when they can be found; the port in use follows them.
+    std::optional<ObsWebSocketSettings> readObsSettings();
+    // The "obs" screen shows what OBS's own settings say: the password, the port, a server that
+    // is turned off.
+    void offerObsSettings();
+    // OBS refused the saved password: the form asks for the new one, the link is kept.
+    void askForObsPassword();
+    void putObsPassword(const QString &password, bool found);
     // What follows every successful OBS connect: the stream state is read and the connect logged.
     QCoro::Task<> obsCameUp();
     // Chat listens to the link's channel and the service hears from us. Yields false when the
@@ -198,6 +222,7 @@ private:
 
     ObsClient &m_obs;
     SessionStorage &m_sessions;
+    const ObsSettingsSource *m_obsSettings;
     Shell *m_shell;
     Clock &m_clock;
     QUrl m_obsUrl;
@@ -208,6 +233,9 @@ private:
 
     Screen m_screen = Screen::Loading;
     QString m_obsPassword;
+    bool m_obsPasswordFound = false;
+    QString m_refusedFoundPassword; // OBS's own settings held it, and OBS refused it
+    int m_obsPort = 4455;
     QString m_setupCode;
     QString m_channel;
     QString m_platform = QStringLiteral("twitch");

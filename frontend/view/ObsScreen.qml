@@ -135,7 +135,7 @@ ColumnLayout {
             Step { number: 1; text: "Open OBS Studio on this PC" }
             Step { number: 2; text: "Click <b>Tools</b> &gt; <b>WebSocket Server Settings</b>" }
             Step { number: 3; text: "Check <b>\"Enable WebSocket server\"</b>" }
-            Step { number: 4; text: "Ensure the Server Port is "; chip: "4455" }
+            Step { number: 4; text: "Ensure the Server Port is "; chip: String(screen.controller.obsPort) }
             Step { number: 5; text: "If <b>\"Enable Authentication\"</b> is checked, paste the password below." }
         }
     }
@@ -143,7 +143,7 @@ ColumnLayout {
     Field {
         id: password
         Layout.fillWidth: true
-        Layout.bottomMargin: 16
+        Layout.bottomMargin: found.visible ? 8 : 16
         label: "OBS password"
         inputName: "obs-password"
         placeholder: "Leave blank if none"
@@ -151,6 +151,18 @@ ColumnLayout {
         value: screen.controller.obsPassword
         onEdited: (text) => screen.controller.obsPassword = text
         onAccepted: screen.controller.connectObs()
+    }
+
+    // The field holds what OBS's own settings on this computer say; typing replaces it.
+    KText {
+        id: found
+        objectName: "obs-password-source"
+        Layout.fillWidth: true
+        Layout.bottomMargin: 16
+        visible: screen.controller.obsPasswordFound
+        text: "Found in OBS's settings on this computer"
+        color: Theme.colorTextMuted
+        font.pixelSize: 0.76 * Theme.rem
     }
 
     PillButton {

@@ -46,8 +46,8 @@ void loadViewFonts()
 void loadFrontEnd(HostServices &services)
 {
     loadViewFonts();
-    auto *holder = new FrontEndHolder(
-        std::make_unique<FrontEnd>(*services.config, *services.sessions, *services.system, services.shell),
+    auto *holder = new FrontEndHolder(std::make_unique<FrontEnd>(*services.config, *services.sessions, *services.system,
+                                          services.obsSettings, services.shell),
         services.engine);
     LinkController *controller = holder->frontEnd()->controller.get();
     FrontEndView::attach(services.engine, controller, holder->frontEnd()->updater.get());

@@ -11,6 +11,7 @@
 #include "fakeclock.h"
 #include "fakecloudserver.h"
 #include "fakeobsserver.h"
+#include "fakeobssettings.h"
 #include "fakesystemactions.h"
 #include "host/config.h"
 #include "host/shell.h"
@@ -37,6 +38,7 @@ struct LinkRig
     AppConfig config;
     MemorySessionStorage sessions;
     FakeSystemActions system;
+    FakeObsSettings obsSettings;
     std::unique_ptr<Shell> shell;
     QStringList opened; // URLs the shell was asked to open
     FakeClock clock;
@@ -100,7 +102,7 @@ struct LinkRig
     // Builds the front end (not started).
     void make()
     {
-        frontEnd = std::make_unique<FrontEnd>(config, sessions, system, shell.get(), clock);
+        frontEnd = std::make_unique<FrontEnd>(config, sessions, system, &obsSettings, shell.get(), clock);
         c = frontEnd->controller.get();
         c->setChatSslConfiguration(chat.clientSslConfiguration());
         // A fast automatic reconnect can end the "OBS lost" state before a poll sees it.

@@ -33,6 +33,10 @@ private slots:
     void connectFormResumesHeldLink();
     void connectFormSaveFailureIsNotAnObsFailure();
     void pairingSaveFailureKeepsTheLink();
+    void obsSettingsFillTheForm_data();
+    void obsSettingsFillTheForm();
+    void refusedSavedPassword_data();
+    void refusedSavedPassword();
     void countdownAndRetryNow();
     void reconnectAfterObsQuits();
     void kickSendsHeartbeatPerReconnect();
@@ -362,17 +366,132 @@ void TestLinkController::pairingSaveFailureKeepsTheLink()
     QCOMPARE(rig.storedSession(), std::optional(Session::unlinked(QStringLiteral("obs-secret"))));
 }
 
+// OBS's own settings on this computer, read on the "obs" screen: the password goes into the
+// field so that "Connect OBS" needs no typing, the port found is the one connected to and named,
+// and a server that is turned off is said before anything is pressed. What the user types wins.
+void TestLinkController::obsSettingsFillTheForm_data()
+{
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("errorText");
+    const QString off = QStringLiteral("OBS's WebSocket server is turned off. In OBS, open Tools > WebSocket Server "
+                                       "Settings and tick Enable WebSocket server.");
+    QTest::newRow("found") << true << true << QString() << QStringLiteral("obs-secret") << QString();
+    QTest::newRow("found, server off") << true << false << QString() << QStringLiteral("obs-secret") << off;
+    QTest::newRow("typed over what was found")
+        << true << true << QStringLiteral("typed") << QStringLiteral("typed") << QString();
+    QTest::newRow("nothing found") << false << true << QString() << QString() << QString();
+}
+
+void TestLinkController::obsSettingsFillTheForm()
+{
+    QFETCH(bool, found);
+    QFETCH(bool, enabled);
+    QFETCH(QString, typed);
+    QFETCH(QString, field);
+    QFETCH(QString, errorText);
+    LinkRig rig;
+    // The configured address leads nowhere; only OBS's own port setting reaches the fake OBS.
+    const int obsPort = rig.obs.url().port();
+    rig.obsDown();
+    const int configuredPort = rig.config.obsUrl.port();
+    if (found)
+        rig.obsSettings.settings = FakeObsSettings::with(QStringLiteral("obs-secret"), obsPort, enabled);
+    rig.start();
+    QTRY_COMPARE(rig.screen(), QStringLiteral("obs"));
+    QCOMPARE(rig.c->errorText(), errorText);
+    QCOMPARE(rig.c->obsPort(), found ? obsPort : configuredPort);
+    if (!typed.isEmpty())
+        rig.c->setObsPassword(typed);
+    QCOMPARE(rig.c->obsPassword(), field);
+    QCOMPARE(rig.c->obsPasswordFound(), found && typed.isEmpty());
+
+    rig.c->connectObs();
+    if (!found) {
+        QTRY_COMPARE(rig.c->errorText(), QStringLiteral("OBS Error: Could not connect on port %1").arg(configuredPort));
+    } else if (!typed.isEmpty()) {
+        QTRY_COMPARE(rig.c->errorText(), QStringLiteral("OBS Error: Authentication failed."));
+        QCOMPARE(rig.obs.identifyMessages().size(), 1);
+    } else {
+        QTRY_COMPARE(rig.screen(), QStringLiteral("pairing"));
+        QCOMPARE(rig.c->errorText(), QString());
+        QCOMPARE(rig.sessions.saves.last(), Session::unlinked(QStringLiteral("obs-secret")));
+    }
+}
+
+// The streamer changed the password in OBS: the saved one is refused. That is not "OBS is closed":
+// the form asks for the new password and the link is kept, so that a connect goes straight back to
+// "connected" and saves it. When OBS's own settings hold another password, it is tried first.
+void TestLinkController::refusedSavedPassword_data()
+{
+    QTest::addColumn<QString>("inObsSettings");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("nothing found") << QString() << true;
+    QTest::newRow("OBS's settings hold the new password") << QStringLiteral("obs-secret") << false;
+    QTest::newRow("OBS's settings hold the refused one") << QStringLiteral("old-secret") << true;
+    QTest::newRow("OBS's settings hold another refused one") << QStringLiteral("stale") << true;
+}
+
+void TestLinkController::refusedSavedPassword()
+{
+    QFETCH(QString, inObsSettings);
+    QFETCH(bool, asked);
+    LinkRig rig;
+    Session stored = LinkRig::linkedSession();
+    stored.obs_password = QStringLiteral("old-secret");
+    rig.storeSession(stored);
+    if (!inObsSettings.isEmpty())
+        rig.obsSettings.settings = FakeObsSettings::with(inObsSettings, rig.obs.url().port());
+    rig.start();
+    Session resaved = stored;
+    resaved.obs_password = QStringLiteral("obs-secret");
+
+    if (!asked) {
+        QTRY_VERIFY(rig.screen() == QStringLiteral("connected") && rig.c->obsConnected());
+        QCOMPARE(rig.obs.identifyMessages().size(), 2);
+        QTRY_COMPARE(rig.sessions.saves.value(0), resaved);
+        QVERIFY(rig.logHas(QStringLiteral("Restored link to #mychannel"), QStringLiteral("success")));
+        return;
+    }
+    QTRY_COMPARE(rig.screen(), QStringLiteral("obs"));
+    QCOMPARE(rig.c->errorText(), QStringLiteral("OBS Error: Authentication failed."));
+    // Nothing refused is offered again; the link stays, the stored Session too.
+    QCOMPARE(rig.c->obsPassword(), QString());
+    QVERIFY(rig.c->linked());
+    QCOMPARE(rig.c->channel(), QStringLiteral("mychannel"));
+    QVERIFY(rig.sessions.saves.isEmpty());
+    QCOMPARE(rig.c->reconnectCountdown(), -1);
+
+    rig.c->setObsPassword(QStringLiteral("obs-secret"));
+    rig.c->connectObs();
+    QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
+    QVERIFY(rig.c->obsConnected());
+    QCOMPARE(rig.c->errorText(), QString());
+    QVERIFY(rig.logHas(QStringLiteral("Resumed link to #mychannel"), QStringLiteral("success")));
+    QCOMPARE(rig.sessions.saves.last(), resaved);
+}
+
 void TestLinkController::countdownAndRetryNow()
 {
     LinkRig rig;
     rig.storeSession(LinkRig::linkedSession());
-    rig.obs.setPassword(QStringLiteral("changed")); // OBS answers, but refuses: each attempt is one Identify
+    // OBS takes the restore's connection and says nothing, until it gives up on it.
+    rig.obs.setSilence(FakeObsServer::Silence::NoHello);
     rig.make();
     QList<int> seen;
     QObject::connect(rig.c, &LinkController::reconnectCountdownChanged, [&] { seen << rig.c->reconnectCountdown(); });
     rig.start();
+    QTRY_COMPARE(rig.obs.connectionCount(), 1);
+    rig.clock.advance(ObsClient::HandshakeDeadline);
     QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
-    QCOMPARE(rig.obs.identifyMessages().size(), 1); // the restore's own attempt
+    QCOMPARE(rig.obs.identifyMessages().size(), 0);
+    QCOMPARE(seen, QList<int>{30});
+    seen.clear();
+    // From now on OBS answers, but refuses: each attempt is one Identify.
+    rig.obs.setSilence(FakeObsServer::Silence::None);
+    rig.obs.setPassword(QStringLiteral("changed"));
 
     // Until the first automatic attempt: 30, 29, ... 1 and back to 30. "Retry now" at 12 tries
     // at once and leaves the countdown alone.
@@ -381,17 +500,17 @@ void TestLinkController::countdownAndRetryNow()
         if (rig.c->reconnectCountdown() == 12) {
             rig.c->retryObsNow();
             QVERIFY(rig.c->reconnecting());
-            QTRY_COMPARE(rig.obs.identifyMessages().size(), 2);
+            QTRY_COMPARE(rig.obs.identifyMessages().size(), 1);
             QTRY_VERIFY(!rig.c->reconnecting());
             QCOMPARE(rig.c->reconnectCountdown(), 12);
         }
     }
     QList<int> expected;
-    for (int i = 30; i >= 1; --i)
+    for (int i = 29; i >= 1; --i)
         expected << i;
     expected << 30;
     QCOMPARE(seen, expected);
-    QTRY_COMPARE(rig.obs.identifyMessages().size(), 3); // restore, retry now, the attempt at 0
+    QTRY_COMPARE(rig.obs.identifyMessages().size(), 2); // retry now, the attempt at 0
     QTRY_VERIFY(!rig.c->reconnecting());
     QCOMPARE(rig.screen(), QStringLiteral("connected"));
     QCOMPARE(rig.c->errorText(), QString());
@@ -401,7 +520,7 @@ void TestLinkController::countdownAndRetryNow()
     rig.untilReconnectAttempt();
     QTRY_VERIFY(rig.c->obsConnected());
     QCOMPARE(rig.c->reconnectCountdown(), -1);
-    QCOMPARE(rig.obs.identifyMessages().size(), 4);
+    QCOMPARE(rig.obs.identifyMessages().size(), 3);
     // Logged once the stream state has been read, a round trip after the identification.
     QTRY_VERIFY(rig.logHas(QStringLiteral("Connected to OBS Studio"), QStringLiteral("success")));
 }

@@ -82,6 +82,7 @@ private slots:
     void activityLog();
     void autoScroll();
     void setupCodeAskedFor();
+    void obsSettingsOnTheForm();
     void narrowLayout_data();
     void narrowLayout();
     void buttonLabelsOnOneLine_data();
@@ -276,7 +277,9 @@ void TestView::setupStepsKeptAcrossScreens()
             "Check <b>\"Enable WebSocket server\"</b>", "Ensure the Server Port is ",
             "If <b>\"Enable Authentication\"</b> is checked, paste the password below."}));
     QCOMPARE(rig.all("guide-code").size(), 1);
-    QCOMPARE(ViewRig::accessibleName(rig.all("guide-step").at(3)), QStringLiteral("Ensure the Server Port is 4455"));
+    // The port the program connects to (the shipped one is 4455).
+    QCOMPARE(ViewRig::accessibleName(rig.all("guide-step").at(3)),
+        QStringLiteral("Ensure the Server Port is %1").arg(rig.config.obsUrl.port()));
 
     // To "pairing" and back to "obs" (a sign-in that finds OBS gone): the steps are still open.
     rig.c->setObsPassword(QStringLiteral("obs-secret"));
@@ -558,6 +561,29 @@ void TestView::autoScroll()
     rig.c->submitSetupCode();
     QTRY_COMPARE(rig.screenName(), QStringLiteral("connected"));
     QCOMPARE(rig.texts("autoscroll-toggle"), QStringList{"Auto-scroll: Off"});
+}
+
+// OBS's own settings found on this computer: the field holds the password and says where it came
+// from until the user types; the setup steps name the port OBS listens on.
+void TestView::obsSettingsOnTheForm()
+{
+    ViewRig rig;
+    rig.obsSettings.settings = FakeObsSettings::with(QStringLiteral("from-obs"), 4460);
+    QVERIFY(reach(rig, Route::Obs));
+    rig.activate();
+    QQuickItem *field = rig.item("obs-password");
+    QVERIFY(field);
+    QCOMPARE(ViewRig::text(field), QStringLiteral("from-obs"));
+    QCOMPARE(rig.texts("obs-password-source"), QStringList{"Found in OBS's settings on this computer"});
+    rig.click(rig.button(QStringLiteral("Show setup steps")));
+    QCOMPARE(ViewRig::accessibleName(rig.all("guide-step").at(3)), QStringLiteral("Ensure the Server Port is 4460"));
+
+    // Typing replaces it, and the note goes.
+    field->forceActiveFocus();
+    QTest::keyClick(rig.window, Qt::Key_A, Qt::ControlModifier);
+    rig.type(QStringLiteral("mine"));
+    QCOMPARE(rig.c->obsPassword(), QStringLiteral("mine"));
+    QVERIFY(!rig.shows("obs-password-source"));
 }
 
 // "Switch chat/profile" tells the user to enter the other profile's setup code: the form that
