@@ -15,9 +15,8 @@
 // The minisign public key that signs our updates (Base64 of the key file), chosen at build time.
 #ifndef KESTRAP_UPDATE_PUBLIC_KEY
 #define KESTRAP_UPDATE_PUBLIC_KEY                                                                                      \
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRTg4MzM4MTI1Mjk0QTI0QwpSV1JNb3BSU0VqaUQ2Q0MzdzkybWNWQmhWV0pE" \
-    "UmI"                                                                                                              \
-    "rendaa3FVWi83dUd3cTAwTVpGSjlLbmVldgo="
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgNzIzRDJGMjdFOUZDQzVCClJXUmJ6SjkrOHRJakI0ZitSZFVl"             \
+    "UW1wbDNoclo1eFpiamtaamlQeFc3WVg0NWZNWkFTSlFxZUJnCg=="
 #endif
 static const char kUpdatePublicKey[] = KESTRAP_UPDATE_PUBLIC_KEY;
 

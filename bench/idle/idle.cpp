@@ -72,7 +72,7 @@ int main(int argc, char **argv)
     OsActions os;
     Shell shell(config);
 
-    FrontEnd frontEnd(config, store, os, &shell); // the real clock
+    FrontEnd frontEnd(config, store, os, nullptr, &shell); // the real clock; no OBS settings of this machine
     frontEnd.start();
     LinkController *c = frontEnd.controller.get();
 

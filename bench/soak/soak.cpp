@@ -85,7 +85,7 @@ int runFrontEnd(const QStringList &args)
         QStringLiteral("tok-soak"), QStringLiteral("twitch")});
     OsActions os;
     Shell shell(config);
-    FrontEnd frontEnd(config, store, os, &shell);
+    FrontEnd frontEnd(config, store, os, nullptr, &shell); // no OBS settings of this machine
     frontEnd.start();
     std::printf("started\n");
     std::fflush(stdout);

@@ -146,12 +146,13 @@ QCoro::Task<PairingResult> Pairing::signIn(UrlOpener openUrl)
             co_return failed(QString());
         setSignIn(true, textField(*authorization, QStringLiteral("userCode")));
 
-        const std::optional<QString> notOpened =
-            openUrl(authorization->value(QStringLiteral("verificationUrlComplete")).toString());
+        const QString approvalUrl = authorization->value(QStringLiteral("verificationUrlComplete")).toString();
+        const std::optional<QString> notOpened = openUrl(approvalUrl);
         if (!alive)
             co_return failed(QString());
+        // The approval page can still be opened by hand: the sign-in goes on either way.
         if (notOpened)
-            co_return failed(*notOpened);
+            emit browserNotOpened(approvalUrl, *notOpened);
         emit waitingForApproval();
 
         const auto deadline = readDeadline(authorization->value(QStringLiteral("expiresAt")));

@@ -77,8 +77,11 @@ public:
 
 signals:
     void signInChanged();
-    // The approval page is open; polling starts.
+    // The approval page is open (or was offered to be opened by hand); polling starts.
     void waitingForApproval();
+    // No browser opened the approval page; the sign-in goes on, waiting for an approval made by
+    // opening the address by hand.
+    void browserNotOpened(const QString &url, const QString &reason);
 
 private:
     void setSignIn(bool active, const QString &userCode);

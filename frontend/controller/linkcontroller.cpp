@@ -52,6 +52,14 @@ LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemA
     connect(&m_chat, &ChatListener::logged, this, &LinkController::addLogEntry);
     connect(&m_tick, &RelayRefreshTick::changed, this, &LinkController::relayRefreshTickChanged);
     connect(&m_pairing, &Pairing::signInChanged, this, &LinkController::signInChanged);
+    connect(&m_pairing, &Pairing::browserNotOpened, this, [this](const QString &url, const QString &reason) {
+        QString text = reason.isEmpty() ? QStringLiteral("No browser could be opened for ") + url : reason;
+        if (!text.endsWith(QLatin1Char('.')))
+            text += QLatin1Char('.');
+        setErrorText(text
+            + QStringLiteral(" Open the address by hand in a browser to approve this computer, or cancel and use a "
+                             "setup code instead."));
+    });
     connect(&m_pairing, &Pairing::waitingForApproval, this, [this] {
         addLogEntry(QStringLiteral("Waiting for you to approve in the browser..."), QStringLiteral("info"));
     });
@@ -666,6 +674,9 @@ QCoro::Task<> LinkController::startSignInTask()
         co_return;
 
     std::optional<QString> failure = result.failure;
+    // What was said about a browser that did not open has served its purpose.
+    if (!failure)
+        setErrorText(QString());
     if (result.cancelled)
         addLogEntry(QStringLiteral("Sign-in cancelled."), QStringLiteral("error"));
     else if (result.grant)

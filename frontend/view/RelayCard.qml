@@ -184,7 +184,6 @@ Rectangle {
             visible: root.card ? root.card.actionVisible : false
             kind: actionKind === RelayCardLogic.Link ? "link"
                 : actionKind === RelayCardLogic.Secondary ? "secondary" : "primary"
-            compact: kind !== "link"
             text: root.card ? root.card.actionText : ""
             enabled: root.card ? root.card.actionEnabled : false
             onClicked: root.card.activate()

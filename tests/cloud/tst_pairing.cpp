@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTest>
 
 using Cloud = FakeCloudServer;
@@ -105,6 +106,7 @@ private slots:
     void expiry();
     void pollAnsweredAfterDeadlineIsHonoured();
     void deadlinePassesBetweenCycles();
+    void signInWithoutBrowser();
     void signInFailures_data();
     void signInFailures();
     void setupCodeAsTyped_data();
@@ -376,6 +378,23 @@ void TestPairing::chatSettingsRequest()
     QCOMPARE(Pairing::asksForChatSettings(failure), asks);
 }
 
+// The browser does not open: that is said, with the address, and polling goes on regardless.
+void TestPairing::signInWithoutBrowser()
+{
+    Rig rig;
+    rig.openFailure = QStringLiteral("no browser");
+    rig.cloud.queueAnswer(Cloud::DeviceStart, startAnswer(1, isoAt(FakeClock::Epoch + 600000)));
+    rig.cloud.setAnswer(Cloud::DevicePoll, CloudAnswer::json(grant()));
+    QSignalSpy notOpened(rig.pairing.get(), &Pairing::browserNotOpened);
+    rig.signIn();
+    QVERIFY(rig.nextPoll());
+    QCOMPARE(notOpened.size(), 1);
+    QCOMPARE(notOpened.first().at(1).toString(), QStringLiteral("no browser"));
+    QCOMPARE(notOpened.first().at(0).toString(), rig.opened.value(0));
+    QTRY_VERIFY(rig.result);
+    QVERIFY(rig.result->grant);
+}
+
 void TestPairing::signInFailures_data()
 {
     QTest::addColumn<CloudAnswer>("start");
@@ -389,8 +408,6 @@ void TestPairing::signInFailures_data()
                                << QStringLiteral("failure: Could not start sign-in. Try again.");
     QTest::newRow("start not JSON") << CloudAnswer::raw("<html>") << CloudAnswer() << QString()
                                     << QStringLiteral("failure: ");
-    QTest::newRow("browser did not open")
-        << okStart << CloudAnswer() << QStringLiteral("no browser") << QStringLiteral("failure: no browser");
     QTest::newRow("poll error text") << okStart << CloudAnswer::withStatus(400, {{"error", chatSettings}}) << QString()
                                      << QStringLiteral("failure: ") + chatSettings;
     QTest::newRow("poll error without text")

@@ -33,6 +33,7 @@ private slots:
     void cancelTiming_data();
     void cancelTiming();
     void expiry();
+    void signInWithoutBrowser();
     void signInFailures_data();
     void signInFailures();
     void obsNotIdentified();
@@ -153,6 +154,30 @@ void TestPairingFlow::expiry()
     QVERIFY(rig.logHas(kExpired, QStringLiteral("error")));
     QCOMPARE(rig.opened.size(), 1);
     QCOMPARE(rig.screen(), QStringLiteral("pairing"));
+}
+
+// No browser opens the approval page: the address stays on screen to open by hand (selectable in
+// the error box), the user code stays shown, and an approval made that way still links.
+void TestPairingFlow::signInWithoutBrowser()
+{
+    LinkRig rig;
+    QVERIFY(rig.pairingWithObs());
+    rig.shell->setUrlOpener([](const QUrl &) { return false; });
+    rig.cloud.queueAnswer(Cloud::DeviceStart, startAnswer(1, isoAt(rig.clock.nowMs() + 600000)));
+    rig.cloud.queueAnswer(Cloud::DevicePoll, CloudAnswer::json({{"status", "pending"}}));
+    rig.cloud.queueAnswer(Cloud::DevicePoll, CloudAnswer::json(grant(QStringLiteral("mychannel"))));
+    rig.c->startSignIn();
+    QTRY_COMPARE(rig.c->errorText(),
+        QStringLiteral("the URL could not be opened: https://kestrap.invalid/link?code=ABCD-EFGH. Open the address by "
+                       "hand in a browser to approve this computer, or cancel and use a setup code instead."));
+    QVERIFY(rig.c->signInActive());
+    QCOMPARE(rig.c->shownUserCode(), QStringLiteral("ABCD-EFGH"));
+    QVERIFY(nextPoll(rig));
+    QCOMPARE(rig.c->shownUserCode(), QStringLiteral("ABCD-EFGH"));
+    QVERIFY(nextPoll(rig));
+    QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
+    QCOMPARE(rig.c->errorText(), QString());
+    QVERIFY(rig.c->linked());
 }
 
 void TestPairingFlow::signInFailures_data()

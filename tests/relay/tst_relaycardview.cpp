@@ -5,6 +5,7 @@
 #include "controller/relayrefreshtick.h"
 #include "viewrig.h"
 
+#include <QFont>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -145,6 +146,18 @@ private slots:
         QVERIFY(b);
         QCOMPARE(text(b), label);
         QCOMPARE(b->property("kind").toString(), style);
+        if (style != QLatin1String("link")) {
+            // The ordinary button classes: as high, and its text as large, as every other button.
+            QQmlComponent plain(&view.engine);
+            plain.setData(
+                "import QtQuick\nPillButton { kind: \"" + style.toUtf8() + "\"; text: \"" + label.toUtf8() + "\" }",
+                QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/OrdinaryButton.qml")));
+            const std::unique_ptr<QObject> ordinary(plain.create());
+            QVERIFY2(ordinary, qPrintable(plain.errorString()));
+            QCOMPARE(b->height(), ordinary->property("implicitHeight").toReal());
+            QCOMPARE(
+                b->property("font").value<QFont>().pixelSize(), ordinary->property("font").value<QFont>().pixelSize());
+        }
         view.click(b);
         if (label == "See plans") {
             QCOMPARE(rig.opened, QStringList{"https://dashboard.invalid/pricing"});
