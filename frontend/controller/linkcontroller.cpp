@@ -154,6 +154,12 @@ void LinkController::syncRelayCard()
     emit relayCardChanged();
 }
 
+void LinkController::windowShown()
+{
+    if (m_relayCard)
+        m_relayCard->recheck();
+}
+
 void LinkController::setScreen(Screen screen)
 {
     if (m_screen == screen)

@@ -101,6 +101,8 @@ public:
     Q_INVOKABLE void submitSetupCode();
     Q_INVOKABLE void openChatSettings(); // dashboard base URL + "/dashboard/config"
     Q_INVOKABLE void hideWindow(); // the Command-W / Control-W shortcut
+    // The view's window was shown or brought to the front: what it says is checked again.
+    void windowShown();
 
     void addLogEntry(const QString &text, const QString &type = QStringLiteral("info"));
 

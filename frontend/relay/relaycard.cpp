@@ -4,6 +4,8 @@
 #include "cloud/cloudapi.h"
 #include "obs/obsclient.h"
 
+#include <algorithm>
+
 namespace {
 const QString kUpdatedLog = QStringLiteral("Relay address updated in OBS");
 const QString kActionFailedLog = QStringLiteral("OBS didn't accept the change. Check OBS and try again.");
@@ -80,21 +82,48 @@ void RelayCard::start(bool obsConnected, quint64 relayRefreshTick)
         requestRefresh();
 }
 
-// The one place that listens to OBS events.
+// The one place that listens to OBS.
 void RelayCard::subscribeObsEvents()
 {
-    if (m_obsSubscription)
+    if (!m_obsSubscriptions.isEmpty())
         return;
-    m_obsSubscription = connect(&m_obs, &ObsClient::obsEvent, this, [this](const QString &type) {
-        if (kObsEvents.contains(type))
-            requestRefresh();
-    });
+    m_obsSubscriptions << connect(&m_obs, &ObsClient::obsEvent, this, &RelayCard::onObsEvent);
+    // What OBS said it removed holds for the connection it said it on.
+    const auto forgetRemoved = [this] { m_removedInputs.clear(); };
+    m_obsSubscriptions << connect(&m_obs, &ObsClient::identified, this, forgetRemoved);
+    m_obsSubscriptions << connect(&m_obs, &ObsClient::closed, this, forgetRemoved);
 }
 
 void RelayCard::unsubscribeObsEvents()
 {
-    disconnect(m_obsSubscription);
-    m_obsSubscription = {};
+    for (const QMetaObject::Connection &connection : std::as_const(m_obsSubscriptions))
+        disconnect(connection);
+    m_obsSubscriptions.clear();
+}
+
+void RelayCard::onObsEvent(const QString &type, const QJsonValue &data)
+{
+    const QString inputId = RelaySourceRef::of(data.toObject()).inputUuid;
+    // OBS goes on listing a removed input while something still holds it, so its own list cannot
+    // tell that the relay source has gone; only a new input by that id (a name, on 5.1) is back.
+    if (type == QLatin1String("InputRemoved") && !inputId.isEmpty())
+        m_removedInputs.insert(inputId);
+    else if (type == QLatin1String("InputCreated"))
+        m_removedInputs.remove(inputId);
+    if (kObsEvents.contains(type))
+        requestRefresh();
+    // Sent from obs-websocket 5.4 on, for every input; the relay has not moved for it.
+    else if (type == QLatin1String("InputSettingsChanged") && showsInput(inputId))
+        recheck();
+}
+
+// Whether the card's last look at OBS counted this input as the relay's source.
+bool RelayCard::showsInput(const QString &inputId) const
+{
+    if (m_state != State::Ready || inputId.isEmpty())
+        return false;
+    return std::any_of(m_status.sources.begin(), m_status.sources.end(),
+        [&inputId](const RelaySourceRef &ref) { return ref.inputUuid == inputId; });
 }
 
 void RelayCard::setObsConnected(bool connected)
@@ -441,10 +470,54 @@ QCoro::Task<> RelayCard::refreshRelay()
     m_cancel.reset();
     m_running = false;
     emit refreshFinished();
-    if (m_pending) {
-        m_pending = false;
-        co_await refreshRelay();
+    co_await runPending();
+}
+
+void RelayCard::recheck()
+{
+    detach(recheckTask());
+}
+
+QCoro::Task<> RelayCard::recheckTask()
+{
+    // A running action refreshes when it ends.
+    if (m_state != State::Ready || !m_obsConnected || m_busy)
+        co_return;
+    const auto credentials = m_credentials ? m_credentials() : std::nullopt;
+    if (!credentials)
+        co_return;
+    if (m_running) {
+        m_recheckPending = true;
+        co_return;
     }
+    const auto alive = m_lifetime.watch();
+    m_running = true;
+    try {
+        const Relay relay = m_relay;
+        const QString serverId = credentials->serverId;
+        co_await reconcile(relay, serverId);
+        if (!alive)
+            co_return;
+    } catch (const std::exception &e) {
+        if (!alive)
+            co_return;
+        qCDebug(lcRelay) << "relay recheck failed:" << e.what();
+        setState(State::Error);
+    }
+    m_running = false;
+    emit recheckFinished();
+    co_await runPending();
+}
+
+// What was asked for while a refresh or recheck ran; a refresh classifies OBS again too.
+QCoro::Task<> RelayCard::runPending()
+{
+    const bool refresh = std::exchange(m_pending, false);
+    const bool recheck = std::exchange(m_recheckPending, false);
+    if (refresh)
+        co_await refreshRelay();
+    else if (recheck)
+        co_await recheckTask();
 }
 
 // Steps that fail with an OBS error end the refresh in the Error state (the caller catches it).
@@ -453,7 +526,7 @@ QCoro::Task<> RelayCard::reconcile(Relay relay, QString serverId)
     const auto alive = m_lifetime.watch();
     const RelayObs obs = this->obs();
     const std::optional<QString> known = knownInputId(serverId);
-    RelaySourceStatus status = co_await classifyRelaySource(obs, relay, known);
+    RelaySourceStatus status = co_await classifyRelaySource(obs, relay, known, m_removedInputs);
     if (!alive)
         co_return;
     if (status.kind == RelaySourceStatus::Kind::NeedsUpdate && status.automatic) {
@@ -462,7 +535,7 @@ QCoro::Task<> RelayCard::reconcile(Relay relay, QString serverId)
             co_return;
         emit logEntry(kUpdatedLog, QStringLiteral("success"));
         const std::optional<QString> knownNow = knownInputId(serverId);
-        status = co_await classifyRelaySource(obs, relay, knownNow);
+        status = co_await classifyRelaySource(obs, relay, knownNow, m_removedInputs);
         if (!alive)
             co_return;
     }

@@ -2,8 +2,8 @@
 
 // The relay card of the "connected" screen: fetches the relay from the cloud, reconciles it with
 // OBS, updates the source by itself when that is safe and otherwise offers one button. It owns
-// only its own state; the controller tells it the credentials, the OBS-connected flag and the
-// relay refresh tick, and hears back through logEntry().
+// only its own state; the controller tells it the credentials, the OBS-connected flag, the
+// relay refresh tick and when the window is shown, and hears back through logEntry().
 
 #include "clock/lifetime.h"
 #include "relay/knowninputstore.h"
@@ -111,23 +111,32 @@ public:
     QCoro::Task<> addToObsTask();
     QCoro::Task<> keepUpToDateTask();
     QCoro::Task<> updateNowTask();
+    QCoro::Task<> recheckTask();
 
 public slots:
     void setObsConnected(bool connected);
     void setRelayRefreshTick(quint64 tick);
+    // Classifies OBS's sources again against the relay already fetched, without asking the
+    // cloud; nothing when there is none. For what OBS changes without telling (OBS 29 sends no
+    // event when a source's settings are edited), whenever the user may look at the card.
+    void recheck();
 
 signals:
     void changed();
     void logEntry(const QString &text, const QString &type);
     void refreshFinished(); // each refresh, whatever its end (tests and benchmarks wait on it)
+    void recheckFinished(); // each recheck that ran, whatever its end
 
 private:
     enum class Action { Add, Adopt, Update };
     QCoro::Task<> runAction(Action action);
     QCoro::Task<> reconcile(Relay relay, QString serverId);
     QCoro::Task<> loadSceneChoice();
+    QCoro::Task<> runPending();
     void subscribeObsEvents();
     void unsubscribeObsEvents();
+    void onObsEvent(const QString &type, const QJsonValue &data);
+    bool showsInput(const QString &inputId) const;
     void requestRefresh();
     void setState(State state);
     void setBusy(bool busy);
@@ -149,7 +158,9 @@ private:
 
     bool m_obsConnected = false;
     quint64 m_tick = 0;
-    QMetaObject::Connection m_obsSubscription;
+    QList<QMetaObject::Connection> m_obsSubscriptions;
+    // Inputs OBS said it removed but may go on listing, on this OBS connection.
+    RemovedInputIds m_removedInputs;
     std::unique_ptr<ClockTimer> m_retryTimer;
     std::unique_ptr<ClockTimer> m_periodicTimer;
 
@@ -160,5 +171,6 @@ private:
     QString m_selectedScene;
     bool m_busy = false;
     bool m_running = false;
-    bool m_pending = false;
+    bool m_pending = false; // a refresh was asked for while one ran
+    bool m_recheckPending = false; // the same for a recheck
 };

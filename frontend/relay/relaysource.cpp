@@ -20,20 +20,6 @@ const QString kSetSceneItemTransform = QStringLiteral("SetSceneItemTransform");
 const QString kPlaying = QStringLiteral("OBS_MEDIA_STATE_PLAYING");
 const QString kBuffering = QStringLiteral("OBS_MEDIA_STATE_BUFFERING");
 
-RelaySourceRef refFromListed(const QJsonObject &input)
-{
-    RelaySourceRef ref;
-    ref.inputName = input.value(QStringLiteral("inputName")).toString();
-    const QJsonValue uuid = input.value(QStringLiteral("inputUuid"));
-    if (uuid.isString() && !uuid.toString().isEmpty()) {
-        ref.inputUuid = uuid.toString();
-    } else {
-        ref.inputUuid = ref.inputName;
-        ref.byName = true;
-    }
-    return ref;
-}
-
 QJsonObject withAddress(const RelaySourceRef &ref, QJsonObject data)
 {
     const QJsonObject address = ref.address();
@@ -99,6 +85,20 @@ QCoro::Task<QJsonObject> inputSettings(RelayObs obs, RelaySourceRef ref)
 }
 } // namespace
 
+RelaySourceRef RelaySourceRef::of(const QJsonObject &input)
+{
+    RelaySourceRef ref;
+    ref.inputName = input.value(QStringLiteral("inputName")).toString();
+    const QJsonValue uuid = input.value(QStringLiteral("inputUuid"));
+    if (uuid.isString() && !uuid.toString().isEmpty()) {
+        ref.inputUuid = uuid.toString();
+    } else {
+        ref.inputUuid = ref.inputName;
+        ref.byName = true;
+    }
+    return ref;
+}
+
 QJsonObject RelaySourceRef::address() const
 {
     return byName ? QJsonObject{{QStringLiteral("inputName"), inputName}}
@@ -123,7 +123,7 @@ QCoro::Task<QJsonValue> RelayObs::call(QString requestType, std::optional<QJsonO
     co_return co_await m_obs->call(std::move(requestType), std::move(requestData));
 }
 
-QCoro::Task<QList<MediaInputInfo>> listMediaInputs(RelayObs obs)
+QCoro::Task<QList<MediaInputInfo>> listMediaInputs(RelayObs obs, RemovedInputIds removed)
 {
     const QJsonObject filter = mediaKindFilter();
     const QJsonValue listed = co_await obs.call(kGetInputList, filter);
@@ -131,7 +131,9 @@ QCoro::Task<QList<MediaInputInfo>> listMediaInputs(RelayObs obs)
     const QJsonArray array = listed.toObject().value(QStringLiteral("inputs")).toArray();
     for (const QJsonValue entry : array) {
         MediaInputInfo info;
-        info.ref = refFromListed(entry.toObject());
+        info.ref = RelaySourceRef::of(entry.toObject());
+        if (removed.contains(info.ref.inputUuid))
+            continue;
         info.settings = co_await inputSettings(obs, info.ref);
         inputs << info;
     }
@@ -150,9 +152,10 @@ QCoro::Task<bool> isInputPlaying(RelayObs obs, RelaySourceRef input)
     }
 }
 
-QCoro::Task<RelaySourceStatus> classifyRelaySource(RelayObs obs, Relay relay, std::optional<QString> knownInputId)
+QCoro::Task<RelaySourceStatus> classifyRelaySource(
+    RelayObs obs, Relay relay, std::optional<QString> knownInputId, RemovedInputIds removed)
 {
-    const QList<MediaInputInfo> inputs = co_await listMediaInputs(obs);
+    const QList<MediaInputInfo> inputs = co_await listMediaInputs(obs, std::move(removed));
     const QJsonValue readUrl(relay.readUrl);
 
     QList<MediaInputInfo> managed;
@@ -227,6 +230,8 @@ QCoro::Task<> adoptRelaySources(RelayObs obs, Relay relay, QList<RelaySourceRef>
 
 QCoro::Task<RelaySourceRef> createRelaySource(RelayObs obs, Relay relay, QString sceneName)
 {
+    // Every listed name is taken, also that of a removed input OBS still holds: it refuses to
+    // create another input by that name.
     QSet<QString> taken;
     const QJsonValue inputs = co_await obs.call(kGetInputList);
     const QJsonArray inputList = inputs.toObject().value(QStringLiteral("inputs")).toArray();

@@ -17,6 +17,7 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -41,6 +42,10 @@ struct RelaySourceRef
     QString inputName;
     QString inputUuid;
     bool byName = false;
+
+    // The input as GetInputList lists it or an Inputs event names it (`inputName`, and
+    // `inputUuid` from 5.3 on).
+    static RelaySourceRef of(const QJsonObject &input);
 
     // The request fields that name this input: `inputUuid`, or `inputName` on 5.1.
     QJsonObject address() const;
@@ -87,11 +92,16 @@ private:
     std::optional<Lifetime::Watch> m_owner;
 };
 
-QCoro::Task<QList<MediaInputInfo>> listMediaInputs(RelayObs obs);
+// The ids of inputs that OBS still lists after it said they were removed (it keeps them while
+// something holds them); the relay code treats them as gone.
+using RemovedInputIds = QSet<QString>;
+
+QCoro::Task<QList<MediaInputInfo>> listMediaInputs(RelayObs obs, RemovedInputIds removed = {});
 // A failed status request counts as not playing.
 QCoro::Task<bool> isInputPlaying(RelayObs obs, RelaySourceRef input);
 
-QCoro::Task<RelaySourceStatus> classifyRelaySource(RelayObs obs, Relay relay, std::optional<QString> knownInputId);
+QCoro::Task<RelaySourceStatus> classifyRelaySource(
+    RelayObs obs, Relay relay, std::optional<QString> knownInputId, RemovedInputIds removed = {});
 QCoro::Task<> updateRelaySources(RelayObs obs, Relay relay, QList<RelaySourceRef> sources);
 QCoro::Task<> adoptRelaySources(RelayObs obs, Relay relay, QList<RelaySourceRef> sources);
 // A failed fit to the canvas is ignored.

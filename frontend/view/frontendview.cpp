@@ -1,6 +1,8 @@
 #include "view/frontendview.h"
 
 #include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
 
 namespace {
 
@@ -37,6 +39,23 @@ void FrontEndView::attach(QQmlEngine *engine, LinkController *controller, Update
         return;
     }
     new AttachedController(controller, updater, engine);
+    // The page's window tells the controller whenever the user gets to see it again: shown from
+    // the tray, or brought to the front from behind OBS or from the task bar.
+    if (auto *app = qobject_cast<QQmlApplicationEngine *>(engine); app && controller) {
+        QObject::connect(app, &QQmlApplicationEngine::objectCreated, controller, [controller](QObject *object) {
+            auto *window = qobject_cast<QQuickWindow *>(object);
+            if (!window)
+                return;
+            QObject::connect(window, &QWindow::visibleChanged, controller, [controller](bool visible) {
+                if (visible)
+                    controller->windowShown();
+            });
+            QObject::connect(window, &QWindow::activeChanged, controller, [controller, window] {
+                if (window->isActive())
+                    controller->windowShown();
+            });
+        });
+    }
 }
 
 FrontEndView *FrontEndView::create(QQmlEngine *engine, QJSEngine *)

@@ -57,7 +57,8 @@ class FrontEndView : public QObject
     // then stay hidden.
     Q_PROPERTY(Updater *updater READ updater CONSTANT)
 public:
-    // Must run before the engine loads anything from the module.
+    // Must run before the engine loads anything from the module. The window an application
+    // engine creates then tells the controller whenever it is shown or brought to the front.
     static void attach(QQmlEngine *engine, LinkController *controller, Updater *updater = nullptr);
 
     static FrontEndView *create(QQmlEngine *engine, QJSEngine *);

@@ -18,6 +18,10 @@ class TestFakeObsServer : public QObject
     Q_OBJECT
 private slots:
     void inputsWithUuids();
+    void removedInputsLinger_data();
+    void removedInputsLinger();
+    void settingsChangedFrom54_data();
+    void settingsChangedFrom54();
     void liveStreamStates();
 };
 
@@ -75,11 +79,106 @@ void TestFakeObsServer::inputsWithUuids()
                 .ok());
     QCOMPARE(server.sceneItems("Scene").at(1).transform.value("boundsWidth").toDouble(), 1920.0);
 
+    server.setKeepsRemovedInputs(false);
     QVERIFY(obsAwait(client.call("RemoveInput", byUuid)).ok());
     QTRY_COMPARE(events, QStringList({"InputCreated:Relay:36", "InputRemoved:Relay:36"}));
     QCOMPARE(outcome(obsAwait(client.call("GetInputSettings", byUuid)).error),
         QStringLiteral("600 No source was found by the UUID of `%1`.").arg(uuid));
     QCOMPARE(server.sceneItems("Scene").size(), 1);
+}
+
+// As OBS 29 does (tst_relay_realobs sees it), a removed input stays while something holds it:
+// listed, answering, keeping its name; removing it again says nothing more.
+void TestFakeObsServer::removedInputsLinger_data()
+{
+    QTest::addColumn<bool>("uuids");
+    QTest::newRow("5.3 and later") << true;
+    QTest::newRow("5.1") << false;
+}
+
+void TestFakeObsServer::removedInputsLinger()
+{
+    QFETCH(bool, uuids);
+    FakeObsServer server;
+    server.setInputUuids(uuids);
+    const QString uuid = server.addInput("Relay", "ffmpeg_source", {{"input", "srt://a"}}, "Scene");
+    QVERIFY(server.listen());
+    ObsClient client;
+    QVERIFY(obsAwait(client.open(server.url(), {}, {{"rpcVersion", 1}})).ok());
+    QStringList events;
+    QObject::connect(&client, &ObsClient::obsEvent, [&events](const QString &type, const QJsonValue &data) {
+        events << type + ":" + data.toObject().value("inputName").toString();
+    });
+    const QJsonObject address = uuids ? QJsonObject{{"inputUuid", uuid}} : QJsonObject{{"inputName", "Relay"}};
+    const auto names = [&] {
+        QStringList out;
+        const auto list = obsAwait(client.call("GetInputList"));
+        for (const auto &input : list.value->toObject().value("inputs").toArray())
+            out << input.toObject().value("inputName").toString();
+        return out;
+    };
+
+    QVERIFY(obsAwait(client.call("RemoveInput", address)).ok());
+    QVERIFY(obsAwait(client.call("RemoveInput", address)).ok());
+    QVERIFY(obsAwait(client.call("GetVersion")).ok()); // events sent before its answer have arrived
+    QCOMPARE(events, QStringList({"InputRemoved:Relay"}));
+    QCOMPARE(names(), QStringList({"Relay"}));
+    QCOMPARE(obsAwait(client.call("GetInputSettings", address)).value->toObject().value("inputSettings"),
+        QJsonValue(QJsonObject{{"input", "srt://a"}}));
+    QCOMPARE(obsAwait(client.call("GetMediaInputStatus", address)).value->toObject().value("mediaState"),
+        QJsonValue("OBS_MEDIA_STATE_ENDED"));
+    QCOMPARE(server.sceneItems("Scene").size(), 1);
+    const QJsonObject create{{"sceneName", "Scene"}, {"inputName", "Relay"}, {"inputKind", "ffmpeg_source"}};
+    QCOMPARE(outcome(obsAwait(client.call("CreateInput", create)).error),
+        QStringLiteral("601 A source already exists by that input name."));
+
+    server.releaseRemovedInputs();
+    QCOMPARE(names(), QStringList());
+    QCOMPARE(server.sceneItems("Scene").size(), 0);
+    QVERIFY(obsAwait(client.call("CreateInput", create)).ok());
+    QCOMPARE(names(), QStringList({"Relay"}));
+}
+
+// obs-websocket tells of changed settings from 5.4 on, whoever changed them.
+void TestFakeObsServer::settingsChangedFrom54_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("uuids");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("5.1.0") << "5.1.0" << false << false;
+    QTest::newRow("5.3.4") << "5.3.4" << true << false;
+    QTest::newRow("5.4.0") << "5.4.0" << true << true;
+    QTest::newRow("5.5.2") << "5.5.2" << true << true;
+}
+
+void TestFakeObsServer::settingsChangedFrom54()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, uuids);
+    QFETCH(bool, sent);
+    FakeObsServer server;
+    server.setObsWebSocketVersion(version);
+    server.setInputUuids(uuids);
+    const QString uuid = server.addInput("Relay", "ffmpeg_source", {{"input", "srt://a"}, {"latency", 200}});
+    QVERIFY(server.listen());
+    ObsClient client;
+    QVERIFY(obsAwait(client.open(server.url(), {}, {{"rpcVersion", 1}})).ok());
+    QList<QJsonValue> changes;
+    QObject::connect(&client, &ObsClient::obsEvent, [&changes](const QString &type, const QJsonValue &data) {
+        if (type == "InputSettingsChanged")
+            changes << data;
+    });
+    QVERIFY(obsAwait(client.call("SetInputSettings",
+                         QJsonObject{{"inputName", "Relay"}, {"inputSettings", QJsonObject{{"input", "srt://b"}}}}))
+                .ok());
+    QVERIFY(obsAwait(client.call("GetVersion")).ok());
+    if (!sent) {
+        QCOMPARE(changes, QList<QJsonValue>());
+        return;
+    }
+    QCOMPARE(changes,
+        QList<QJsonValue>({QJsonObject{{"inputName", "Relay"}, {"inputUuid", uuid},
+            {"inputSettings", QJsonObject{{"input", "srt://b"}, {"latency", 200}}}}}));
 }
 
 void TestFakeObsServer::liveStreamStates()

@@ -1,5 +1,6 @@
 // The relay source against real OBS Studio 29 (obs-websocket 5.1.0, no inputUuid) under Xvfb:
 // inputs are addressed by name. Every SRT address points at a loopback port where nothing listens.
+// The tests run in order, each on what the one before left in OBS.
 
 #include "cardrig.h"
 #include "realobs.h"
@@ -38,6 +39,7 @@ private slots:
     void cleanupTestCase()
     {
         m_rig.card.reset();
+        obsAwait(m_user.close(), kObsTimeoutMs);
         obsAwait(m_client.close(), kObsTimeoutMs);
         m_obs.stop();
     }
@@ -94,6 +96,31 @@ private slots:
         QCOMPARE(settings.value("kestrap_applied_url").toString(), kMovedUrl + "&latency=2000");
     }
 
+    // OBS 29 (obs-websocket 5.1) sends no event when the user edits a source: the card is right
+    // again once it checks, which the window being shown makes it do.
+    void editInObsShowsOnceCheckedAgain()
+    {
+        QVERIFY(settled());
+        QCOMPARE(m_card->status(), RelayCard::Status::Ok);
+        QVERIFY(userConnected());
+        const QJsonObject edit{
+            {"inputName", "Kestrap Relay"}, {"inputSettings", QJsonObject{{"input", kOwnUrl}}}, {"overlay", true}};
+        QVERIFY(obsAwait(m_user.call("SetInputSettings", edit), kObsTimeoutMs).ok());
+        QVERIFY(call("GetVersion")); // anything OBS sent the card before this answer has arrived
+        QCOMPARE(m_card->status(), RelayCard::Status::Ok);
+
+        const int calls = m_rig.relayCalls();
+        QSignalSpy rechecks(m_card, &RelayCard::recheckFinished);
+        m_card->recheck();
+        QVERIFY(rechecks.wait(kObsTimeoutMs));
+        QCOMPARE(m_card->status(), RelayCard::Status::NeedsUpdate);
+        QCOMPARE(m_card->message(),
+            QStringLiteral("“Kestrap Relay” points at a different address than your relay. Updating it briefly cuts "
+                           "the picture from this source."));
+        QCOMPARE(m_rig.relayCalls(), calls);
+        QCOMPARE(inputSettings().value("input").toString(), kOwnUrl);
+    }
+
     void addressTheUserChangedIsLeftAlone()
     {
         QVERIFY(call("SetInputSettings",
@@ -112,7 +139,43 @@ private slots:
         QCOMPARE(inputSettings().value("input").toString(), kOwnUrl);
     }
 
+    // OBS 29 goes on listing a removed input while something holds it; the card believes the
+    // InputRemoved event, and the removed source keeps its name.
+    void removedSourceCanBeAddedAgain()
+    {
+        QVERIFY(settled());
+        QVERIFY(userConnected());
+        const int refreshes = int(m_rig.finished->count());
+        QVERIFY(obsAwait(m_user.call("RemoveInput", byName("Kestrap Relay")), kObsTimeoutMs).ok());
+        QVERIFY(m_rig.waitRefreshes(refreshes + 1));
+        QVERIFY(settled());
+        QCOMPARE(m_card->status(), RelayCard::Status::Missing);
+        QCOMPARE(m_card->actionText(), QStringLiteral("Add my relay to OBS"));
+        QStringList listed;
+        const auto inputs = call("GetInputList", QJsonObject{{"inputKind", "ffmpeg_source"}});
+        QVERIFY(inputs);
+        for (const auto &input : inputs->value("inputs").toArray())
+            listed << input.toObject().value("inputName").toString();
+        QVERIFY2(listed.contains("Kestrap Relay"), qPrintable(listed.join(", ")));
+
+        m_rig.log.clear();
+        m_card->selectScene(kScene);
+        m_card->addToObs();
+        // The new source's InputCreated may set the card right before the action has ended.
+        const QString added = QStringLiteral("In OBS as “Kestrap Relay 2”. Link keeps its address up to date.");
+        QTRY_VERIFY_WITH_TIMEOUT(!m_card->busy() && !m_card->running() && m_card->message() == added, 60000);
+        QCOMPARE(m_rig.log, (QList<LogLine>{{"Added \"Kestrap Relay 2\" to scene " + kScene, "success"}}));
+    }
+
 private:
+    // A second connection, as the user's own changes in OBS.
+    bool userConnected()
+    {
+        if (m_user.isIdentified())
+            return true;
+        return obsAwait(m_user.open(m_obs.url(), kPassword, {{QStringLiteral("rpcVersion"), 1}}), kObsTimeoutMs).ok();
+    }
+
     std::optional<QJsonObject> call(const QString &type, const std::optional<QJsonObject> &data = std::nullopt)
     {
         const auto out = obsAwait(m_client.call(type, data), kObsTimeoutMs);
@@ -141,6 +204,7 @@ private:
 
     RealObs m_obs;
     ObsClient m_client;
+    ObsClient m_user;
     CardHarness m_rig{m_client};
     RelayCard *m_card = nullptr; // the rig's
     quint64 m_tick = 0;

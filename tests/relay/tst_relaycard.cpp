@@ -426,6 +426,165 @@ private slots:
         }
     }
 
+    // OBS goes on listing a removed input while something holds it (OBS 29 does, and so do later
+    // releases); the card takes OBS's word that it was removed.
+    void removedSourceIsGoneThoughStillListed_data()
+    {
+        QTest::addColumn<bool>("uuids");
+        QTest::newRow("5.3 and later") << true;
+        QTest::newRow("5.1") << false;
+    }
+    void removedSourceIsGoneThoughStillListed()
+    {
+        QFETCH(bool, uuids);
+        CardRig rig(uuids);
+        const QString uuid = rig.addInput("Kestrap Relay", managedAt(kReadUrl, kReadUrl));
+        RelayCard *card = rig.make();
+        QVERIFY(rig.waitRefreshes(1));
+        QCOMPARE(card->status(), Status::Ok);
+
+        const QJsonObject address =
+            uuids ? QJsonObject{{"inputUuid", uuid}} : QJsonObject{{"inputName", "Kestrap Relay"}};
+        QVERIFY(obsAwait(rig.client.call(QStringLiteral("RemoveInput"), address)).ok());
+        QVERIFY(rig.waitRefreshes(2));
+        QVERIFY(rig.obs.input("Kestrap Relay")->removed);
+        QCOMPARE(card->status(), Status::Missing);
+        QCOMPARE(card->message(), QStringLiteral("Add your relay to OBS as a Media Source, fitted to the canvas."));
+        QCOMPARE(card->actionText(), QStringLiteral("Add my relay to OBS"));
+        QVERIFY(card->sceneChoiceVisible());
+
+        // The removed source still holds its name, so the new one takes the next.
+        obsAwait(card->addToObsTask());
+        QTRY_VERIFY_WITH_TIMEOUT(!card->busy() && !card->running(), 20000);
+        QCOMPARE(card->status(), Status::Ok);
+        QCOMPARE(card->message(), QStringLiteral("In OBS as “Kestrap Relay 2”. Link keeps its address up to date."));
+        QCOMPARE(rig.log, (QList<LogLine>{{"Added \"Kestrap Relay 2\" to scene Scene", "success"}}));
+    }
+
+    // On 5.1 an input's name is its id: a new input by a removed one's name is there again, and so
+    // is one made while Link was not connected.
+    void nameOfARemovedSourceCanComeBack()
+    {
+        CardRig rig(false);
+        rig.addInput("Kestrap Relay", managedAt(kReadUrl, kReadUrl));
+        RelayCard *card = rig.make();
+        QVERIFY(rig.waitRefreshes(1));
+        const QJsonObject byName{{"inputName", "Kestrap Relay"}};
+        QVERIFY(obsAwait(rig.client.call(QStringLiteral("RemoveInput"), byName)).ok());
+        QVERIFY(rig.waitRefreshes(2));
+        QCOMPARE(card->status(), Status::Missing);
+
+        rig.obs.releaseRemovedInputs();
+        const QJsonObject create{{"sceneName", "Scene"}, {"inputName", "Kestrap Relay"}, {"inputKind", "ffmpeg_source"},
+            {"inputSettings", managedAt(kReadUrl, kReadUrl)}};
+        QVERIFY(obsAwait(rig.client.call(QStringLiteral("CreateInput"), create)).ok());
+        QVERIFY(rig.waitRefreshes(3));
+        QCOMPARE(card->status(), Status::Ok);
+        QCOMPARE(card->message(), QStringLiteral("In OBS as “Kestrap Relay”. Link keeps its address up to date."));
+
+        QVERIFY(obsAwait(rig.client.call(QStringLiteral("RemoveInput"), byName)).ok());
+        QVERIFY(rig.waitRefreshes(4));
+        QCOMPARE(card->status(), Status::Missing);
+        // OBS restarts with the source in it again; no event told of it.
+        QVERIFY(obsAwait(rig.client.close()).ok());
+        rig.obs.releaseRemovedInputs();
+        rig.addInput("Kestrap Relay", managedAt(kReadUrl, kReadUrl));
+        QVERIFY(obsConnect(rig.client, rig.obs.url()));
+        card->tryAgain();
+        QVERIFY(rig.waitRefreshes(5));
+        QCOMPARE(card->status(), Status::Ok);
+    }
+
+    // The user points the relay's source elsewhere in OBS. obs-websocket 5.4 and later say so;
+    // before, the card learns it when it is checked again (the window is shown).
+    void sourceEditedInObs_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("5.4 tells") << "5.4.0" << true;
+        QTest::newRow("5.3 does not") << "5.3.0" << false;
+    }
+    void sourceEditedInObs()
+    {
+        QFETCH(QString, version);
+        QFETCH(bool, told);
+        CardRig rig;
+        rig.obs.setObsWebSocketVersion(version);
+        const QString uuid = rig.addInput("Kestrap Relay", managedAt(kReadUrl, kReadUrl));
+        const QString camera = rig.addInput("Camera", {{"input", "srt://127.0.0.8:1?streamid=cam"}});
+        RelayCard *card = rig.make();
+        QVERIFY(rig.waitRefreshes(1));
+        QCOMPARE(card->status(), Status::Ok);
+        QSignalSpy rechecks(card, &RelayCard::recheckFinished);
+
+        const auto edit = [&rig](const QString &id, const QString &url) {
+            const QJsonObject data{{"inputUuid", id}, {"inputSettings", QJsonObject{{"input", url}}}};
+            return obsAwait(rig.client.call(QStringLiteral("SetInputSettings"), data)).ok();
+        };
+        QVERIFY(edit(camera, "srt://127.0.0.8:2?streamid=cam")); // not the relay's: nothing to check
+        QVERIFY(edit(uuid, "srt://127.0.0.7:1?streamid=own"));
+        QVERIFY(obsAwait(rig.client.call(QStringLiteral("GetVersion"))).ok()); // the events have arrived
+        if (!told) {
+            QCOMPARE(rechecks.count(), 0);
+            QCOMPARE(card->status(), Status::Ok);
+            card->recheck();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(rechecks.count() > 0 && !card->running(), 20000);
+        QCOMPARE(rechecks.count(), 1);
+        QCOMPARE(card->status(), Status::NeedsUpdate);
+        QCOMPARE(card->message(),
+            QStringLiteral("“Kestrap Relay” points at a different address than your relay. Updating it briefly cuts "
+                           "the picture from this source."));
+        QCOMPARE(card->actionText(), QStringLiteral("Update now"));
+        QCOMPARE(rig.relayCalls(), 1); // the relay did not move: the cloud is not asked
+        QVERIFY(rig.log.isEmpty());
+    }
+
+    void recheckNeedsAFetchedRelay()
+    {
+        for (const CloudAnswer &answer : {CloudAnswer::json({}), CloudAnswer::withStatus(500)}) {
+            CardRig rig;
+            rig.addInput("Kestrap Relay", managedAt(kReadUrl, kReadUrl));
+            rig.cloud.setAnswer(FakeCloudServer::RelaySource, answer);
+            RelayCard *card = rig.make();
+            QVERIFY(rig.waitRefreshes(1));
+            const State state = card->state();
+            rig.obs.clearRequests();
+            QSignalSpy rechecks(card, &RelayCard::recheckFinished);
+            card->recheck();
+            QVERIFY(obsAwait(rig.client.call(QStringLiteral("GetVersion"))).ok());
+            QCOMPARE(rig.obs.requests().size(), 1); // only the GetVersion above
+            QCOMPARE(rechecks.count(), 0);
+            QCOMPARE(card->state(), state);
+            QVERIFY(rig.idleAfter(1));
+        }
+    }
+
+    // A recheck asked for while a refresh runs is not lost: it follows the refresh.
+    void recheckDuringARefreshFollowsIt()
+    {
+        CardRig rig;
+        rig.addInput("Kestrap Relay", managedAt(kReadUrl, kReadUrl));
+        RelayCard *card = rig.make();
+        QVERIFY(rig.waitRefreshes(1));
+        rig.cloud.queueAnswer(FakeCloudServer::RelaySource, CloudAnswer::hold());
+        card->tryAgain();
+        QVERIFY(rig.cloud.waitForHeld(FakeCloudServer::RelaySource, 1));
+        QSignalSpy rechecks(card, &RelayCard::recheckFinished);
+        rig.obs.clearRequests();
+        card->recheck();
+        rig.cloud.releaseHeld(
+            FakeCloudServer::RelaySource, CloudAnswer::json({{"relay", QJsonObject{{"readUrl", kReadUrl}}}}));
+        QTRY_VERIFY_WITH_TIMEOUT(rechecks.count() == 1 && !card->running(), 20000);
+        QCOMPARE(rig.finished->count(), 2);
+        QCOMPARE(rig.relayCalls(), 2);
+        QCOMPARE(card->status(), Status::Ok);
+        const auto requests = rig.obs.requests();
+        QCOMPARE(std::count_if(requests.begin(), requests.end(),
+                     [](const auto &r) { return r.requestType == QLatin1String("GetInputList"); }),
+            2);
+    }
+
     void droppedCardSendsNothingMore()
     {
         CardRig rig;

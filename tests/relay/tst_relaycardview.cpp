@@ -195,6 +195,51 @@ private slots:
         QCOMPARE(text(view.item("profile-sub")), QStringLiteral("Checking your relay…"));
     }
 
+    // OBS 29 says nothing when the user edits the source; the page shown again says what is true.
+    void windowShownChecksTheSourceAgain()
+    {
+        ViewRig rig;
+        rig.obs.addInput(QStringLiteral("Kestrap Relay"), QStringLiteral("ffmpeg_source"),
+            managedAt(kReadUrl, kReadUrl), QStringLiteral("Scene"));
+        rig.cloud.setAnswer(
+            FakeCloudServer::RelaySource, CloudAnswer::json({{"relay", QJsonObject{{"readUrl", kReadUrl}}}}));
+        rig.load();
+        QVERIFY(rig.restoreConnected());
+        RelayCard *card = rig.c->relayCard();
+        QVERIFY(card);
+        QTRY_VERIFY_WITH_TIMEOUT(card->status() == RelayCard::Status::Ok && !card->running(), 20000);
+        const QString ok = QStringLiteral("In OBS as “Kestrap Relay”. Link keeps its address up to date.");
+        QTRY_VERIFY(rig.texts(QStringLiteral("profile-sub")).contains(ok));
+
+        rig.window->hide();
+        const QJsonObject edit{{"inputName", "Kestrap Relay"},
+            {"inputSettings", QJsonObject{{"input", "srt://127.0.0.7:1?streamid=own"}}}};
+        QVERIFY(obsAwait(rig.frontEnd->obs->call(QStringLiteral("SetInputSettings"), edit)).ok());
+        QVERIFY(obsAwait(rig.frontEnd->obs->call(QStringLiteral("GetVersion"))).ok());
+        QCOMPARE(card->status(), RelayCard::Status::Ok); // nothing told the card
+        const int calls = rig.cloud.count(FakeCloudServer::RelaySource);
+
+        rig.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.window));
+        const QString edited = QStringLiteral("“Kestrap Relay” points at a different address than your relay. "
+                                              "Updating it briefly cuts the picture from this source.");
+        QTRY_VERIFY_WITH_TIMEOUT(rig.texts(QStringLiteral("profile-sub")).contains(edited), 20000);
+        QCOMPARE(rig.texts(QStringLiteral("relay-card-btn")), QStringList{QStringLiteral("Update now")});
+
+        // The same when the window comes back to the front from behind another (OBS's).
+        QWindow obsWindow;
+        obsWindow.resize(200, 200);
+        obsWindow.show();
+        obsWindow.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&obsWindow));
+        QTRY_VERIFY(!card->running());
+        const QJsonObject undo{{"inputName", "Kestrap Relay"}, {"inputSettings", QJsonObject{{"input", kReadUrl}}}};
+        QVERIFY(obsAwait(rig.frontEnd->obs->call(QStringLiteral("SetInputSettings"), undo)).ok());
+        rig.activate();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.texts(QStringLiteral("profile-sub")).contains(ok), 20000);
+        QCOMPARE(rig.cloud.count(FakeCloudServer::RelaySource), calls);
+    }
+
     // The real controller creates the card with the "connected" screen, passes it the relay
     // tick and the log, and drops it with the screen.
     void controllerOwnsTheCardWithTheConnectedScreen()

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUuid>
+#include <QVersionNumber>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -145,6 +146,17 @@ QString FakeObsServer::addInput(
         m_sceneItems[sceneName].append(item);
     }
     return in.uuid;
+}
+
+void FakeObsServer::releaseRemovedInputs()
+{
+    for (const Input &gone : m_inputs) {
+        if (!gone.removed)
+            continue;
+        for (auto &items : m_sceneItems)
+            items.removeIf([&](const SceneItem &item) { return item.sourceName == gone.name; });
+    }
+    m_inputs.removeIf([](const Input &i) { return i.removed; });
 }
 
 void FakeObsServer::setMediaState(const QString &nameOrUuid, const QString &state)
@@ -470,6 +482,12 @@ FakeObsServer::Result FakeObsServer::dispatch(const QString &type, const QJsonOb
         } else {
             in->settings = settings;
         }
+        if (sendsSettingsChanged()) {
+            QJsonObject event{{QStringLiteral("inputName"), in->name}, {QStringLiteral("inputSettings"), in->settings}};
+            if (m_inputUuids)
+                event.insert(QStringLiteral("inputUuid"), in->uuid);
+            emitEvent(QStringLiteral("InputSettingsChanged"), event);
+        }
         return okEmpty();
     }
     if (type == QLatin1String("GetMediaInputStatus")) {
@@ -508,10 +526,17 @@ FakeObsServer::Result FakeObsServer::dispatch(const QString &type, const QJsonOb
         Input *in = findInput(data, error);
         if (!in)
             return error;
+        if (in->removed)
+            return okEmpty(); // OBS signals a removal once
         const Input removed = *in;
-        m_inputs.removeIf([&](const Input &i) { return i.uuid == removed.uuid; });
-        for (auto &items : m_sceneItems)
-            items.removeIf([&](const SceneItem &item) { return item.sourceName == removed.name; });
+        if (m_keepsRemovedInputs) {
+            in->removed = true;
+            in->mediaState = QStringLiteral("OBS_MEDIA_STATE_ENDED");
+        } else {
+            m_inputs.removeIf([&](const Input &i) { return i.uuid == removed.uuid; });
+            for (auto &items : m_sceneItems)
+                items.removeIf([&](const SceneItem &item) { return item.sourceName == removed.name; });
+        }
         QJsonObject event{{QStringLiteral("inputName"), removed.name}};
         if (m_inputUuids)
             event.insert(QStringLiteral("inputUuid"), removed.uuid);
@@ -560,6 +585,12 @@ FakeObsServer::Result FakeObsServer::dispatch(const QString &type, const QJsonOb
     }
     Q_UNUSED(hasData);
     return {204, QStringLiteral("Your request type is not valid."), std::nullopt};
+}
+
+// obs-websocket added the event in 5.4.0 (OBS 30.1).
+bool FakeObsServer::sendsSettingsChanged() const
+{
+    return QVersionNumber::fromString(m_obsWebSocketVersion) >= QVersionNumber(5, 4);
 }
 
 void FakeObsServer::streamState(bool active, const QString &state)

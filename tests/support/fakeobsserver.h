@@ -27,8 +27,16 @@
 //   (setMediaState(); new inputs report OBS_MEDIA_STATE_PLAYING, real OBS says
 //   OBS_MEDIA_STATE_NONE for a media source whose URL does not answer), CreateInput (answers
 //   `inputUuid` and `sceneItemId`, emits InputCreated), RemoveInput (emits InputRemoved),
+//   InputSettingsChanged after SetInputSettings only from obs-websocket 5.4 on (OBS 30.1; older
+//   versions send nothing when settings change; setObsWebSocketVersion()),
 //   GetVideoSettings (setVideoSettings()), GetSceneItemList, Get/SetSceneItemTransform
 //   (sceneItems() shows them), CreateScene, GetVersion, GetStreamStatus.
+// - removed inputs linger as OBS 29 and later keep them while something still holds them: after
+//   RemoveInput (and its InputRemoved) the input is still listed by GetInputList, answers
+//   Get/SetInputSettings and GetMediaInputStatus (OBS_MEDIA_STATE_ENDED), keeps its scene items
+//   and its name (CreateInput with it fails with 601), and a second RemoveInput answers ok with
+//   no event. Input::removed marks them; releaseRemovedInputs() lets them go (the holder let
+//   go), setKeepsRemovedInputs(false) makes RemoveInput drop them at once.
 // - refusals carry OBS's codes and comments: 600 "No source was found by the name of `X`.",
 //   300 "Your request is missing the `X` field.", 204 "Your request type is not valid.", ...
 //   Authentication closes with 4009 and kAuthFailed / kAuthMissing, OBS's own reasons.
@@ -91,6 +99,7 @@ public:
         QString kind;
         QJsonObject settings;
         QString mediaState = QStringLiteral("OBS_MEDIA_STATE_PLAYING");
+        bool removed = false; // removed, but still held and listed
     };
 
     struct SceneItem
@@ -112,6 +121,7 @@ public:
     void setSubprotocolMode(SubprotocolMode mode) { m_subprotocolMode = mode; } // before listen()
     void setObsWebSocketVersion(const QString &version) { m_obsWebSocketVersion = version; }
     void setInputUuids(bool on) { m_inputUuids = on; }
+    void setKeepsRemovedInputs(bool on) { m_keepsRemovedInputs = on; }
     void setStreamCanConnect(bool on) { m_streamCanConnect = on; }
     void setVideoSettings(int baseWidth, int baseHeight);
     void setStudioMode(bool on);
@@ -137,6 +147,8 @@ public:
     QString addInput(
         const QString &name, const QString &kind, const QJsonObject &settings = {}, const QString &sceneName = {});
     void setMediaState(const QString &nameOrUuid, const QString &state);
+    // The removed inputs that were still listed go for good, with their scene items.
+    void releaseRemovedInputs();
     QList<SceneItem> sceneItems(const QString &sceneName) const { return m_sceneItems.value(sceneName); }
 
     // Injection.
@@ -204,6 +216,7 @@ private:
     void startStream();
     void stopStream();
     void streamState(bool active, const QString &state);
+    bool sendsSettingsChanged() const;
 
     QWebSocketServer *m_server = nullptr;
     QTcpServer *m_rawServer = nullptr;
@@ -213,6 +226,7 @@ private:
     QString m_password;
     QString m_obsWebSocketVersion = QStringLiteral("5.1.0");
     bool m_inputUuids = true;
+    bool m_keepsRemovedInputs = true;
     bool m_streamCanConnect = true;
     bool m_streamActive = false;
     bool m_studioMode = false;
