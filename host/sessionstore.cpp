@@ -1,6 +1,7 @@
 #include "host/sessionstore.h"
 
 #include "host/atomicfile.h"
+#include "host/logging.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,12 +125,18 @@ Result<std::optional<Session>> SessionStore::load() const
     if (::stat(nativePath.constData(), &st) != 0)
         return Answer::success(std::nullopt);
 
+    // A file that is there but unusable is left alone, and the program carries on as if there
+    // were none; the log keeps why (never what the file holds), or a lost link would go unexplained.
+    const auto unusable = [&path](const QString &why) {
+        qCWarning(lcHost).noquote() << QStringLiteral("%1 was not loaded: %2").arg(path, why);
+        return Answer::failure(why);
+    };
     const Result<QByteArray> bytes = readSessionFile(nativePath);
     if (!bytes.ok)
-        return bytes.failedAs<std::optional<Session>>();
+        return unusable(bytes.error);
     const Result<Session> session = Session::fromFileText(bytes.value);
     if (!session.ok)
-        return session.failedAs<std::optional<Session>>();
+        return unusable(session.error);
     return Answer::success(session.value);
 }
 

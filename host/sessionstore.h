@@ -19,7 +19,8 @@ public:
 
     QString sessionPath() const;
 
-    // The stored session, or std::nullopt when there is none.
+    // The stored session, or std::nullopt when there is none. A file that cannot be read or is
+    // not a session is a failure, and logged as a warning.
     Result<std::optional<Session>> load() const override;
     // Refuses, and leaves the file alone, a Session whose values could not be read back exactly.
     Result<void> save(const Session &session) override;

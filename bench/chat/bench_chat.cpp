@@ -202,7 +202,7 @@ int runInProcess(const QStringList &args)
             if (ChatLineFilter::isPing(line))
                 continue;
             if (std::optional<QString> text = filter.accept(line)) {
-                dispatcher.dispatchCommand(*text); // completes at once: OBS is not connected
+                dispatcher.dispatchCommand(*text, CommandRoad::Chat); // completes at once: OBS is not connected
                 ++dispatched;
             }
         }

@@ -178,7 +178,7 @@ QCoro::Task<> Liveness::pollCommands(std::shared_ptr<PollState> state)
                     continue;
                 }
                 empty = false;
-                co_await m_handleCommand(command);
+                co_await m_handleCommand(command.toString());
                 if (!alive)
                     co_return;
             }
@@ -206,11 +206,13 @@ void Liveness::checkCrash()
     m_crashAlerted = true;
     emit crashAlertRaised();
     const QString eventId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    detach(sendCrashAlert(orderedJsonObject({{QStringLiteral("serverId"), m_credentials->serverId},
-        {QStringLiteral("linkToken"), m_credentials->linkToken}, {QStringLiteral("eventId"), eventId}})));
+    detach(sendCrashAlert(
+        orderedJsonObject({{QStringLiteral("serverId"), m_credentials->serverId},
+            {QStringLiteral("linkToken"), m_credentials->linkToken}, {QStringLiteral("eventId"), eventId}}),
+        eventId));
 }
 
-QCoro::Task<> Liveness::sendCrashAlert(QByteArray body)
+QCoro::Task<> Liveness::sendCrashAlert(QByteArray body, QString eventId)
 {
     const auto alive = m_lifetime.watch();
     const qint64 started = m_clock.nowMs();
@@ -219,8 +221,10 @@ QCoro::Task<> Liveness::sendCrashAlert(QByteArray body)
         bool again = false;
         try {
             const CloudReply reply = co_await m_api.post(QStringLiteral("/api/link/crash-alert"), body);
-            if (reply.ok())
+            if (reply.ok()) {
+                qCInfo(lcCloud).noquote() << QStringLiteral("Crash alert %1 taken by the service").arg(eventId);
                 co_return;
+            }
             qCWarning(lcCloud) << "Failed to send crash alert"
                                << QStringLiteral("Crash alert failed: %1").arg(reply.status);
             again = reply.status >= 500 || reply.status == 408 || reply.status == 429;

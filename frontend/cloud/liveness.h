@@ -4,7 +4,6 @@
 #include "cloud/cloudapi.h"
 
 #include <QCoroTask>
-#include <QJsonValue>
 #include <QObject>
 #include <QString>
 
@@ -41,7 +40,7 @@ public:
 
     // Carries out one command text of the queue; the next one waits for it. An entry that is not
     // text never reaches it: it is skipped and the rest of the answer carried out.
-    using CommandHandler = std::function<QCoro::Task<>(QJsonValue)>;
+    using CommandHandler = std::function<QCoro::Task<>(QString)>;
 
     // api, obs and clock must outlive this object.
     Liveness(CloudApi &api, ObsClient &obs, Clock &clock, CommandHandler handleCommand, QObject *parent = nullptr);
@@ -91,7 +90,7 @@ private:
     QCoro::Task<> pollCommands(std::shared_ptr<PollState> state);
     void noteStreamState(bool active, bool stamp);
     void checkCrash();
-    QCoro::Task<> sendCrashAlert(QByteArray body);
+    QCoro::Task<> sendCrashAlert(QByteArray body, QString eventId);
 
     CloudApi &m_api;
     ObsClient &m_obs;

@@ -4,7 +4,6 @@
 #include "commands/commanddispatcher.h"
 #include "commands/logging.h"
 
-#include <QJsonValue>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QWebSocket>
@@ -279,11 +278,5 @@ QCoro::Task<> ChatListener::dispatch(QString command)
 {
     if (!m_dispatcher)
         co_return;
-    try {
-        co_await m_dispatcher->dispatchCommand(QJsonValue(command));
-    } catch (const std::exception &e) {
-        qCWarning(lcCommands) << "chat command failed:" << e.what();
-    } catch (...) {
-        qCWarning(lcCommands) << "chat command failed";
-    }
+    co_await m_dispatcher->dispatchCommand(std::move(command), CommandRoad::Chat);
 }

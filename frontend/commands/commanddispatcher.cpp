@@ -7,8 +7,10 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 #include <QStringList>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -22,6 +24,46 @@ QString messageOf(const std::exception &e)
     if (const auto *obs = dynamic_cast<const ObsError *>(&e))
         return obs->message();
     return QString::fromUtf8(e.what());
+}
+
+// Why OBS did not carry a request out, as the diagnostics say it.
+QString refusalOf(const std::exception &e)
+{
+    const auto *obs = dynamic_cast<const ObsError *>(&e);
+    if (!obs)
+        return QString::fromUtf8(e.what());
+    if (!obs->code())
+        return QStringLiteral("OBS not connected"); // no socket, or one not identified yet
+    const int code = *obs->code();
+    const QString &text = obs->message();
+    if (code == -1) // the transport's own text, or our deadline's
+        return text.isEmpty() ? QStringLiteral("OBS connection failed") : text;
+    // Close codes start at 1000; request status codes stay below.
+    const QString what = code >= 1000 ? QStringLiteral("OBS connection closed (%1)").arg(code)
+                                      : QStringLiteral("OBS error %1").arg(code);
+    return text.isEmpty() ? what : what + QStringLiteral(": ") + text;
+}
+
+QString roadName(CommandRoad road)
+{
+    return road == CommandRoad::Chat ? QStringLiteral("chat") : QStringLiteral("queue");
+}
+
+QString sceneCommand(const QString &name)
+{
+    return QStringLiteral("SceneSwitch \"") + name + QLatin1Char('"');
+}
+
+void carriedOut(CommandRoad road, const QString &command)
+{
+    qCInfo(lcCommands).noquote() << roadName(road) + QStringLiteral(" command ") + command
+            + QStringLiteral(" carried out");
+}
+
+void refused(CommandRoad road, const QString &command, const QString &why)
+{
+    qCInfo(lcCommands).noquote() << roadName(road) + QStringLiteral(" command ") + command
+            + QStringLiteral(" refused: ") + why;
 }
 
 // OBS answered GetSceneList without a list to search.
@@ -43,41 +85,46 @@ CommandDispatcher::CommandDispatcher(ObsClient &obs, SystemActions &system, Cloc
 {
 }
 
+CommandDispatcher::~CommandDispatcher()
+{
+    m_lifetime.end();
+}
+
 void CommandDispatcher::log(const QString &text, const QString &type)
 {
     emit logged(text, type);
 }
 
-QCoro::Task<> CommandDispatcher::dispatchCommand(QJsonValue value)
+QCoro::Task<> CommandDispatcher::dispatchCommand(QString text, CommandRoad road)
 {
-    // The cloud queue hands over whatever its answer held; only text can be a command.
-    if (!value.isString())
-        throw std::invalid_argument("command is not text");
-    const QString text = value.toString();
-
     // Tested in this order and matched exactly as written: a chat text arrives trimmed, a cloud
     // text does not, and neither is trimmed again here.
     if (text.startsWith(SceneSwitchPrefix)) {
-        co_await switchScene(text.sliced(SceneSwitchPrefix.size()).trimmed());
+        co_await switchScene(text.sliced(SceneSwitchPrefix.size()).trimmed(), road);
     } else if (text == RelayChanged) {
         log(QStringLiteral("Your relay's address changed"), Incoming);
         emit relayChanged();
+        carriedOut(road, QStringLiteral("RelayChanged"));
     } else if (text == OpenObs) {
-        openObs();
+        openObs(road);
     } else if (text == ShutdownPc) {
-        scheduleShutdown();
+        scheduleShutdown(road);
     } else if (text == StartStream) {
         co_await runStreamRequest(QStringLiteral("StartStream"), QStringLiteral("Start stream requested"),
-            QStringLiteral("Stream started"), QStringLiteral("OBS Error starting stream"));
+            QStringLiteral("Stream started"), QStringLiteral("OBS Error starting stream"), road);
     } else if (text == StopStream) {
         co_await runStreamRequest(QStringLiteral("StopStream"), QStringLiteral("Stop stream requested"),
-            QStringLiteral("Stream stopped"), QStringLiteral("OBS Error stopping stream"));
+            QStringLiteral("Stream stopped"), QStringLiteral("OBS Error stopping stream"), road);
+    } else if (text.startsWith(Prefix)) {
+        // A command of a newer service, or a mistyped one; its text stays out of the log.
+        refused(road, QStringLiteral("unknown"), QStringLiteral("not a known command"));
     }
+    // Anything else the bot says is not a command at all.
 }
 
-QCoro::Task<> CommandDispatcher::switchScene(QString name)
+QCoro::Task<> CommandDispatcher::switchScene(QString name, CommandRoad road)
 {
-    QPointer<CommandDispatcher> self(this);
+    const auto alive = m_lifetime.watch();
     QPointer<ObsClient> obs = &m_obs;
     log(QStringLiteral("Scene switch requested: ") + name, Incoming);
 
@@ -89,16 +136,20 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name)
     };
 
     QString firstError;
+    QString firstRefusal = QStringLiteral("OBS error");
     try {
         co_await setScene(name);
-        if (self)
+        if (alive) {
             log(QStringLiteral("Scene changed to ") + name, Success);
+            carriedOut(road, sceneCommand(name));
+        }
         co_return;
     } catch (const std::exception &e) {
         firstError = messageOf(e);
+        firstRefusal = refusalOf(e);
     } catch (...) {
     }
-    if (!self)
+    if (!alive)
         co_return;
 
     // The scene may exist under another case; OBS's own order decides between Cam and CAM.
@@ -106,7 +157,7 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name)
         if (!obs)
             throw ObsError(std::nullopt, QStringLiteral("Not connected"));
         const QJsonValue answer = co_await obs->call(QStringLiteral("GetSceneList"));
-        if (!self)
+        if (!alive)
             co_return;
         const QJsonValue scenes = answer.toObject().value(QStringLiteral("scenes"));
         if (!scenes.isArray())
@@ -133,63 +184,80 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name)
 
         if (found) {
             co_await setScene(match);
-            if (self)
+            if (alive) {
                 log(QStringLiteral("Scene changed to ") + match, Success);
+                carriedOut(road, sceneCommand(match));
+            }
         } else {
             log(QStringLiteral("Scene \"") + name + QStringLiteral("\" was not found. Available: ")
                     + available.join(QStringLiteral(", ")),
                 Error);
+            refused(road, sceneCommand(name), QStringLiteral("scene not found"));
         }
         co_return;
     } catch (...) {
     }
-    if (self)
-        log(QStringLiteral("OBS Error switching to ") + name + QStringLiteral(": ")
-                + (firstError.isEmpty() ? QStringLiteral("Error") : firstError),
-            Error);
+    if (!alive)
+        co_return;
+    log(QStringLiteral("OBS Error switching to ") + name + QStringLiteral(": ")
+            + (firstError.isEmpty() ? QStringLiteral("Error") : firstError),
+        Error);
+    refused(road, sceneCommand(name), firstRefusal);
 }
 
 QCoro::Task<> CommandDispatcher::runStreamRequest(
-    QString requestType, QString incomingText, QString successText, QString errorText)
+    QString requestType, QString incomingText, QString successText, QString errorText, CommandRoad road)
 {
-    QPointer<CommandDispatcher> self(this);
+    const auto alive = m_lifetime.watch();
     log(incomingText, Incoming);
     QPointer<ObsClient> obs = &m_obs;
-    bool ok = false;
+    std::optional<QString> refusal;
     try {
         if (!obs)
             throw ObsError(std::nullopt, QStringLiteral("Not connected"));
         co_await obs->call(requestType);
-        ok = true;
     } catch (const std::exception &e) {
-        // Only the fixed text reaches the log; the reason stays on the console.
-        qCInfo(lcCommands) << requestType << "failed:" << messageOf(e);
+        refusal = refusalOf(e);
     } catch (...) {
+        refusal = QStringLiteral("OBS error");
     }
-    if (self)
-        log(ok ? successText : errorText, ok ? Success : Error);
+    if (!alive)
+        co_return;
+    // The activity log shows only the fixed text; the reason goes to the diagnostics.
+    log(refusal ? errorText : successText, refusal ? Error : Success);
+    if (refusal)
+        refused(road, requestType, *refusal);
+    else
+        carriedOut(road, requestType);
 }
 
-void CommandDispatcher::openObs()
+void CommandDispatcher::openObs(CommandRoad road)
 {
     log(QStringLiteral("Launch OBS requested"), Incoming);
     const Result<void> launched = m_system.launchObs();
-    if (launched.ok)
+    if (launched.ok) {
         log(QStringLiteral("OBS launch started"), Success);
-    else
+        carriedOut(road, QStringLiteral("OpenOBS"));
+    } else {
         log(QStringLiteral("Error launching OBS: ") + launched.error, Error);
+        refused(road, QStringLiteral("OpenOBS"), launched.error);
+    }
 }
 
-void CommandDispatcher::scheduleShutdown()
+void CommandDispatcher::scheduleShutdown(CommandRoad road)
 {
     log(QStringLiteral("Shutdown requested from your stream controls"), Error);
     // Bound to the host's system actions, not to this object: nothing on the front end may call
     // the shutdown off once it has been asked for. Its failure is still reported while we live.
-    QPointer<CommandDispatcher> self(this);
     SystemActions *system = &m_system;
-    m_clock.singleShot(ShutdownDelay, system, [system, self] {
+    m_clock.singleShot(ShutdownDelay, system, [system, road, alive = m_lifetime.watch(), this] {
         const Result<void> done = system->shutdownPc();
-        if (!done.ok && self)
-            self->log(QStringLiteral("Error shutting down: ") + done.error, QStringLiteral("error"));
+        if (done.ok) {
+            carriedOut(road, QStringLiteral("ShutdownPC"));
+            return;
+        }
+        refused(road, QStringLiteral("ShutdownPC"), done.error);
+        if (alive)
+            log(QStringLiteral("Error shutting down: ") + done.error, Error);
     });
 }

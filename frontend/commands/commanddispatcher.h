@@ -1,9 +1,9 @@
 #pragma once
 
+#include "clock/lifetime.h"
+
 #include <QCoroTask>
-#include <QJsonValue>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -12,8 +12,18 @@ class Clock;
 class ObsClient;
 class SystemActions;
 
+// Where a command came from; the diagnostics name it, so a streamer can tell a chat command from
+// one the dashboard queued.
+enum class CommandRoad { Chat, Queue };
+
 // Carries out the command texts that arrive from the chat and from the cloud queue. It keeps no
 // state of its own: it works through OBS and the host and reports each step as a log entry.
+//
+// Each command also leaves one line in the diagnostics (category "kestrap.commands", info): its
+// road, its type and whether it was carried out or refused, and why. A command counts as carried
+// out once OBS answered its request with success (a scene switch: the switch that was made), the
+// launch of OBS started, or the host took the shutdown; the shutdown's line comes when the host is
+// asked, a second after the command. The raw text never goes there, only a scene name.
 class CommandDispatcher : public QObject
 {
     Q_OBJECT
@@ -30,11 +40,11 @@ public:
 
     // obs, system and clock must outlive the dispatcher.
     CommandDispatcher(ObsClient &obs, SystemActions &system, Clock &clock, QObject *parent = nullptr);
+    ~CommandDispatcher() override;
 
-    // Completes when the command's work is done (a shutdown: once it is scheduled). Given text it
-    // never fails; any other JSON value fails at once with std::invalid_argument and logs nothing,
-    // which the cloud queue counts as a failed poll.
-    QCoro::Task<> dispatchCommand(QJsonValue text);
+    // Completes when the command's work is done (a shutdown: once it is scheduled); never fails.
+    // A text that is not a command (no prefix) is ignored without a trace.
+    QCoro::Task<> dispatchCommand(QString text, CommandRoad road);
 
 signals:
     // One line of the activity log: its text and type ("incoming", "success" or "error").
@@ -43,13 +53,15 @@ signals:
     void relayChanged();
 
 private:
-    QCoro::Task<> switchScene(QString name);
-    QCoro::Task<> runStreamRequest(QString requestType, QString incomingText, QString successText, QString errorText);
-    void openObs();
-    void scheduleShutdown();
+    QCoro::Task<> switchScene(QString name, CommandRoad road);
+    QCoro::Task<> runStreamRequest(
+        QString requestType, QString incomingText, QString successText, QString errorText, CommandRoad road);
+    void openObs(CommandRoad road);
+    void scheduleShutdown(CommandRoad road);
     void log(const QString &text, const QString &type);
 
     ObsClient &m_obs;
     SystemActions &m_system;
     Clock &m_clock;
+    Lifetime m_lifetime;
 };

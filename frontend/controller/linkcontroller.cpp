@@ -40,7 +40,8 @@ LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemA
     , m_api(config.cloudApiBaseUrl)
     , m_dispatcher(obs, system, clock)
     , m_chat(config.chatEndpoint, m_dispatcher, [this] { return m_platform; })
-    , m_liveness(m_api, obs, clock, [this](QJsonValue command) { return m_dispatcher.dispatchCommand(command); })
+    , m_liveness(m_api, obs, clock,
+          [this](QString command) { return m_dispatcher.dispatchCommand(std::move(command), CommandRoad::Queue); })
     , m_pairing(m_api, clock)
     , m_countdown(clock)
     , m_suppression(clock)

@@ -10,11 +10,11 @@
 #include "obs/obsclient.h"
 
 #include <QCoroTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <stdexcept>
 
 using Cloud = FakeCloudServer;
 using namespace std::chrono_literals;
@@ -25,12 +25,52 @@ QString cmd(const QString &word)
     return QStringLiteral("#KestrapLink_Cmd: ") + word;
 }
 
+// The info lines of the cloud's category (what the log file receives), while it lives. Every
+// message still goes on to the handler before it.
+class InfoLines
+{
+public:
+    InfoLines()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&collect);
+    }
+    ~InfoLines()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    InfoLines(const InfoLines &) = delete;
+    InfoLines &operator=(const InfoLines &) = delete;
+
+    QStringList lines;
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        InfoLines *self = s_current;
+        if (!self)
+            return;
+        if (type == QtInfoMsg && qstrcmp(context.category, "kestrap.cloud") == 0)
+            self->lines.append(message);
+        if (self->m_previous)
+            self->m_previous(type, context, message);
+    }
+
+    static inline InfoLines *s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+QString takenLine(const QString &eventId)
+{
+    return QStringLiteral("Crash alert %1 taken by the service").arg(eventId);
+}
+
 const LinkCredentials kCredentials{QStringLiteral("srv-1"), QStringLiteral("tok-1")};
 const QByteArray kCredentialsBody = R"({"serverId":"srv-1","linkToken":"tok-1"})";
 
-// Liveness wired to the fakes. Commands handed on are recorded; a text command waits for the
-// clock to move `commandTakes` before it counts as carried out, and any other value fails, as the
-// dispatcher does.
+// Liveness wired to the fakes. Commands handed on are recorded; each waits for the clock to move
+// `commandTakes` before it counts as carried out.
 struct Rig
 {
     FakeCloudServer cloud;
@@ -51,13 +91,11 @@ struct Rig
         Q_ASSERT(listening);
         api = std::make_unique<CloudApi>(cloud.baseUrl());
         api->setClock(clock);
-        liveness = std::make_unique<Liveness>(*api, client, clock, [this](QJsonValue command) -> QCoro::Task<> {
-            if (!command.isString())
-                throw std::invalid_argument("command is not text");
-            handled << QStringLiteral("start ") + command.toString();
+        liveness = std::make_unique<Liveness>(*api, client, clock, [this](QString command) -> QCoro::Task<> {
+            handled << QStringLiteral("start ") + command;
             if (commandTakes.count() > 0)
                 co_await clock.sleep(commandTakes);
-            handled << QStringLiteral("end ") + command.toString();
+            handled << QStringLiteral("end ") + command;
         });
         QObject::connect(liveness.get(), &Liveness::linkExpired, [this] { ++expired; });
         QObject::connect(liveness.get(), &Liveness::heartbeatUnconfirmed, [this] { ++unconfirmed; });
@@ -409,6 +447,7 @@ void TestLiveness::leavingConnectedCancelsPoll()
 
 void TestLiveness::crashAlertOncePerConnection()
 {
+    InfoLines info;
     Rig rig;
     QVERIFY(rig.streamingAndConnected());
     // Finding the stream live counts as a change of its state.
@@ -428,6 +467,8 @@ void TestLiveness::crashAlertOncePerConnection()
     const auto first = body.match(QString::fromUtf8(rig.cloud.requests(Cloud::CrashAlert).first().body));
     QVERIFY2(first.hasMatch(), rig.cloud.requests(Cloud::CrashAlert).first().body.constData());
     QCOMPARE(rig.cloud.requests(Cloud::CrashAlert).first().header("Content-Type"), QByteArray("application/json"));
+    // The log keeps which alert the service took.
+    QTRY_COMPARE(info.lines, QStringList{takenLine(first.captured(1))});
 
     // Identified again re-arms it: the next loss while live raises a second alert, fresh id.
     rig.obs.setPassword(QString());
@@ -438,6 +479,7 @@ void TestLiveness::crashAlertOncePerConnection()
     const auto second = body.match(QString::fromUtf8(rig.cloud.requests(Cloud::CrashAlert).at(1).body));
     QVERIFY(second.hasMatch());
     QVERIFY(second.captured(1) != first.captured(1));
+    QTRY_COMPARE(info.lines, (QStringList{takenLine(first.captured(1)), takenLine(second.captured(1))}));
 }
 
 void TestLiveness::crashAlertWindow_data()
@@ -504,6 +546,7 @@ void TestLiveness::crashAlertConditions()
 
 void TestLiveness::diagnosticsGoToTheConsole()
 {
+    InfoLines info;
     Rig rig;
     QVERIFY(rig.streamingAndConnected());
 
@@ -515,6 +558,8 @@ void TestLiveness::diagnosticsGoToTheConsole()
     rig.obs.dropAll();
     QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 1));
     QTRY_VERIFY(rig.cloud.requests(Cloud::CrashAlert).size() == 1 && rig.alerts == 1);
+    QTRY_COMPARE(rig.api->requestsInFlight(), 1); // only the long-poll: the alert's answer is in
+    QVERIFY(info.lines.isEmpty()); // a refused alert is not one the service took
 
     // A disconnect call without an answer: console only.
     rig.cloud.setAnswer(Cloud::Disconnect, CloudAnswer::close());
@@ -588,6 +633,7 @@ void TestLiveness::crashAlertRetried_data()
 void TestLiveness::crashAlertRetried()
 {
     QFETCH(CloudAnswer, failure);
+    InfoLines info;
     Rig rig;
     QTest::failOnWarning(QRegularExpression(QStringLiteral("Gave up")));
     QVERIFY(rig.streamingAndConnected());
@@ -622,6 +668,9 @@ void TestLiveness::crashAlertRetried()
         bodies.insert(r.body);
     QCOMPARE(bodies.size(), 1);
     QVERIFY(bodies.begin()->contains("\"eventId\""));
+    // Taken once, after the failed tries, and logged once.
+    const QString eventId = QJsonDocument::fromJson(*bodies.begin()).object().value("eventId").toString();
+    QCOMPARE(info.lines, QStringList{takenLine(eventId)});
     rig.liveness->setShownConnected(false);
 }
 

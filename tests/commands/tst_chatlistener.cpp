@@ -225,6 +225,9 @@ private slots:
         QFETCH(bool, accepted);
         auto rig = makeRig();
         QVERIFY(rig->listen(QStringLiteral("MyChannel")));
+        // The diagnostics name the road the command came by.
+        if (accepted)
+            QTest::ignoreMessage(QtInfoMsg, "chat command RelayChanged carried out");
         rig->chat.sendLines(0, {viewerLine(1), line, viewerLine(2)});
         QVERIFY(rig->settle(0));
         QCOMPARE(rig->relayChanges, accepted ? 1 : 0);

@@ -11,6 +11,8 @@
 
 #include <stdexcept>
 
+Q_DECLARE_METATYPE(CommandRoad)
+
 // One line of the activity log as the dispatcher reports it.
 struct Entry
 {
@@ -71,6 +73,42 @@ std::exception_ptr finish(QCoro::Task<> task)
     return state->error;
 }
 
+// The dispatcher's lines in the diagnostics (what the log file receives), while it lives. Every
+// message still goes on to the handler before it.
+class DiagnosticLines
+{
+public:
+    DiagnosticLines()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&collect);
+    }
+    ~DiagnosticLines()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    DiagnosticLines(const DiagnosticLines &) = delete;
+    DiagnosticLines &operator=(const DiagnosticLines &) = delete;
+
+    QStringList lines;
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        DiagnosticLines *self = s_current;
+        if (!self)
+            return;
+        if (type == QtInfoMsg && qstrcmp(context.category, "kestrap.commands") == 0)
+            self->lines.append(message);
+        if (self->m_previous)
+            self->m_previous(type, context, message);
+    }
+
+    static inline DiagnosticLines *s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
 } // namespace
 
 // One dispatcher wired to a fake OBS, system actions that only record, a fake clock and a
@@ -79,6 +117,7 @@ struct Rig
 {
     Rig()
     {
+        client.setClock(clock);
         QObject::connect(
             &dispatcher, &CommandDispatcher::logged, &dispatcher, [this](const QString &text, const QString &type) {
                 entries.append({text, type});
@@ -88,7 +127,10 @@ struct Rig
 
     bool connectObs() { return obs.listen() && obsConnect(client, obs.url()); }
 
-    void dispatch(const QString &text) { QVERIFY(!finish(dispatcher.dispatchCommand(text))); }
+    void dispatch(const QString &text, CommandRoad road = CommandRoad::Chat)
+    {
+        QVERIFY(!finish(dispatcher.dispatchCommand(text, road)));
+    }
 
     QStringList requestTypes() const
     {
@@ -115,6 +157,7 @@ struct Rig
     CommandDispatcher dispatcher{client, system, clock};
     Entries entries;
     int relayChanges = 0;
+    DiagnosticLines diagnostics;
 };
 
 class TestCommandDispatcher : public QObject
@@ -308,7 +351,7 @@ private slots:
         Rig rig;
         QVERIFY(rig.connectObs());
 
-        auto task = rig.dispatcher.dispatchCommand(cmd(QStringLiteral("ShutdownPC")));
+        auto task = rig.dispatcher.dispatchCommand(cmd(QStringLiteral("ShutdownPC")), CommandRoad::Queue);
         QVERIFY(task.isReady());
         QCOMPARE(rig.entries, Entries{error("Shutdown requested from your stream controls")});
 
@@ -329,14 +372,16 @@ private slots:
     // dispatcher that scheduled it.
     void shutdownSurvivesTheDispatcher()
     {
+        DiagnosticLines diagnostics;
         FakeSystemActions system;
         ObsClient client;
         FakeClock clock;
         auto *dispatcher = new CommandDispatcher(client, system, clock);
-        QVERIFY(!finish(dispatcher->dispatchCommand(cmd(QStringLiteral("ShutdownPC")))));
+        QVERIFY(!finish(dispatcher->dispatchCommand(cmd(QStringLiteral("ShutdownPC")), CommandRoad::Chat)));
         delete dispatcher;
         clock.advance(CommandDispatcher::ShutdownDelay);
         QCOMPARE(system.calls, QStringList{QStringLiteral("shutdown_pc")});
+        QCOMPARE(diagnostics.lines, QStringList{QStringLiteral("chat command ShutdownPC carried out")});
     }
 
     void shutdownFails()
@@ -350,54 +395,131 @@ private slots:
                 error("Error shutting down: Permission denied (os error 13)")}));
     }
 
+    // A text with the prefix that names no command leaves one line that says so, without the text
+    // (it may be anything); one without the prefix is not a command and leaves none.
     void textsThatMatchNothing_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("lower-case word") << cmd("startstream");
-        QTest::newRow("trailing blank") << cmd("StartStream ");
-        QTest::newRow("leading blank") << QStringLiteral(" ") + cmd("StartStream");
-        QTest::newRow("no blank after the second colon") << cmd("SceneSwitch:Live");
-        QTest::newRow("prefix without blank") << QStringLiteral("#KestrapLink_Cmd:StartStream");
-        QTest::newRow("prefix only") << cmd("");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("viewer text") << QStringLiteral("hello chat");
-        QTest::newRow("relay changed with more") << cmd("RelayChanged!");
+        QTest::addColumn<bool>("command");
+        QTest::newRow("lower-case word") << cmd("startstream") << true;
+        QTest::newRow("trailing blank") << cmd("StartStream ") << true;
+        QTest::newRow("leading blank") << QStringLiteral(" ") + cmd("StartStream") << false;
+        QTest::newRow("no blank after the second colon") << cmd("SceneSwitch:Live") << true;
+        QTest::newRow("prefix without blank") << QStringLiteral("#KestrapLink_Cmd:StartStream") << false;
+        QTest::newRow("prefix only") << cmd("") << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("viewer text") << QStringLiteral("hello chat") << false;
+        QTest::newRow("relay changed with more") << cmd("RelayChanged!") << true;
+        QTest::newRow("a secret in an unknown command") << cmd("Login: token=tok-sekrit") << true;
     }
 
     void textsThatMatchNothing()
     {
         QFETCH(QString, text);
+        QFETCH(bool, command);
         Rig rig;
         QVERIFY(rig.connectObs());
         const qsizetype before = rig.obs.requests().size();
-        auto task = rig.dispatcher.dispatchCommand(text);
+        auto task = rig.dispatcher.dispatchCommand(text, CommandRoad::Queue);
         QVERIFY(task.isReady());
         QVERIFY(!finish(std::move(task)));
         QVERIFY(rig.entries.isEmpty());
         QCOMPARE(rig.obs.requests().size(), before);
         QCOMPARE(rig.relayChanges, 0);
+        QCOMPARE(rig.diagnostics.lines,
+            command ? QStringList{QStringLiteral("queue command unknown refused: not a known command")}
+                    : QStringList{});
     }
 
-    void valueThatIsNotTextFails_data()
+    // Each command leaves one line in the diagnostics: its road, its type and its outcome. OBS's
+    // answer decides whether it was carried out.
+    void diagnosticLine_data()
     {
-        QTest::addColumn<QJsonValue>("value");
-        QTest::newRow("number") << QJsonValue(42);
-        QTest::newRow("null") << QJsonValue(QJsonValue::Null);
-        QTest::newRow("bool") << QJsonValue(true);
-        QTest::newRow("object") << QJsonValue(QJsonObject{{QStringLiteral("text"), cmd("StartStream")}});
-        QTest::newRow("array") << QJsonValue(QJsonArray{cmd("StartStream")});
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<CommandRoad>("road");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("line");
+        const CommandRoad chat = CommandRoad::Chat;
+        const CommandRoad queue = CommandRoad::Queue;
+
+        QTest::newRow("scene switched") << "SceneSwitch: Live" << chat << "ok"
+                                        << "chat command SceneSwitch \"Live\" carried out";
+        QTest::newRow("scene switched under OBS's own name") << "SceneSwitch: live" << queue << "ok"
+                                                             << "queue command SceneSwitch \"Live\" carried out";
+        QTest::newRow("scene missing") << "SceneSwitch: Outro" << chat << "ok"
+                                       << "chat command SceneSwitch \"Outro\" refused: scene not found";
+        QTest::newRow("scene, OBS not connected") << "SceneSwitch: Live" << queue << "offline"
+                                                  << "queue command SceneSwitch \"Live\" refused: OBS not connected";
+        QTest::newRow("scene, OBS refuses and cannot list")
+            << "SceneSwitch: x" << chat << "list fails"
+            << "chat command SceneSwitch \"x\" refused: OBS error 600: No source was found by the name of `x`.";
+        QTest::newRow("start") << "StartStream" << queue << "ok"
+                               << "queue command StartStream carried out";
+        QTest::newRow("start, OBS not connected") << "StartStream" << chat << "offline"
+                                                  << "chat command StartStream refused: OBS not connected";
+        QTest::newRow("start, OBS silent") << "StartStream" << chat << "silent"
+                                           << "chat command StartStream refused: OBS did not answer in time";
+        QTest::newRow("stop") << "StopStream" << chat << "streaming"
+                              << "chat command StopStream carried out";
+        QTest::newRow("stop, nothing to stop") << "StopStream" << queue << "ok"
+                                               << "queue command StopStream refused: OBS error 501";
+        QTest::newRow("stop, OBS goes away") << "StopStream" << queue << "closes"
+                                             << "queue command StopStream refused: OBS connection closed (1001): bye";
+        QTest::newRow("relay changed") << "RelayChanged" << queue << "offline"
+                                       << "queue command RelayChanged carried out";
+        QTest::newRow("launch OBS") << "OpenOBS" << chat << "offline"
+                                    << "chat command OpenOBS carried out";
+        QTest::newRow("launch OBS fails") << "OpenOBS" << queue << "host refuses"
+                                          << "queue command OpenOBS refused: No such file or directory (os error 2)";
+        QTest::newRow("shutdown") << "ShutdownPC" << queue << "ok"
+                                  << "queue command ShutdownPC carried out";
+        QTest::newRow("shutdown fails") << "ShutdownPC" << chat << "host refuses"
+                                        << "chat command ShutdownPC refused: Permission denied (os error 13)";
+        QTest::newRow("unknown") << "Reboot" << chat << "ok"
+                                 << "chat command unknown refused: not a known command";
     }
 
-    void valueThatIsNotTextFails()
+    void diagnosticLine()
     {
-        QFETCH(QJsonValue, value);
+        QFETCH(QString, word);
+        QFETCH(CommandRoad, road);
+        QFETCH(QString, outcome);
+        QFETCH(QString, line);
+
         Rig rig;
-        auto task = rig.dispatcher.dispatchCommand(value);
-        QVERIFY(task.isReady()); // fails at once
-        const std::exception_ptr failure = finish(std::move(task));
-        QVERIFY(failure);
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, std::rethrow_exception(failure));
-        QVERIFY(rig.entries.isEmpty());
+        rig.obs.addScene(QStringLiteral("Live"));
+        if (outcome != QLatin1String("offline"))
+            QVERIFY(rig.connectObs());
+        if (outcome == QLatin1String("streaming"))
+            rig.obs.setStreamActive(true);
+        if (outcome == QLatin1String("list fails")) {
+            rig.obs.failNext(QStringLiteral("SetCurrentProgramScene"), 600,
+                QStringLiteral("No source was found by the name of `x`."));
+            rig.obs.failNext(QStringLiteral("GetSceneList"), 207, QStringLiteral("not now"));
+        }
+        if (outcome == QLatin1String("silent") || outcome == QLatin1String("closes"))
+            rig.obs.holdResponses(true);
+        if (outcome == QLatin1String("host refuses")) {
+            rig.system.launchFailure = QStringLiteral("No such file or directory (os error 2)");
+            rig.system.shutdownFailure = QStringLiteral("Permission denied (os error 13)");
+        }
+
+        auto task = rig.dispatcher.dispatchCommand(cmd(word), road);
+        if (outcome == QLatin1String("silent") || outcome == QLatin1String("closes")) {
+            QTRY_COMPARE(rig.obs.heldCount(), 1);
+            QVERIFY(rig.diagnostics.lines.isEmpty()); // nothing is known until OBS has answered
+            if (outcome == QLatin1String("silent"))
+                rig.clock.advance(ObsClient::RequestDeadline);
+            else
+                rig.obs.closeAll(1001, QStringLiteral("bye"));
+        }
+        QVERIFY(!finish(std::move(task)));
+        if (word == QLatin1String("ShutdownPC")) {
+            // The line comes when the host is asked.
+            QVERIFY(rig.diagnostics.lines.isEmpty());
+            rig.clock.advance(CommandDispatcher::ShutdownDelay);
+        }
+        QCOMPARE(rig.diagnostics.lines, QStringList{line});
     }
 };
 

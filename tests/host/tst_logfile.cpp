@@ -1,6 +1,13 @@
 // The diagnostics file: what reaches it, that it stays within its cap, and that secrets never do.
 #include "host/logfile.h"
 
+#include "cloud/cloudapi.h"
+#include "cloud/liveness.h"
+#include "fakeclock.h"
+#include "fakecloudserver.h"
+#include "fakeobsserver.h"
+#include "obs/obsclient.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -200,6 +207,74 @@ private slots:
             QVERIFY2(written.contains(QLatin1String("[hidden]")), qPrintable(written));
         }
         QVERIFY2(written.contains(kept), qPrintable(written));
+    }
+
+    // The one line that carries something made from the OBS password: the Identify of a
+    // connection, in the traffic trace a developer turns on (kestrap.obs.debug). A refused
+    // password is such a connection; the file keeps neither the password nor what it made.
+    void obsPasswordOfARefusedConnection()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kestrap-link.log"));
+        const QString password = QStringLiteral("wrong-horse-battery");
+        FakeObsServer obs;
+        obs.setPassword(QStringLiteral("the-right-one"));
+        QVERIFY(obs.listen());
+        ObsClient client;
+        QJsonObject hello;
+        QObject::connect(&client, &ObsClient::hello, &client, [&hello](const QJsonObject &data) { hello = data; });
+
+        QLoggingCategory::setFilterRules(QStringLiteral("kestrap.obs.debug=true"));
+        ObsOutcome<QJsonObject> outcome;
+        {
+            LogFile log(path);
+            log.install();
+            outcome = obsAwait(client.open(obs.url(), password, QJsonObject{{QStringLiteral("rpcVersion"), 1}}));
+        }
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY(!outcome.ok());
+        QCOMPARE(outcome.error->code(), std::optional<int>(4009));
+
+        const QJsonObject challenge = hello.value(QStringLiteral("authentication")).toObject();
+        const QString sent = obsAuthenticationString(password, challenge.value(QStringLiteral("salt")).toString(),
+            challenge.value(QStringLiteral("challenge")).toString());
+        QCOMPARE(obs.identifyMessages().size(), 1);
+        QCOMPARE(obs.identifyMessages().first().value(QStringLiteral("authentication")).toString(), sent);
+
+        const QString written = QString::fromUtf8(readAll(path));
+        QVERIFY2(written.contains(QLatin1String("debug kestrap.obs: send {\"op\":1,")), qPrintable(written));
+        QVERIFY2(written.contains(QLatin1String("\"authentication\":\"[hidden]\"")), qPrintable(written));
+        QVERIFY2(!written.contains(sent), qPrintable(written));
+        QVERIFY2(!written.contains(password), qPrintable(written));
+    }
+
+    // The link token goes in the body of every call to the service, and no line carries a body:
+    // a heartbeat that fails leaves its line, without the token.
+    void linkTokenOfAFailedCloudCall()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kestrap-link.log"));
+        const QString token = QStringLiteral("tok-3f9a1c77e2");
+        FakeCloudServer cloud;
+        QVERIFY(cloud.listen());
+        cloud.setAnswer(FakeCloudServer::Heartbeat, CloudAnswer::close());
+        FakeClock clock;
+        CloudApi api(cloud.baseUrl());
+        api.setClock(clock);
+        ObsClient client;
+        Liveness liveness(api, client, clock, [](QString) -> QCoro::Task<> { co_return; });
+        liveness.setLink(LinkCredentials{QStringLiteral("srv-1"), token}, true);
+        {
+            LogFile log(path);
+            log.install();
+            QVERIFY(QCoro::waitFor(liveness.sendHeartbeat()));
+        }
+        QVERIFY(cloud.requests(FakeCloudServer::Heartbeat).first().body.contains(token.toUtf8()));
+
+        const QString written = QString::fromUtf8(readAll(path));
+        QVERIFY2(written.contains(QLatin1String("warning kestrap.cloud: Failed to send Link heartbeat")),
+            qPrintable(written));
+        QVERIFY2(!written.contains(token), qPrintable(written));
     }
 };
 

@@ -79,6 +79,8 @@ private slots:
         m_tmp.reset(new QTemporaryDir);
         QVERIFY(m_tmp->isValid());
         m_dataDir = m_tmp->filePath(QStringLiteral("data"));
+        // Only a file that is there and unusable is worth a warning, and only one.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("was not loaded")));
     }
 
     void freshInstallAnswersNullAndCreatesNothing()
@@ -279,6 +281,8 @@ private slots:
         const QString path = m_dataDir + QStringLiteral("/session.json");
         writeBytes(path, file);
 
+        // The log says which file and why, in the words of the failure, and never what it holds.
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(path + QStringLiteral(" was not loaded: ") + error));
         const auto loaded = SessionStore(kIdentifier, m_dataDir).load();
         QVERIFY(!loaded.ok);
         QCOMPARE(loaded.error, error);
@@ -305,6 +309,8 @@ private slots:
         SessionStore store(kIdentifier, m_dataDir);
         QVERIFY(QDir().mkpath(m_dataDir + QStringLiteral("/session.json/keep")));
 
+        QTest::ignoreMessage(QtWarningMsg,
+            qPrintable(m_dataDir + QStringLiteral("/session.json was not loaded: Is a directory (os error 21)")));
         const auto loaded = store.load();
         QCOMPARE(loaded.error, QStringLiteral("Is a directory (os error 21)"));
         QCOMPARE(store.clear().error, QStringLiteral("Is a directory (os error 21)"));
@@ -414,6 +420,7 @@ private slots:
         }
 
         // Reading either of the first two would block or fill memory for ever.
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(path + QStringLiteral(" was not loaded: ") + error));
         const auto loaded = SessionStore(kIdentifier, m_dataDir).load();
         QVERIFY(!loaded.ok);
         QCOMPARE(loaded.error, error);
