@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock/activity.h"
 #include "clock/lifetime.h"
 #include "commands/chatlinefilter.h"
 
@@ -75,7 +76,7 @@ public:
 
 signals:
     // One line of the activity log: its text and type ("info", "success" or "error").
-    void logged(const QString &text, const QString &type);
+    void logged(const QString &text, Activity::Kind type);
 
 private:
     void open();

@@ -15,9 +15,9 @@
 
 namespace {
 
-const QString Incoming = QStringLiteral("incoming");
-const QString Success = QStringLiteral("success");
-const QString Error = QStringLiteral("error");
+constexpr Activity::Kind Incoming = Activity::Kind::Incoming;
+constexpr Activity::Kind Success = Activity::Kind::Success;
+constexpr Activity::Kind Error = Activity::Kind::Error;
 
 QString messageOf(const std::exception &e)
 {
@@ -90,7 +90,7 @@ CommandDispatcher::~CommandDispatcher()
     m_lifetime.end();
 }
 
-void CommandDispatcher::log(const QString &text, const QString &type)
+void CommandDispatcher::log(const QString &text, Activity::Kind type)
 {
     emit logged(text, type);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock/activity.h"
 #include "clock/lifetime.h"
 
 #include <QCoroTask>
@@ -48,7 +49,7 @@ public:
 
 signals:
     // One line of the activity log: its text and type ("incoming", "success" or "error").
-    void logged(const QString &text, const QString &type);
+    void logged(const QString &text, Activity::Kind type);
     // The relay's address changed: the relay card fetches it again.
     void relayChanged();
 
@@ -58,7 +59,7 @@ private:
         QString requestType, QString incomingText, QString successText, QString errorText, CommandRoad road);
     void openObs(CommandRoad road);
     void scheduleShutdown(CommandRoad road);
-    void log(const QString &text, const QString &type);
+    void log(const QString &text, Activity::Kind type);
 
     ObsClient &m_obs;
     SystemActions &m_system;

@@ -5,40 +5,9 @@ ActivityLog::ActivityLog(QObject *parent)
 {
 }
 
-ActivityLog::Type ActivityLog::typeOf(const QString &name)
+void ActivityLog::addEntry(const QString &text, Activity::Kind type)
 {
-    if (name == QLatin1String("success"))
-        return Type::Success;
-    if (name == QLatin1String("error"))
-        return Type::Error;
-    if (name == QLatin1String("incoming"))
-        return Type::Incoming;
-    return Type::Info;
-}
-
-QString ActivityLog::nameOf(Type type)
-{
-    switch (type) {
-    case Type::Success:
-        return QStringLiteral("success");
-    case Type::Error:
-        return QStringLiteral("error");
-    case Type::Incoming:
-        return QStringLiteral("incoming");
-    case Type::Info:
-        break;
-    }
-    return QStringLiteral("info");
-}
-
-void ActivityLog::addEntry(const QString &text, Type type)
-{
-    addEntry(text, nameOf(type));
-}
-
-void ActivityLog::addEntry(const QString &text, const QString &type)
-{
-    LogEntry entry{text, type.isEmpty() ? QStringLiteral("info") : type};
+    LogEntry entry{text, type};
     const int oldCount = count();
     if (m_entries.size() >= Capacity) {
         const int drop = int(m_entries.size()) - (Capacity - 1);
@@ -80,7 +49,7 @@ QVariant ActivityLog::data(const QModelIndex &index, int role) const
     case TextRole:
         return entry.text;
     case TypeRole:
-        return int(typeOf(entry.type));
+        return int(entry.type);
     default:
         return {};
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clock/activity.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
@@ -8,7 +10,7 @@
 struct LogEntry
 {
     QString text;
-    QString type; // "info", "success", "error" or "incoming"
+    Activity::Kind type = Activity::Kind::Info;
 
     bool operator==(const LogEntry &) const = default;
 };
@@ -23,26 +25,17 @@ class ActivityLog : public QAbstractListModel
     QML_UNCREATABLE("The activity log belongs to the link controller.")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum class Type { Info, Success, Error, Incoming };
-    Q_ENUM(Type)
     enum Role { TextRole = Qt::UserRole + 1, TypeRole };
 
     static constexpr int Capacity = 10;
 
     explicit ActivityLog(QObject *parent = nullptr);
 
-    void addEntry(const QString &text, Type type = Type::Info);
-    // The wire form of the type ("info", "success", "error", "incoming"); an empty or unknown
-    // name is stored as given and shown as info.
-    void addEntry(const QString &text, const QString &type);
-    void addLogEntry(const QString &text, const QString &type = QStringLiteral("info")) { addEntry(text, type); }
+    void addEntry(const QString &text, Activity::Kind type = Activity::Kind::Info);
     void clear();
 
     const QList<LogEntry> &entries() const { return m_entries; }
     int count() const { return int(m_entries.size()); }
-
-    static Type typeOf(const QString &name);
-    static QString nameOf(Type type);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

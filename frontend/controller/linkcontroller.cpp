@@ -61,18 +61,17 @@ LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemA
             + QStringLiteral(" Open the address by hand in a browser to approve this computer, or cancel and use a "
                              "setup code instead."));
     });
-    connect(&m_pairing, &Pairing::waitingForApproval, this, [this] {
-        addLogEntry(QStringLiteral("Waiting for you to approve in the browser..."), QStringLiteral("info"));
-    });
+    connect(&m_pairing, &Pairing::waitingForApproval, this,
+        [this] { addLogEntry(QStringLiteral("Waiting for you to approve in the browser..."), Activity::Kind::Info); });
     connect(&m_liveness, &Liveness::streamingChanged, this, &LinkController::streamingChanged);
     connect(&m_liveness, &Liveness::linkExpired, this, &LinkController::expireLink);
     connect(&m_liveness, &Liveness::heartbeatUnconfirmed, this, [this] {
         addLogEntry(QStringLiteral("Could not verify the chat/profile link yet. Retrying in the background."),
-            QStringLiteral("info"));
+            Activity::Kind::Info);
     });
     connect(&m_liveness, &Liveness::crashAlertRaised, this, [this] {
         addLogEntry(
-            QStringLiteral("OBS Connection lost unexpectedly! (Was streaming recently)"), QStringLiteral("error"));
+            QStringLiteral("OBS Connection lost unexpectedly! (Was streaming recently)"), Activity::Kind::Error);
         emit crashAlertRaised();
     });
 
@@ -291,9 +290,9 @@ void LinkController::setReconnecting(bool reconnecting)
     emit reconnectingChanged();
 }
 
-void LinkController::addLogEntry(const QString &text, const QString &type)
+void LinkController::addLogEntry(const QString &text, Activity::Kind type)
 {
-    m_log.addEntry(text, type.isEmpty() ? QStringLiteral("info") : type);
+    m_log.addEntry(text, type);
 }
 
 // --- sessions and helpers -------------------------------------------------------------------
@@ -371,7 +370,7 @@ QCoro::Task<> LinkController::obsCameUp()
     co_await m_liveness.readStreamStatus();
     if (!alive)
         co_return;
-    addLogEntry(kConnectedToObs, QStringLiteral("success"));
+    addLogEntry(kConnectedToObs, Activity::Kind::Success);
 }
 
 QCoro::Task<bool> LinkController::resumeLink(QString channel)
@@ -385,7 +384,7 @@ QCoro::Task<bool> LinkController::resumeLink(QString channel)
 void LinkController::expireLink()
 {
     addLogEntry(
-        QStringLiteral("This Link session is no longer active. Enter a new setup code."), QStringLiteral("error"));
+        QStringLiteral("This Link session is no longer active. Enter a new setup code."), Activity::Kind::Error);
     setNoticeText(QStringLiteral("This app is connected to OBS, but the chat/profile link has expired or was replaced. "
                                  "Enter a new setup code to choose the right stream profile."));
     // Emptied at once, so the listener does not report this close as a lost command channel.
@@ -421,7 +420,7 @@ QCoro::Task<> LinkController::restoreSession()
     setObsPassword(storedPassword);
     setSetupCode(session.pairing_code);
     setChannel(session.twitch_channel);
-    addLogEntry(QStringLiteral("Restoring previous session..."), QStringLiteral("info"));
+    addLogEntry(QStringLiteral("Restoring previous session..."), Activity::Kind::Info);
     // OBS's own settings say which port it listens on.
     readObsSettings();
 
@@ -439,14 +438,13 @@ QCoro::Task<> LinkController::restoreSession()
         if (!alive)
             co_return;
     } else {
-        addLogEntry(
-            QStringLiteral("Waiting for OBS — open it and I'll connect automatically."), QStringLiteral("info"));
+        addLogEntry(QStringLiteral("Waiting for OBS — open it and I'll connect automatically."), Activity::Kind::Info);
     }
     const bool linkAlive = co_await resumeLink(m_channel);
     if (!alive || !linkAlive)
         co_return;
     if (obsUp)
-        addLogEntry(QStringLiteral("Restored link to #") + m_channel, QStringLiteral("success"));
+        addLogEntry(QStringLiteral("Restored link to #") + m_channel, Activity::Kind::Success);
     setScreen(Screen::Connected);
     // OBS took the password from its own settings in place of the stored one.
     if (m_obsPassword != storedPassword)
@@ -472,7 +470,7 @@ QCoro::Task<> LinkController::connectObsTask()
     const QString password = m_obsPassword;
     const QString setupCode = m_setupCode;
     setErrorText(QString());
-    addLogEntry(QStringLiteral("Connecting to OBS Studio on this computer..."), QStringLiteral("info"));
+    addLogEntry(QStringLiteral("Connecting to OBS Studio on this computer..."), Activity::Kind::Info);
 
     std::optional<QString> failure;
     m_obsAnswered = false;
@@ -493,7 +491,7 @@ QCoro::Task<> LinkController::connectObsTask()
             failure->clear();
         setErrorText(QStringLiteral("OBS Error: ")
             + (failure->isEmpty() ? QStringLiteral("Could not connect on port %1").arg(m_obsPort) : *failure));
-        addLogEntry(QStringLiteral("OBS Connection failed"), QStringLiteral("error"));
+        addLogEntry(QStringLiteral("OBS Connection failed"), Activity::Kind::Error);
         co_return;
     }
 
@@ -507,7 +505,7 @@ QCoro::Task<> LinkController::connectObsTask()
         if (!alive || !linkAlive)
             co_return;
         setNoticeText(QString());
-        addLogEntry(QStringLiteral("Resumed link to #") + m_channel, QStringLiteral("success"));
+        addLogEntry(QStringLiteral("Resumed link to #") + m_channel, Activity::Kind::Success);
         setScreen(Screen::Connected);
         saved = saveLinkedSession(password, setupCode);
     } else {
@@ -519,7 +517,7 @@ QCoro::Task<> LinkController::connectObsTask()
     if (!saved.ok) {
         const QString text = QStringLiteral("Could not save this setup: ") + saved.error;
         setErrorText(text);
-        addLogEntry(text, QStringLiteral("error"));
+        addLogEntry(text, Activity::Kind::Error);
     }
 }
 
@@ -587,7 +585,7 @@ QCoro::Task<> LinkController::switchProfileTask()
     setChannel(QString());
     setNoticeText(QStringLiteral(
         "OBS is still connected. Enter the setup code from the dashboard profile you want this app to control."));
-    addLogEntry(QStringLiteral("Ready to pair with a different chat/profile."), QStringLiteral("info"));
+    addLogEntry(QStringLiteral("Ready to pair with a different chat/profile."), Activity::Kind::Info);
     setScreen(Screen::Pairing);
     emit setupCodeRequested();
     saveUnlinkedSession(m_obsPassword); // a failure leaves the stored Session as it was
@@ -637,7 +635,7 @@ bool LinkController::obsReadyForPairing(const QString &errorText)
     if (m_obs.isIdentified())
         return true;
     setErrorText(errorText);
-    addLogEntry(QStringLiteral("Can't finish setup — OBS is not connected."), QStringLiteral("error"));
+    addLogEntry(QStringLiteral("Can't finish setup — OBS is not connected."), Activity::Kind::Error);
     setScreen(Screen::Obs);
     offerObsSettings();
     return false;
@@ -667,7 +665,7 @@ QCoro::Task<> LinkController::startSignInTask()
 
     const auto alive = m_lifetime.watch();
     setErrorText(QString());
-    addLogEntry(QStringLiteral("Starting sign-in..."), QStringLiteral("info"));
+    addLogEntry(QStringLiteral("Starting sign-in..."), Activity::Kind::Info);
     Shell *shell = m_shell;
     const PairingResult result = co_await m_pairing.signIn([shell](const QString &url) -> std::optional<QString> {
         if (!shell)
@@ -685,7 +683,7 @@ QCoro::Task<> LinkController::startSignInTask()
     if (!failure)
         setErrorText(QString());
     if (result.cancelled)
-        addLogEntry(QStringLiteral("Sign-in cancelled."), QStringLiteral("error"));
+        addLogEntry(QStringLiteral("Sign-in cancelled."), Activity::Kind::Error);
     else if (result.grant)
         failure = co_await establishLink(*result.grant, QStringLiteral("Connected to #"), QString());
     if (!alive)
@@ -693,7 +691,7 @@ QCoro::Task<> LinkController::startSignInTask()
     if (failure) {
         const QString text = failure->isEmpty() ? QStringLiteral("Sign-in failed") : *failure;
         setErrorText(text);
-        addLogEntry(text, QStringLiteral("error"));
+        addLogEntry(text, Activity::Kind::Error);
     }
     m_pairing.endSignIn();
 }
@@ -710,7 +708,7 @@ QCoro::Task<> LinkController::submitSetupCodeTask()
 
     const auto alive = m_lifetime.watch();
     setErrorText(QString());
-    addLogEntry(QStringLiteral("Checking setup code ") + code + QStringLiteral("..."), QStringLiteral("info"));
+    addLogEntry(QStringLiteral("Checking setup code ") + code + QStringLiteral("..."), Activity::Kind::Info);
     const PairingResult result = co_await m_pairing.redeemSetupCode(code);
     if (!alive)
         co_return;
@@ -720,7 +718,7 @@ QCoro::Task<> LinkController::submitSetupCodeTask()
     if (!alive || !failure)
         co_return;
     setErrorText(failure->isEmpty() ? QStringLiteral("Failed to validate pairing code") : *failure);
-    addLogEntry(failure->isEmpty() ? QStringLiteral("Pairing failed") : *failure, QStringLiteral("error"));
+    addLogEntry(failure->isEmpty() ? QStringLiteral("Pairing failed") : *failure, Activity::Kind::Error);
 }
 
 // The shared ending of both pairing roads. Yields the save's error text when the Session could
@@ -733,7 +731,7 @@ QCoro::Task<std::optional<QString>> LinkController::establishLink(
     setPlatform(grant.platform);
     setChannel(grant.channel);
     setNoticeText(QString());
-    addLogEntry(successText + grant.channel, QStringLiteral("success"));
+    addLogEntry(successText + grant.channel, Activity::Kind::Success);
     const bool linkAlive = co_await resumeLink(grant.channel);
     if (!alive || !linkAlive)
         co_return std::nullopt;

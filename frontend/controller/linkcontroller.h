@@ -5,6 +5,7 @@
 // flags and the activity log. Its children (the cloud calls, liveness, pairing, the chat listener
 // and the dispatcher) report what happened; only this class turns that into screens and saves.
 
+#include "clock/activity.h"
 #include "cloud/cloudapi.h"
 #include "cloud/liveness.h"
 #include "cloud/pairing.h"
@@ -104,7 +105,7 @@ public:
     // The view's window was shown or brought to the front: what it says is checked again.
     void windowShown();
 
-    void addLogEntry(const QString &text, const QString &type = QStringLiteral("info"));
+    void addLogEntry(const QString &text, Activity::Kind type = Activity::Kind::Info);
 
     // The awaitable forms of the operations above.
     QCoro::Task<> restoreSession();

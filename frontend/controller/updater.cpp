@@ -51,9 +51,9 @@ QCoro::Task<> Updater::checkForUpdateTask(bool report)
         if (release) {
             found(*release);
             if (report)
-                log(QStringLiteral("Update available: v") + release->version, QStringLiteral("success"));
+                log(QStringLiteral("Update available: v") + release->version, Activity::Kind::Success);
         } else if (report) {
-            log(QStringLiteral("Kestrap Link is up to date."), QStringLiteral("success"));
+            log(QStringLiteral("Kestrap Link is up to date."), Activity::Kind::Success);
         }
     } catch (const std::exception &e) {
         if (!self)
@@ -61,7 +61,7 @@ QCoro::Task<> Updater::checkForUpdateTask(bool report)
         // The service's text stays on the console: the user only learns that it did not work.
         qCWarning(lcUpdater) << "update check failed:" << e.what();
         if (report)
-            log(QStringLiteral("Could not check for updates right now."), QStringLiteral("error"));
+            log(QStringLiteral("Could not check for updates right now."), Activity::Kind::Error);
     }
     setChecking(false);
 }
@@ -82,7 +82,7 @@ QCoro::Task<> Updater::installUpdateTask()
         if (!release) {
             setInstalling(false);
             setProgress(-1);
-            log(QStringLiteral("No update to install right now."), QStringLiteral("info"));
+            log(QStringLiteral("No update to install right now."), Activity::Kind::Info);
             co_return;
         }
 
@@ -108,7 +108,7 @@ QCoro::Task<> Updater::installUpdateTask()
         co_await m_service->downloadAndInstall(*release, onEvent);
         if (!self)
             co_return;
-        log(QStringLiteral("Update installed — restarting Kestrap Link..."), QStringLiteral("success"));
+        log(QStringLiteral("Update installed — restarting Kestrap Link..."), Activity::Kind::Success);
         co_await m_clock.sleep(RestartPause);
         if (!self)
             co_return;
@@ -122,7 +122,7 @@ QCoro::Task<> Updater::installUpdateTask()
         const QString text = update ? update->text() : QString::fromUtf8(e.what());
         log(QStringLiteral("Update could not restart automatically: ") + text
                 + QStringLiteral(". Please quit and reopen Kestrap Link."),
-            QStringLiteral("error"));
+            Activity::Kind::Error);
         setErrorText(text);
         setInstalling(false);
         setProgress(-1);
@@ -141,10 +141,10 @@ void Updater::found(const UpdateRelease &release)
     }
 }
 
-void Updater::log(const QString &text, const QString &type)
+void Updater::log(const QString &text, Activity::Kind type)
 {
     if (m_log)
-        m_log->addLogEntry(text, type);
+        m_log->addEntry(text, type);
 }
 
 void Updater::setChecking(bool checking)

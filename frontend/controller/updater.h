@@ -3,6 +3,7 @@
 // The page side of self-update: when to check, what to tell the user, when to restart. The
 // update service does the network, signature and file work.
 
+#include "clock/activity.h"
 #include "host/update/updateservice.h"
 
 #include <QCoroTask>
@@ -67,7 +68,7 @@ private:
     void setProgress(int progress);
     void setErrorText(const QString &text);
     void found(const UpdateRelease &release);
-    void log(const QString &text, const QString &type);
+    void log(const QString &text, Activity::Kind type);
 
     QPointer<UpdateService> m_service;
     QPointer<ActivityLog> m_log;

@@ -373,7 +373,7 @@ QCoro::Task<> RelayCard::runAction(Action action)
                 co_return;
             storeKnownInputId(created.inputUuid);
             emit logEntry(QStringLiteral("Added \"") + created.inputName + QStringLiteral("\" to scene ") + scene,
-                QStringLiteral("success"));
+                Activity::Kind::Success);
             break;
         }
         case Action::Adopt: {
@@ -384,7 +384,7 @@ QCoro::Task<> RelayCard::runAction(Action action)
                 storeKnownInputId(status.sources.first().inputUuid);
                 emit logEntry(QStringLiteral("Link now keeps \"") + status.sources.first().inputName
                         + QStringLiteral("\" up to date"),
-                    QStringLiteral("success"));
+                    Activity::Kind::Success);
             }
             break;
         }
@@ -392,14 +392,14 @@ QCoro::Task<> RelayCard::runAction(Action action)
             co_await updateRelaySources(obs, relay, status.sources);
             if (!alive)
                 co_return;
-            emit logEntry(kUpdatedLog, QStringLiteral("success"));
+            emit logEntry(kUpdatedLog, Activity::Kind::Success);
             break;
         }
     } catch (const std::exception &e) {
         if (!alive)
             co_return;
         qCDebug(lcRelay) << "relay action failed:" << e.what();
-        emit logEntry(kActionFailedLog, QStringLiteral("error"));
+        emit logEntry(kActionFailedLog, Activity::Kind::Error);
     }
     if (!alive)
         co_return;
@@ -533,7 +533,7 @@ QCoro::Task<> RelayCard::reconcile(Relay relay, QString serverId)
         co_await updateRelaySources(obs, relay, status.sources);
         if (!alive)
             co_return;
-        emit logEntry(kUpdatedLog, QStringLiteral("success"));
+        emit logEntry(kUpdatedLog, Activity::Kind::Success);
         const std::optional<QString> knownNow = knownInputId(serverId);
         status = co_await classifyRelaySource(obs, relay, knownNow, m_removedInputs);
         if (!alive)

@@ -5,6 +5,7 @@
 // only its own state; the controller tells it the credentials, the OBS-connected flag, the
 // relay refresh tick and when the window is shown, and hears back through logEntry().
 
+#include "clock/activity.h"
 #include "clock/lifetime.h"
 #include "relay/knowninputstore.h"
 #include "relay/relaysource.h"
@@ -123,7 +124,7 @@ public slots:
 
 signals:
     void changed();
-    void logEntry(const QString &text, const QString &type);
+    void logEntry(const QString &text, Activity::Kind type);
     void refreshFinished(); // each refresh, whatever its end (tests and benchmarks wait on it)
     void recheckFinished(); // each recheck that ran, whatever its end
 

@@ -91,9 +91,9 @@ Rectangle {
                         text: "> " + row.text
                         color: {
                             switch (row.type) {
-                            case ActivityLog.Success: return Theme.colorSuccess
-                            case ActivityLog.Error: return Theme.colorError
-                            case ActivityLog.Incoming: return Theme.colorAccent
+                            case Activity.Success: return Theme.colorSuccess
+                            case Activity.Error: return Theme.colorError
+                            case Activity.Incoming: return Theme.colorAccent
                             default: return Theme.colorTextSecondary
                             }
                         }

@@ -27,6 +27,13 @@ struct ActivityLogForeign
     QML_UNCREATABLE("The activity log belongs to the link controller.")
 };
 
+// The kinds of activity-log entries, compared by the log box (Activity.Success, ...).
+namespace ActivityForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(Activity)
+QML_NAMED_ELEMENT(Activity)
+} // namespace ActivityForeign
+
 struct UpdaterForeign
 {
     Q_GADGET

@@ -22,7 +22,7 @@ namespace {
 struct LogEntry
 {
     QString text;
-    QString type;
+    Activity::Kind type;
     bool operator==(const LogEntry &) const = default;
 };
 
@@ -71,7 +71,7 @@ struct Rig
         : chat(mode)
     {
         QObject::connect(
-            &dispatcher, &CommandDispatcher::logged, &dispatcher, [this](const QString &text, const QString &type) {
+            &dispatcher, &CommandDispatcher::logged, &dispatcher, [this](const QString &text, Activity::Kind type) {
                 entries.append({text, type});
             });
         QObject::connect(&dispatcher, &CommandDispatcher::relayChanged, &dispatcher, [this] { ++relayChanges; });
@@ -80,7 +80,7 @@ struct Rig
     // Records what a listener logs.
     void record(ChatListener &l)
     {
-        QObject::connect(&l, &ChatListener::logged, &l, [this](const QString &text, const QString &type) {
+        QObject::connect(&l, &ChatListener::logged, &l, [this](const QString &text, Activity::Kind type) {
             entries.append({text, type});
         });
     }
@@ -171,8 +171,8 @@ private slots:
             qPrintable(frames[1]));
         QCOMPARE(frames[2], QStringLiteral("JOIN #mychannel"));
         QCOMPARE(rig->entries,
-            (QList<LogEntry>{
-                {"Connecting to your command channel...", "info"}, {"Listening to #mychannel commands", "success"}}));
+            (QList<LogEntry>{{"Connecting to your command channel...", Activity::Kind::Info},
+                {"Listening to #mychannel commands", Activity::Kind::Success}}));
         QVERIFY(rig->listener->hasConnection());
 
         // The answer names Twitch's server, whatever the PING carried.

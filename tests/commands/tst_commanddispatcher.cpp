@@ -17,7 +17,7 @@ Q_DECLARE_METATYPE(CommandRoad)
 struct Entry
 {
     QString text;
-    QString type;
+    Activity::Kind type;
     bool operator==(const Entry &) const = default;
 };
 
@@ -26,22 +26,22 @@ Q_DECLARE_METATYPE(Entries)
 
 char *toString(const Entry &e)
 {
-    return QTest::toString(QStringLiteral("(%1, %2)").arg(e.text, e.type));
+    return QTest::toString(QStringLiteral("(%1, %2)").arg(e.text).arg(int(e.type)));
 }
 
 namespace {
 
 Entry incoming(const QString &t)
 {
-    return {t, QStringLiteral("incoming")};
+    return {t, Activity::Kind::Incoming};
 }
 Entry success(const QString &t)
 {
-    return {t, QStringLiteral("success")};
+    return {t, Activity::Kind::Success};
 }
 Entry error(const QString &t)
 {
-    return {t, QStringLiteral("error")};
+    return {t, Activity::Kind::Error};
 }
 
 QString cmd(const QString &word)
@@ -119,7 +119,7 @@ struct Rig
     {
         client.setClock(clock);
         QObject::connect(
-            &dispatcher, &CommandDispatcher::logged, &dispatcher, [this](const QString &text, const QString &type) {
+            &dispatcher, &CommandDispatcher::logged, &dispatcher, [this](const QString &text, Activity::Kind type) {
                 entries.append({text, type});
             });
         QObject::connect(&dispatcher, &CommandDispatcher::relayChanged, &dispatcher, [this] { ++relayChanges; });
@@ -221,7 +221,7 @@ private slots:
         rig.dispatch(text);
         QCOMPARE(rig.entries, expected);
         QCOMPARE(rig.sceneRequests(), setRequests);
-        if (expected.last().type == QLatin1String("success"))
+        if (expected.last().type == Activity::Kind::Success)
             QCOMPARE(rig.obs.programScene(), expected.last().text.mid(QStringLiteral("Scene changed to ").size()));
     }
 

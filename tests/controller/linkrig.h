@@ -136,10 +136,10 @@ struct LinkRig
         return texts;
     }
 
-    bool logHas(const QString &text, const QString &type = {}) const
+    bool logHas(const QString &text, std::optional<Activity::Kind> type = {}) const
     {
         for (const LogEntry &e : c->activityLog()->entries())
-            if (e.text == text && (type.isEmpty() || e.type == type))
+            if (e.text == text && (!type || e.type == *type))
                 return true;
         return false;
     }

@@ -32,7 +32,7 @@ void TestCrashAlertRealObs::killedWhileLive()
 
     rig.cloud.queueCommands({QStringLiteral("#KestrapLink_Cmd: StartStream")});
     QTRY_VERIFY_WITH_TIMEOUT(rig.c->streaming(), 30000);
-    QVERIFY(rig.logHas(QStringLiteral("Stream started"), QStringLiteral("success")));
+    QVERIFY(rig.logHas(QStringLiteral("Stream started"), Activity::Kind::Success));
     QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 0);
 
     obs.kill();
@@ -53,7 +53,7 @@ void TestCrashAlertRealObs::killedWhileLive()
         R"re(^\{"serverId":"srv-1","linkToken":"tok-1","eventId":"[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"\}$)re"));
     QVERIFY2(body.match(QString::fromUtf8(alerts.first().body)).hasMatch(), alerts.first().body.constData());
     QVERIFY(rig.logHas(
-        QStringLiteral("OBS Connection lost unexpectedly! (Was streaming recently)"), QStringLiteral("error")));
+        QStringLiteral("OBS Connection lost unexpectedly! (Was streaming recently)"), Activity::Kind::Error));
     QCOMPARE(rig.screen(), QStringLiteral("connected"));
 }
 

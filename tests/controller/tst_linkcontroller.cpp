@@ -140,7 +140,7 @@ void TestLinkController::restoreRefusedByService()
     QCOMPARE(rig.cloud.count(Cloud::Commands), 0);
     QVERIFY(!rig.logTexts().contains(QStringLiteral("Restored link to #mychannel")));
     QVERIFY(rig.logHas(
-        QStringLiteral("This Link session is no longer active. Enter a new setup code."), QStringLiteral("error")));
+        QStringLiteral("This Link session is no longer active. Enter a new setup code."), Activity::Kind::Error));
     QCOMPARE(rig.c->noticeText(),
         QStringLiteral(
             "This app is connected to OBS, but the chat/profile link has expired or was replaced. Enter a new "
@@ -239,7 +239,7 @@ void TestLinkController::connectFormFailures()
     QCOMPARE(rig.logTexts(),
         (QStringList{
             QStringLiteral("Connecting to OBS Studio on this computer..."), QStringLiteral("OBS Connection failed")}));
-    QCOMPARE(rig.c->activityLog()->entries().last().type, QStringLiteral("error"));
+    QCOMPARE(rig.c->activityLog()->entries().last().type, Activity::Kind::Error);
     QCOMPARE(rig.screen(), QStringLiteral("obs"));
     QCOMPARE(rig.c->obsPassword(), QStringLiteral("wrong"));
     QVERIFY(rig.sessions.saves.isEmpty());
@@ -316,7 +316,7 @@ void TestLinkController::connectFormResumesHeldLink()
     const int beatsBefore = rig.cloud.count(Cloud::Heartbeat);
     rig.c->connectObs();
     QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
-    QVERIFY(rig.logHas(QStringLiteral("Resumed link to #other"), QStringLiteral("success")));
+    QVERIFY(rig.logHas(QStringLiteral("Resumed link to #other"), Activity::Kind::Success));
     QCOMPARE(rig.c->noticeText(), QString());
     QCOMPARE(rig.c->errorText(), QString());
     QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, beatsBefore + 2));
@@ -336,7 +336,7 @@ void TestLinkController::connectFormSaveFailureIsNotAnObsFailure()
     QTRY_COMPARE(rig.screen(), QStringLiteral("pairing"));
     const QString text = QStringLiteral("Could not save this setup: File exists (os error 17)");
     QTRY_COMPARE(rig.c->errorText(), text);
-    QVERIFY(rig.logHas(text, QStringLiteral("error")));
+    QVERIFY(rig.logHas(text, Activity::Kind::Error));
     QVERIFY(!rig.logTexts().contains(QStringLiteral("OBS Connection failed")));
     QVERIFY(rig.c->obsConnected());
     // The save that failed was of the unlinked Session the form had reached.
@@ -358,7 +358,7 @@ void TestLinkController::pairingSaveFailureKeepsTheLink()
     QTRY_COMPARE(rig.c->errorText(), QStringLiteral("No space left on device (os error 28)"));
     QCOMPARE(rig.screen(), QStringLiteral("connected"));
     QVERIFY(rig.c->linked());
-    QVERIFY(rig.logHas(QStringLiteral("No space left on device (os error 28)"), QStringLiteral("error")));
+    QVERIFY(rig.logHas(QStringLiteral("No space left on device (os error 28)"), Activity::Kind::Error));
     QCOMPARE(rig.sessions.saves.last(),
         (Session{QStringLiteral("obs-secret"), QStringLiteral("654321"), QStringLiteral("other"),
             QStringLiteral("srv-9"), QStringLiteral("tok-9"), QStringLiteral("twitch")}));
@@ -452,7 +452,7 @@ void TestLinkController::refusedSavedPassword()
         QTRY_VERIFY(rig.screen() == QStringLiteral("connected") && rig.c->obsConnected());
         QCOMPARE(rig.obs.identifyMessages().size(), 2);
         QTRY_COMPARE(rig.sessions.saves.value(0), resaved);
-        QVERIFY(rig.logHas(QStringLiteral("Restored link to #mychannel"), QStringLiteral("success")));
+        QVERIFY(rig.logHas(QStringLiteral("Restored link to #mychannel"), Activity::Kind::Success));
         return;
     }
     QTRY_COMPARE(rig.screen(), QStringLiteral("obs"));
@@ -469,7 +469,7 @@ void TestLinkController::refusedSavedPassword()
     QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
     QVERIFY(rig.c->obsConnected());
     QCOMPARE(rig.c->errorText(), QString());
-    QVERIFY(rig.logHas(QStringLiteral("Resumed link to #mychannel"), QStringLiteral("success")));
+    QVERIFY(rig.logHas(QStringLiteral("Resumed link to #mychannel"), Activity::Kind::Success));
     QCOMPARE(rig.sessions.saves.last(), resaved);
 }
 
@@ -522,7 +522,7 @@ void TestLinkController::countdownAndRetryNow()
     QCOMPARE(rig.c->reconnectCountdown(), -1);
     QCOMPARE(rig.obs.identifyMessages().size(), 3);
     // Logged once the stream state has been read, a round trip after the identification.
-    QTRY_VERIFY(rig.logHas(QStringLiteral("Connected to OBS Studio"), QStringLiteral("success")));
+    QTRY_VERIFY(rig.logHas(QStringLiteral("Connected to OBS Studio"), Activity::Kind::Success));
 }
 
 // An OBS that takes the connection and then never identifies: the restore gives up on it after
@@ -736,7 +736,7 @@ void TestLinkController::crashAlertOncePerConnection()
         QTRY_VERIFY(!rig.c->reconnecting());
     }
     QCOMPARE(rig.crashAlertEvents(), 1);
-    QCOMPARE(rig.c->activityLog()->entries().count(LogEntry{kLost, QStringLiteral("error")}), 1);
+    QCOMPARE(rig.c->activityLog()->entries().count(LogEntry{kLost, Activity::Kind::Error}), 1);
     QCOMPARE(raised.count(), 1); // what the host turns into a notification
 
     // It carries the restored link (its wire form is liveness's own test).
@@ -750,7 +750,7 @@ void TestLinkController::crashAlertOncePerConnection()
     QTRY_VERIFY(rig.c->obsConnected());
     rig.obs.closeAll(1006, QString());
     QTRY_COMPARE_WITH_TIMEOUT(rig.crashAlertEvents(), 2, 20000);
-    QCOMPARE(rig.c->activityLog()->entries().count(LogEntry{kLost, QStringLiteral("error")}), 2);
+    QCOMPARE(rig.c->activityLog()->entries().count(LogEntry{kLost, Activity::Kind::Error}), 2);
 }
 
 void TestLinkController::crashAlertWindow_data()
@@ -774,7 +774,7 @@ void TestLinkController::crashAlertWindow()
     rig.clock.advance(std::chrono::milliseconds(sinceChangeMs));
     rig.obs.closeAll(1006, QString());
     QTRY_VERIFY(!rig.c->obsConnected());
-    QCOMPARE(rig.logHas(kLost, QStringLiteral("error")), alert);
+    QCOMPARE(rig.logHas(kLost, Activity::Kind::Error), alert);
     QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, alert ? 1 : 0));
     QCOMPARE(rig.crashAlertEvents(), alert ? 1 : 0);
 }
@@ -878,11 +878,11 @@ void TestLinkController::logKeepsNewestTen()
     LinkRig rig;
     rig.make();
     for (int i = 1; i <= 11; ++i)
-        rig.c->addLogEntry(QStringLiteral("entry %1").arg(i), i == 11 ? QStringLiteral("success") : QString());
+        rig.c->addLogEntry(QStringLiteral("entry %1").arg(i), i == 11 ? Activity::Kind::Success : Activity::Kind::Info);
     const auto entries = rig.c->activityLog()->entries();
     QCOMPARE(entries.size(), 10);
-    QCOMPARE(entries.first(), (LogEntry{QStringLiteral("entry 2"), QStringLiteral("info")}));
-    QCOMPARE(entries.last(), (LogEntry{QStringLiteral("entry 11"), QStringLiteral("success")}));
+    QCOMPARE(entries.first(), (LogEntry{QStringLiteral("entry 2"), Activity::Kind::Info}));
+    QCOMPARE(entries.last(), (LogEntry{QStringLiteral("entry 11"), Activity::Kind::Success}));
 }
 
 void TestLinkController::versionAndShellActions()

@@ -133,7 +133,7 @@ void TestPairingFlow::cancelTiming()
     QCOMPARE(rig.opened.size(), 1); // the approval page opened either way
     QCOMPARE(rig.cloud.count(Cloud::DevicePoll), polls);
     QCOMPARE(rig.c->errorText(), QString());
-    QCOMPARE(rig.logHas(QStringLiteral("Sign-in cancelled."), QStringLiteral("error")), !linked);
+    QCOMPARE(rig.logHas(QStringLiteral("Sign-in cancelled."), Activity::Kind::Error), !linked);
     QCOMPARE(rig.screen(), linked ? QStringLiteral("connected") : QStringLiteral("pairing"));
     QCOMPARE(rig.c->linked(), linked);
     if (!linked)
@@ -151,7 +151,7 @@ void TestPairingFlow::expiry()
     QVERIFY(nextPoll(rig));
     QTRY_COMPARE(rig.c->errorText(), kExpired);
     QVERIFY(!rig.c->signInActive());
-    QVERIFY(rig.logHas(kExpired, QStringLiteral("error")));
+    QVERIFY(rig.logHas(kExpired, Activity::Kind::Error));
     QCOMPARE(rig.opened.size(), 1);
     QCOMPARE(rig.screen(), QStringLiteral("pairing"));
 }
@@ -213,7 +213,7 @@ void TestPairingFlow::signInFailures()
     if (start.status == 200 && start.body.startsWith('{'))
         QVERIFY(nextPoll(rig));
     QTRY_COMPARE(rig.c->errorText(), text);
-    QVERIFY(rig.logHas(text, QStringLiteral("error")));
+    QVERIFY(rig.logHas(text, Activity::Kind::Error));
     // The view offers the chat settings only for the service's text that asks for them.
     QCOMPARE(rig.c->chatSettingsNeeded(), text.contains(QStringLiteral("Save your chat settings first")));
     QTRY_VERIFY(!rig.c->signInActive());
@@ -231,7 +231,7 @@ void TestPairingFlow::obsNotIdentified()
     QTRY_VERIFY(!rig.c->obsConnected());
     rig.c->startSignIn();
     QCOMPARE(rig.c->errorText(), QStringLiteral("OBS is not connected. Connect OBS first, then sign in."));
-    QVERIFY(rig.logHas(QStringLiteral("Can't finish setup — OBS is not connected."), QStringLiteral("error")));
+    QVERIFY(rig.logHas(QStringLiteral("Can't finish setup — OBS is not connected."), Activity::Kind::Error));
     QCOMPARE(rig.screen(), QStringLiteral("obs"));
     QVERIFY(!rig.c->signInActive());
     QCOMPARE(rig.cloud.requests().size(), 0);
@@ -259,8 +259,8 @@ void TestPairingFlow::setupCodeAsTyped()
     QCOMPARE(init.size(), 1);
     QCOMPARE(init.first().method, QByteArray("GET"));
     QCOMPARE(init.first().query, query);
-    QVERIFY(rig.logHas(QStringLiteral("Checking setup code ") + code + QStringLiteral("..."), QStringLiteral("info")));
-    QVERIFY(rig.logHas(QStringLiteral("Paired with #mychannel"), QStringLiteral("success")));
+    QVERIFY(rig.logHas(QStringLiteral("Checking setup code ") + code + QStringLiteral("..."), Activity::Kind::Info));
+    QVERIFY(rig.logHas(QStringLiteral("Paired with #mychannel"), Activity::Kind::Success));
     QCOMPARE(rig.c->setupCode(), code);
     QCOMPARE(rig.storedSession(),
         std::optional(Session{QStringLiteral("obs-secret"), code, QStringLiteral("mychannel"), QStringLiteral("srv-7"),
@@ -300,7 +300,7 @@ void TestPairingFlow::setupCodeFailures()
     rig.c->setSetupCode(QStringLiteral("123456"));
     rig.c->submitSetupCode();
     QTRY_COMPARE(rig.c->errorText(), errorText);
-    QVERIFY(rig.logHas(logText, QStringLiteral("error")));
+    QVERIFY(rig.logHas(logText, Activity::Kind::Error));
     QCOMPARE(rig.screen(), QStringLiteral("pairing"));
     QCOMPARE(rig.c->setupCode(), QStringLiteral("123456"));
     QVERIFY(!rig.c->linked());
@@ -331,9 +331,9 @@ void TestPairingFlow::refusedDuringEstablishLink()
     rig.c->setSetupCode(QStringLiteral("123456"));
     rig.c->submitSetupCode();
     QTRY_VERIFY(rig.logHas(
-        QStringLiteral("This Link session is no longer active. Enter a new setup code."), QStringLiteral("error")));
+        QStringLiteral("This Link session is no longer active. Enter a new setup code."), Activity::Kind::Error));
     QCOMPARE(rig.screen(), QStringLiteral("pairing"));
-    QVERIFY(rig.logHas(QStringLiteral("Paired with #mychannel"), QStringLiteral("success")));
+    QVERIFY(rig.logHas(QStringLiteral("Paired with #mychannel"), Activity::Kind::Success));
     QCOMPARE(rig.c->noticeText(),
         QStringLiteral(
             "This app is connected to OBS, but the chat/profile link has expired or was replaced. Enter a new "

@@ -6,6 +6,7 @@
 #include "fakeclock.h"
 #include "fakeupdateservice.h"
 
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -17,7 +18,8 @@ QStringList entries(const ActivityLog &log)
 {
     QStringList out;
     for (const LogEntry &e : log.entries())
-        out << e.type + QStringLiteral(": ") + e.text;
+        out << QString::fromLatin1(QMetaEnum::fromType<Activity::Kind>().valueToKey(int(e.type))).toLower()
+                + QStringLiteral(": ") + e.text;
     return out;
 }
 } // namespace

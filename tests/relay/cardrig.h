@@ -43,7 +43,7 @@ public:
 struct LogLine
 {
     QString text;
-    QString type;
+    Activity::Kind type;
     bool operator==(const LogLine &) const = default;
 };
 
@@ -92,7 +92,7 @@ struct CardHarness
             QUrl(QStringLiteral("https://dashboard.invalid")), [this](const QUrl &url) { opened << url.toString(); });
         finished = std::make_unique<QSignalSpy>(card.get(), &RelayCard::refreshFinished);
         QObject::connect(
-            card.get(), &RelayCard::logEntry, card.get(), [this](const QString &text, const QString &type) {
+            card.get(), &RelayCard::logEntry, card.get(), [this](const QString &text, Activity::Kind type) {
                 log << LogLine{text, type};
             });
         card->start(obsConnected, tick);

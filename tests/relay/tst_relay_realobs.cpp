@@ -53,7 +53,7 @@ private slots:
         m_card->addToObs();
         QVERIFY(settled());
         QCOMPARE(m_card->status(), RelayCard::Status::Ok);
-        QCOMPARE(m_rig.log, (QList<LogLine>{{"Added \"Kestrap Relay\" to scene " + kScene, "success"}}));
+        QCOMPARE(m_rig.log, (QList<LogLine>{{"Added \"Kestrap Relay\" to scene " + kScene, Activity::Kind::Success}}));
         // 5.1 has no inputUuid: the name is the known input id.
         QCOMPARE(m_rig.store->values.value(kServerId), QStringLiteral("Kestrap Relay"));
 
@@ -90,7 +90,7 @@ private slots:
         m_card->setRelayRefreshTick(++m_tick);
         QVERIFY(settled());
         QCOMPARE(m_card->status(), RelayCard::Status::Ok);
-        QCOMPARE(m_rig.log, (QList<LogLine>{{"Relay address updated in OBS", "success"}}));
+        QCOMPARE(m_rig.log, (QList<LogLine>{{"Relay address updated in OBS", Activity::Kind::Success}}));
         const QJsonObject settings = inputSettings();
         QCOMPARE(settings.value("input").toString(), kMovedUrl + "&latency=2000");
         QCOMPARE(settings.value("kestrap_applied_url").toString(), kMovedUrl + "&latency=2000");
@@ -164,7 +164,8 @@ private slots:
         // The new source's InputCreated may set the card right before the action has ended.
         const QString added = QStringLiteral("In OBS as “Kestrap Relay 2”. Link keeps its address up to date.");
         QTRY_VERIFY_WITH_TIMEOUT(!m_card->busy() && !m_card->running() && m_card->message() == added, 60000);
-        QCOMPARE(m_rig.log, (QList<LogLine>{{"Added \"Kestrap Relay 2\" to scene " + kScene, "success"}}));
+        QCOMPARE(
+            m_rig.log, (QList<LogLine>{{"Added \"Kestrap Relay 2\" to scene " + kScene, Activity::Kind::Success}}));
     }
 
 private:

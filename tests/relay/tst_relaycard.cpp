@@ -293,7 +293,7 @@ private slots:
         QCOMPARE(card->actionText(), QStringLiteral("Adding…"));
         QVERIFY(!card->actionEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!card->busy() && !card->running() && card->status() == Status::Ok, 20000);
-        QCOMPARE(rig.log, (QList<LogLine>{{"Added \"Kestrap Relay\" to scene Live", "success"}}));
+        QCOMPARE(rig.log, (QList<LogLine>{{"Added \"Kestrap Relay\" to scene Live", Activity::Kind::Success}}));
         QCOMPARE(rig.obs.sceneItems(QStringLiteral("Live")).size(), 1);
         QCOMPARE(rig.store->values.value(kServerId), rig.obs.input("Kestrap Relay")->uuid);
         QCOMPARE(card->message(), QStringLiteral("In OBS as “Kestrap Relay”. Link keeps its address up to date."));
@@ -343,7 +343,7 @@ private slots:
         RelayCard *card = rig.make();
         QVERIFY(rig.waitRefreshes(1));
         QCOMPARE(card->status(), Status::Ok);
-        QCOMPARE(rig.log, (QList<LogLine>{{kUpdated, "success"}}));
+        QCOMPARE(rig.log, (QList<LogLine>{{kUpdated, Activity::Kind::Success}}));
         QCOMPARE(rig.obs.input("Kestrap Relay")->settings.value("input").toString(), kReadUrl + "&latency=2000");
         QCOMPARE(rig.store->values.value(kServerId), rig.obs.input("Kestrap Relay")->uuid);
     }
@@ -359,7 +359,7 @@ private slots:
         card->activate();
         QCOMPARE(card->actionText(), QStringLiteral("Updating…"));
         QTRY_VERIFY_WITH_TIMEOUT(!card->busy() && !card->running() && card->status() == Status::Ok, 20000);
-        QCOMPARE(rig.log, (QList<LogLine>{{kUpdated, "success"}}));
+        QCOMPARE(rig.log, (QList<LogLine>{{kUpdated, Activity::Kind::Success}}));
         QCOMPARE(rig.obs.input("Kestrap Relay")->settings.value("input").toString(), kReadUrl);
     }
 
@@ -374,7 +374,9 @@ private slots:
         QVERIFY(!card->actionEnabled());
         QCOMPARE(card->actionText(), QStringLiteral("Keep it up to date"));
         QTRY_VERIFY_WITH_TIMEOUT(!card->busy() && !card->running() && card->status() == Status::Ok, 20000);
-        QCOMPARE(rig.log, (QList<LogLine>{{"Link now keeps \"My SRT\" up to date", "success"}, {kUpdated, "success"}}));
+        QCOMPARE(rig.log,
+            (QList<LogLine>{{"Link now keeps \"My SRT\" up to date", Activity::Kind::Success},
+                {kUpdated, Activity::Kind::Success}}));
         QCOMPARE(rig.obs.input("My SRT")->settings.value("input").toString(), kReadUrl + "&latency=400");
     }
 
@@ -387,7 +389,7 @@ private slots:
         rig.obs.failNext(QStringLiteral("SetInputSettings"), 606, QStringLiteral("nope"));
         obsAwait(card->updateNowTask());
         QVERIFY(rig.waitRefreshes(2));
-        QCOMPARE(rig.log, (QList<LogLine>{{kActionFailed, "error"}}));
+        QCOMPARE(rig.log, (QList<LogLine>{{kActionFailed, Activity::Kind::Error}}));
         QCOMPARE(card->status(), Status::NeedsUpdate);
         QVERIFY(!card->busy());
         QVERIFY(card->actionEnabled());
@@ -458,7 +460,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!card->busy() && !card->running(), 20000);
         QCOMPARE(card->status(), Status::Ok);
         QCOMPARE(card->message(), QStringLiteral("In OBS as “Kestrap Relay 2”. Link keeps its address up to date."));
-        QCOMPARE(rig.log, (QList<LogLine>{{"Added \"Kestrap Relay 2\" to scene Scene", "success"}}));
+        QCOMPARE(rig.log, (QList<LogLine>{{"Added \"Kestrap Relay 2\" to scene Scene", Activity::Kind::Success}}));
     }
 
     // On 5.1 an input's name is its id: a new input by a removed one's name is there again, and so

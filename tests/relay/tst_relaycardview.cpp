@@ -254,7 +254,7 @@ private slots:
         RelayCard *card = rig.c->relayCard();
         QVERIFY(card);
         QTRY_VERIFY_WITH_TIMEOUT(card->status() == RelayCard::Status::Ok, 20000);
-        QVERIFY(rig.logHas(QStringLiteral("Relay address updated in OBS"), QStringLiteral("success")));
+        QVERIFY(rig.logHas(QStringLiteral("Relay address updated in OBS"), Activity::Kind::Success));
         QCOMPARE(rig.cloud.requests(FakeCloudServer::RelaySource).first().body, LinkRig::credentialsBody());
 
         // A relay-changed command reaches the card through the tick.

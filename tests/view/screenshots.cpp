@@ -41,13 +41,13 @@ void fillLog(ViewRig &rig)
 {
     ActivityLog *log = rig.c->activityLog();
     log->clear();
-    log->addEntry(QStringLiteral("Restoring previous session..."), ActivityLog::Type::Info);
-    log->addEntry(QStringLiteral("Connected to OBS Studio"), ActivityLog::Type::Success);
-    log->addEntry(QStringLiteral("Listening to #kestrapdemo chat"), ActivityLog::Type::Info);
-    log->addEntry(QStringLiteral("Restored link to #kestrapdemo"), ActivityLog::Type::Success);
-    log->addEntry(QStringLiteral("!scene <Gameplay> from mod_anna"), ActivityLog::Type::Incoming);
-    log->addEntry(QStringLiteral("Switched to scene Gameplay"), ActivityLog::Type::Success);
-    log->addEntry(QStringLiteral("Scene \"BRB\" not found in OBS"), ActivityLog::Type::Error);
+    log->addEntry(QStringLiteral("Restoring previous session..."), Activity::Kind::Info);
+    log->addEntry(QStringLiteral("Connected to OBS Studio"), Activity::Kind::Success);
+    log->addEntry(QStringLiteral("Listening to #kestrapdemo chat"), Activity::Kind::Info);
+    log->addEntry(QStringLiteral("Restored link to #kestrapdemo"), Activity::Kind::Success);
+    log->addEntry(QStringLiteral("!scene <Gameplay> from mod_anna"), Activity::Kind::Incoming);
+    log->addEntry(QStringLiteral("Switched to scene Gameplay"), Activity::Kind::Success);
+    log->addEntry(QStringLiteral("Scene \"BRB\" not found in OBS"), Activity::Kind::Error);
 }
 
 QObject *updater(QObject *parent, bool installing, int progress)

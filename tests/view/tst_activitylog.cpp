@@ -26,39 +26,29 @@ class TestActivityLog : public QObject
 private slots:
     void rolesAndTypes_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("type");
-        QTest::addColumn<QString>("stored");
-        QTest::newRow("info") << "info" << int(ActivityLog::Type::Info) << "info";
-        QTest::newRow("success") << "success" << int(ActivityLog::Type::Success) << "success";
-        QTest::newRow("error") << "error" << int(ActivityLog::Type::Error) << "error";
-        QTest::newRow("incoming") << "incoming" << int(ActivityLog::Type::Incoming) << "incoming";
-        QTest::newRow("empty is info") << "" << int(ActivityLog::Type::Info) << "info";
-        QTest::newRow("unknown shows as info") << "warning" << int(ActivityLog::Type::Info) << "warning";
+        QTest::addColumn<Activity::Kind>("kind");
+        QTest::newRow("info") << Activity::Kind::Info;
+        QTest::newRow("success") << Activity::Kind::Success;
+        QTest::newRow("error") << Activity::Kind::Error;
+        QTest::newRow("incoming") << Activity::Kind::Incoming;
     }
 
+    // The view reads an entry's text as typed and its kind as the enum value it compares with.
     void rolesAndTypes()
     {
-        QFETCH(QString, name);
-        QFETCH(int, type);
-        QFETCH(QString, stored);
+        QFETCH(Activity::Kind, kind);
 
         ActivityLog log;
         QAbstractItemModelTester tester(&log, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        log.addEntry(QStringLiteral("<b>as typed</b> & kept"), name);
+        log.addEntry(QStringLiteral("<b>as typed</b> & kept"), kind);
         QCOMPARE(log.rowCount(), 1);
         const QModelIndex index = log.index(0);
         QCOMPARE(log.data(index, ActivityLog::TextRole).toString(), QStringLiteral("<b>as typed</b> & kept"));
-        QCOMPARE(log.data(index, ActivityLog::TypeRole).toInt(), type);
-        QCOMPARE(log.entries().first().type, stored);
+        QCOMPARE(log.data(index, ActivityLog::TypeRole).toInt(), int(kind));
+        QCOMPARE(log.entries().first().type, kind);
         const auto roles = log.roleNames();
         QCOMPARE(roles.value(ActivityLog::TextRole), QByteArray("text"));
         QCOMPARE(roles.value(ActivityLog::TypeRole), QByteArray("type"));
-
-        // The typed form stores the same names the other parts write.
-        ActivityLog typed;
-        typed.addEntry(QStringLiteral("x"), ActivityLog::Type(type));
-        QCOMPARE(typed.entries().first().type, name == QLatin1String("warning") || name.isEmpty() ? "info" : name);
     }
 
     // Eleven entries in a row leave the newest ten; the view hears of each row that goes and comes.
@@ -79,7 +69,7 @@ private slots:
         QCOMPARE(count.size(), 10);
         QCOMPARE(removed.size(), 0);
 
-        log.addEntry(QStringLiteral("entry 11"), ActivityLog::Type::Success);
+        log.addEntry(QStringLiteral("entry 11"), Activity::Kind::Success);
         expected.removeFirst();
         expected << QStringLiteral("entry 11");
         QCOMPARE(texts(log), expected);
@@ -90,7 +80,7 @@ private slots:
         QCOMPARE(inserted.last().at(1).toInt(), 9);
         // The number of lines did not change, so the count says nothing.
         QCOMPARE(count.size(), 10);
-        QCOMPARE(log.data(log.index(9), ActivityLog::TypeRole).toInt(), int(ActivityLog::Type::Success));
+        QCOMPARE(log.data(log.index(9), ActivityLog::TypeRole).toInt(), int(Activity::Kind::Success));
     }
 
     void clearEmptiesOnce()
@@ -102,7 +92,7 @@ private slots:
         log.clear();
         QCOMPARE(reset.size(), 0);
         log.addEntry(QStringLiteral("one"));
-        log.addEntry(QStringLiteral("two"), QStringLiteral("error"));
+        log.addEntry(QStringLiteral("two"), Activity::Kind::Error);
         log.clear();
         QCOMPARE(log.rowCount(), 0);
         QCOMPARE(reset.size(), 1);

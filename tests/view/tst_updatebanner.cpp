@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(m_log->entries().last().text,
             QStringLiteral("Update could not restart automatically: The signature verification failed. Please quit and "
                            "reopen Kestrap Link."));
-        QCOMPARE(m_log->entries().last().type, QStringLiteral("error"));
+        QCOMPARE(m_log->entries().last().type, Activity::Kind::Error);
     }
 
     void nothingToInstallLeavesTheBanner()

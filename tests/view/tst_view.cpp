@@ -408,7 +408,7 @@ void TestView::signInWaiting()
     rig.click(rig.button(QStringLiteral("Cancel")));
     // The poll loop sees the cancel when its pause ends: move the clock through it.
     QTRY_VERIFY((rig.clock.advance(std::chrono::milliseconds(500)), !rig.c->signInActive()));
-    QVERIFY(rig.logHas(QStringLiteral("Sign-in cancelled."), QStringLiteral("error")));
+    QVERIFY(rig.logHas(QStringLiteral("Sign-in cancelled."), Activity::Kind::Error));
     QVERIFY(!rig.shows("signin-wait-box"));
     QStringList labels = rig.buttonLabels();
     labels.sort();
@@ -499,9 +499,9 @@ void TestView::activityLog()
     QCOMPARE(ViewRig::colour(rig.item("log-placeholder")), themeColour("#9B9890"));
 
     rig.c->addLogEntry(QStringLiteral("plain info"));
-    rig.c->addLogEntry(QStringLiteral("all good"), QStringLiteral("success"));
-    rig.c->addLogEntry(QStringLiteral("<b>bad</b> &amp; <script>"), QStringLiteral("error"));
-    rig.c->addLogEntry(QStringLiteral("!scene Gameplay"), QStringLiteral("incoming"));
+    rig.c->addLogEntry(QStringLiteral("all good"), Activity::Kind::Success);
+    rig.c->addLogEntry(QStringLiteral("<b>bad</b> &amp; <script>"), Activity::Kind::Error);
+    rig.c->addLogEntry(QStringLiteral("!scene Gameplay"), Activity::Kind::Incoming);
     QVERIFY(!rig.shows("log-placeholder"));
     const auto entries = rig.all("log-entry");
     QCOMPARE(rig.texts("log-entry"),
@@ -539,7 +539,7 @@ void TestView::autoScroll()
 
     // While off, new entries do not move the box.
     flick->setProperty("contentY", 0);
-    rig.c->addLogEntry(QStringLiteral("newest, unseen"), QStringLiteral("incoming"));
+    rig.c->addLogEntry(QStringLiteral("newest, unseen"), Activity::Kind::Incoming);
     QTRY_COMPARE(rig.texts("log-entry").value(9), QStringLiteral("> newest, unseen"));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -815,7 +815,7 @@ void TestView::selectAndCopy()
         // A full log, scrolled to the newest entry, which wraps: the drag runs down across its lines.
         for (int i = 0; i < 9; ++i)
             rig.c->addLogEntry(QStringLiteral("entry %1").arg(i));
-        rig.c->addLogEntry(copied.mid(2), QStringLiteral("error"));
+        rig.c->addLogEntry(copied.mid(2), Activity::Kind::Error);
     } else {
         rig.c->setErrorText(copied);
     }
