@@ -5,9 +5,10 @@
 
 namespace {
 
-std::unique_ptr<UpdateService> makeUpdateService(const AppConfig &config, Shell *shell)
+std::unique_ptr<UpdateService> makeUpdateService(const AppConfig &config, Shell *shell, Clock &clock)
 {
     SelfUpdater::Options options;
+    options.startTimer = Updater::timersOn(clock);
     if (shell)
         options.restart = [shell](const QString &program, const QStringList &arguments) {
             return shell->restart(program, arguments);
@@ -21,10 +22,11 @@ FrontEnd::FrontEnd(const AppConfig &config, SessionStorage &sessions, SystemActi
     const ObsSettingsSource *obsSettings, Shell *shell, Clock &clock)
     : obs(std::make_unique<ObsClient>())
     , controller(std::make_unique<LinkController>(*obs, sessions, system, obsSettings, shell, config, clock))
-    , updateService(makeUpdateService(config, shell))
-    , updater(std::make_unique<Updater>(updateService.get(), controller->activityLog(), clock))
+    , updateService(makeUpdateService(config, shell, clock))
+    , updater(std::make_unique<Updater>(*updateService, clock))
 {
     obs->setClock(clock);
+    QObject::connect(updater.get(), &Updater::logged, controller.get(), &LinkController::addLogEntry);
 }
 
 void FrontEnd::start() const

@@ -4,15 +4,14 @@
 // update service does the network, signature and file work.
 
 #include "clock/activity.h"
+#include "clock/lifetime.h"
 #include "host/update/updateservice.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class ActivityLog;
 class Clock;
 
 class Updater : public QObject
@@ -30,11 +29,18 @@ class Updater : public QObject
     Q_PROPERTY(int progress READ progress NOTIFY progressChanged)
     // The text of the last failed install, empty otherwise.
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    // False for a copy that cannot replace itself (a system package, a build tree): the banner
+    // then says how to update it instead of offering "Update".
+    Q_PROPERTY(bool canInstall READ canInstall CONSTANT)
 
 public:
-    // service, log and clock must outlive the updater.
-    Updater(UpdateService *service, ActivityLog *log, Clock &clock, QObject *parent = nullptr);
+    // service and clock must outlive the updater: the front end owns the service and destroys
+    // the updater before it, so the service never goes first.
+    Updater(UpdateService &service, Clock &clock, QObject *parent = nullptr);
     ~Updater() override;
+
+    // The service's stall deadlines on `clock`, which must outlive the service.
+    static UpdateTimerStart timersOn(Clock &clock);
 
     // `report`: the "Check for updates" button logs what it found; the silent start-up check
     // logs nothing.
@@ -51,6 +57,7 @@ public:
     bool installing() const { return m_installing; }
     int progress() const { return m_progress; }
     QString errorText() const { return m_errorText; }
+    bool canInstall() const { return m_service.canInstall(); }
 
     static constexpr std::chrono::milliseconds RestartPause{800};
 
@@ -61,6 +68,8 @@ signals:
     void installingChanged();
     void progressChanged();
     void errorTextChanged();
+    // A line for the activity log, which the link controller writes.
+    void logged(const QString &text, Activity::Kind type);
 
 private:
     void setChecking(bool checking);
@@ -68,10 +77,9 @@ private:
     void setProgress(int progress);
     void setErrorText(const QString &text);
     void found(const UpdateRelease &release);
-    void log(const QString &text, Activity::Kind type);
+    void installFailed(const QString &text);
 
-    QPointer<UpdateService> m_service;
-    QPointer<ActivityLog> m_log;
+    UpdateService &m_service;
     Clock &m_clock;
     bool m_available = false;
     QString m_version;
@@ -79,4 +87,5 @@ private:
     bool m_installing = false;
     int m_progress = -1;
     QString m_errorText;
+    Lifetime m_lifetime;
 };

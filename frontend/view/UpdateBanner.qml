@@ -4,13 +4,15 @@ import Kestrap.Link
 
 // The update banner (update-banner and its parts). It shows once a check has found an update and
 // stays for the life of the program. It reads the Updater: available, version, installing,
-// progress (a percentage, or -1 while there is none) and installUpdate().
+// progress (a percentage, or -1 while there is none), canInstall and installUpdate(). A copy that
+// cannot replace itself shows the version and how to update it, without the button.
 Rectangle {
     id: banner
     objectName: "update-banner"
     property Updater updater: null
     readonly property bool installing: updater ? updater.installing : false
     readonly property int progress: updater ? updater.progress : -1
+    readonly property bool canInstall: updater ? updater.canInstall : false
 
     visible: updater !== null && updater.available
     implicitHeight: column.implicitHeight + 24
@@ -70,14 +72,15 @@ Rectangle {
                     objectName: "update-sub"
                     visible: !(banner.installing && banner.progress >= 0)
                     Layout.fillWidth: true
-                    text: "A new version is ready to install"
+                    text: banner.canInstall ? "A new version is ready to install"
+                                            : "Update Kestrap Link with the package manager you installed it with"
                     color: Theme.colorTextSecondary
                     font.pixelSize: 0.74 * Theme.rem
                 }
             }
             PillButton {
                 objectName: "btn-update"
-                visible: !banner.installing
+                visible: banner.canInstall && !banner.installing
                 kind: "primary"
                 compact: true
                 topPadding: 8
@@ -88,7 +91,8 @@ Rectangle {
         }
         ColumnLayout {
             objectName: "update-disclaimer"
-            visible: !banner.installing
+            // What the button does; there is no button to do it where the copy cannot install.
+            visible: banner.canInstall && !banner.installing
             Layout.fillWidth: true
             spacing: 8
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.accentRule }

@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcUpdate, "kestrap.update")
 
@@ -17,6 +18,69 @@ bool isSuccess(int status)
 {
     return status >= 200 && status <= 299;
 }
+
+std::unique_ptr<QObject> startQTimer(std::chrono::milliseconds interval, std::function<void()> expired)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setSingleShot(true);
+    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), std::move(expired));
+    timer->start(interval);
+    return timer;
+}
+
+QString stalledText(const QString &what, std::chrono::milliseconds deadline)
+{
+    return QStringLiteral("%1 stalled: nothing arrived for %2 seconds")
+        .arg(what)
+        .arg(std::chrono::duration_cast<std::chrono::seconds>(deadline).count());
+}
+
+// The stall deadline of one request: it runs from the start and again from every byte that
+// arrives; only silence lets it expire, which aborts the request and marks it stalled. The abort
+// is queued, so that the request's waiter, which ends this watch and its timer, never runs inside
+// the timer's own expiry.
+class StallWatch
+{
+public:
+    StallWatch(const UpdateTimerStart &start, std::chrono::milliseconds deadline, QNetworkReply *reply)
+        : m_start(start)
+        , m_deadline(deadline)
+        , m_reply(reply)
+    {
+        // readyRead for the body: downloadProgress is held back to a few a second.
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &m_context, [this] { rearm(); });
+        QObject::connect(reply, &QNetworkReply::readyRead, &m_context, [this] { rearm(); });
+        rearm();
+    }
+    StallWatch(const StallWatch &) = delete;
+    StallWatch &operator=(const StallWatch &) = delete;
+
+    bool stalled() const { return m_stalled; }
+
+private:
+    void rearm()
+    {
+        m_timer.reset();
+        m_timer = m_start(m_deadline, [this] {
+            QMetaObject::invokeMethod(
+                &m_context,
+                [this] {
+                    if (!m_reply || m_reply->isFinished())
+                        return;
+                    m_stalled = true;
+                    m_reply->abort();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    UpdateTimerStart m_start;
+    std::chrono::milliseconds m_deadline;
+    QPointer<QNetworkReply> m_reply;
+    QObject m_context; // ends the connections and a queued abort with the watch
+    std::unique_ptr<QObject> m_timer;
+    bool m_stalled = false;
+};
 
 } // namespace
 
@@ -34,6 +98,8 @@ SelfUpdater::SelfUpdater(AppConfig config, Options options, QObject *parent)
         m_options.arguments = QCoreApplication::arguments().mid(1);
     if (m_options.runningVersion.isEmpty())
         m_options.runningVersion = m_config.version;
+    if (!m_options.startTimer)
+        m_options.startTimer = startQTimer;
 #if defined(Q_OS_MACOS)
     if (!m_options.install.runAdminScript)
         m_options.install.runAdminScript = [](const QString &script) {
@@ -43,6 +109,7 @@ SelfUpdater::SelfUpdater(AppConfig config, Options options, QObject *parent)
     // What an install cut short left beside the bundle goes now, not only at the next install.
     try {
         removeInstallLeftovers(locateInstalledBundle(m_options.executablePath).path);
+        m_canInstall = true;
     } catch (const UpdateError &) {
         // Not a bundle this program may change.
     }
@@ -102,12 +169,15 @@ QCoro::Task<std::optional<UpdateRelease>> SelfUpdater::check()
     const QStringList keys = m_options.platformKeys;
 
     QNetworkReply *reply = get(endpoint, QByteArrayLiteral("application/json"));
+    const StallWatch stall(m_options.startTimer, CheckStallDeadline, reply);
     QPointer<SelfUpdater> self(this);
     QPointer<QNetworkReply> guard(reply);
     co_await reply;
     if (!self || !guard)
         throw UpdateError(QStringLiteral("The update check was cancelled"));
     forget(reply);
+    if (stall.stalled())
+        throw UpdateError(stalledText(QStringLiteral("The update check"), CheckStallDeadline));
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
@@ -167,6 +237,7 @@ QCoro::Task<> SelfUpdater::downloadAndInstall(UpdateRelease release, DownloadEve
             onEvent(DownloadEvent{DownloadEvent::Kind::Progress, std::nullopt, chunk.size()});
     };
     connect(reply, &QNetworkReply::readyRead, this, receive);
+    const StallWatch stall(m_options.startTimer, DownloadStallDeadline, reply);
 
     QPointer<SelfUpdater> self(this);
     QPointer<QNetworkReply> guard(reply);
@@ -178,6 +249,8 @@ QCoro::Task<> SelfUpdater::downloadAndInstall(UpdateRelease release, DownloadEve
     reply->disconnect(this);
     forget(reply);
 
+    if (stall.stalled())
+        throw UpdateError(stalledText(QStringLiteral("The download"), DownloadStallDeadline));
     if (tooLarge)
         throw UpdateError(QStringLiteral("The update archive is larger than %1 bytes").arg(maxBytes));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

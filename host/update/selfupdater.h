@@ -39,7 +39,14 @@ public:
         InstallOptions install;
         // Unset: this program cannot restart itself, and restart() says so.
         RestartEntry restart;
+        // The timers of the stall deadlines. Unset: QTimer.
+        UpdateTimerStart startTimer;
     };
+
+    // A check that hears nothing for this long fails, and so does a download that stalls for
+    // this long; any byte that arrives starts the wait again, so a slow trickle keeps them going.
+    static constexpr std::chrono::milliseconds CheckStallDeadline{20000};
+    static constexpr std::chrono::milliseconds DownloadStallDeadline{30000};
 
     SelfUpdater(AppConfig config, Options options, QObject *parent = nullptr);
     ~SelfUpdater() override;
@@ -48,6 +55,8 @@ public:
     QCoro::Task<> downloadAndInstall(UpdateRelease release, DownloadEvents onEvent) override;
     // Hands over to the installed bundle's executable, with the arguments this program had.
     void restart() override;
+    // Whether the executable runs from a bundle an install may replace, as found at construction.
+    bool canInstall() const override { return m_canInstall; }
 
     // The User-Agent of every request.
     QByteArray userAgent() const;
@@ -61,4 +70,5 @@ private:
     Options m_options;
     QNetworkAccessManager *m_nam;
     QSet<QNetworkReply *> m_live;
+    bool m_canInstall = false;
 };

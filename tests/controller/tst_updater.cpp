@@ -1,13 +1,16 @@
 // The page side of self-update against a scripted service: what each check logs (a silent one
 // logs nothing), the banner values, the progress of an install, the pause before the restart,
-// and the failure line after which the banner's button comes back.
+// and the failure line after which the banner's button comes back. Then the front end as built,
+// with its real update service, against a server that never answers.
 #include "controller/activitylog.h"
 #include "controller/updater.h"
 #include "fakeclock.h"
 #include "fakeupdateservice.h"
+#include "linkrig.h"
 
 #include <QMetaEnum>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -39,7 +42,8 @@ private slots:
         m_clock = std::make_unique<FakeClock>();
         m_service = std::make_unique<F>();
         m_log = std::make_unique<ActivityLog>();
-        m_updater = std::make_unique<Updater>(m_service.get(), m_log.get(), *m_clock);
+        m_updater = std::make_unique<Updater>(*m_service, *m_clock);
+        connect(m_updater.get(), &Updater::logged, m_log.get(), &ActivityLog::addEntry);
     }
     void cleanup()
     {
@@ -181,6 +185,17 @@ private slots:
         QTest::newRow("restart fails") << found << ""
                                        << "could not start /opt/kestrap/kestrap-link"
                                        << "could not start /opt/kestrap/kestrap-link";
+        QTest::newRow("download stalled") << found << "The download stalled: nothing arrived for 30 seconds"
+                                          << ""
+                                          << "The download stalled: nothing arrived for 30 seconds";
+        // A text that ends its sentence gets no second full stop.
+        QTest::newRow("copy cannot replace itself")
+            << found
+            << "This copy cannot replace itself. Update it the way you installed it (for example with your package "
+               "manager)."
+            << ""
+            << "This copy cannot replace itself. Update it the way you installed it (for example with your package "
+               "manager).";
     }
     void installFailures()
     {
@@ -198,9 +213,44 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_updater->installing(), 20000);
         QCOMPARE(m_updater->progress(), -1);
         QCOMPARE(m_updater->errorText(), text);
+        const QString sentence = text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
         QCOMPARE(entries(*m_log).last(),
-            QStringLiteral("error: Update could not restart automatically: ") + text
-                + QStringLiteral(". Please quit and reopen Kestrap Link."));
+            QStringLiteral("error: Update could not restart automatically: ") + sentence
+                + QStringLiteral(" Please quit and reopen Kestrap Link."));
+        QVERIFY(!entries(*m_log).last().contains(QStringLiteral("..")));
+    }
+
+    void canInstallIsTheServices()
+    {
+        QVERIFY(m_updater->canInstall());
+        F packaged;
+        packaged.installable = false;
+        QVERIFY(!Updater(packaged, *m_clock).canInstall());
+    }
+
+    // The front end's own service, on the front end's clock: "Check for updates" against a server
+    // that takes the connection and never answers ends after 20 s with the line the button gives.
+    // This test runs from a build tree, which cannot replace itself.
+    void frontEndCheckTheServerNeverAnswers()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        LinkRig rig;
+        rig.config.updateEndpoint =
+            QUrl(QStringLiteral("https://127.0.0.1:%1/api/link/updates/latest.json").arg(silent.serverPort()));
+        rig.make();
+        Updater &updater = *rig.frontEnd->updater;
+        QVERIFY(!updater.canInstall());
+
+        updater.checkForUpdate(true);
+        QVERIFY(updater.checking());
+        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 20000);
+        rig.clock.advance(19999ms);
+        QVERIFY(updater.checking());
+        rig.clock.advance(1ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!updater.checking(), 20000);
+        QCOMPARE(rig.logTexts(), QStringList{"Could not check for updates right now."});
+        QVERIFY(rig.logHas(QStringLiteral("Could not check for updates right now."), Activity::Kind::Error));
     }
 };
 

@@ -2,7 +2,8 @@
 
 // A scripted update service for the page logic: each check answers with the next scripted
 // outcome (an update, nothing, or a failure text), optionally held until the test releases it;
-// a download plays its scripted progress messages and then fails or completes.
+// a download plays its scripted progress messages and then fails or completes. `installable`
+// says whether this copy can replace itself; set it before the Updater is made.
 
 #include "host/update/updateservice.h"
 
@@ -40,6 +41,7 @@ public:
     QList<DownloadEvent> events; // played by a download
     QString downloadFailure; // empty: the install completes
     QString restartFailure;
+    bool installable = true;
 
     int checkCount = 0;
     QStringList downloads; // versions asked for
@@ -85,6 +87,8 @@ public:
         if (!restartFailure.isEmpty())
             throw UpdateError(restartFailure);
     }
+
+    bool canInstall() const override { return installable; }
 
     static DownloadEvent started(std::optional<qint64> length) { return {DownloadEvent::Kind::Started, length, 0}; }
     static DownloadEvent progress(qint64 n) { return {DownloadEvent::Kind::Progress, std::nullopt, n}; }

@@ -1,7 +1,8 @@
 // The update banner and the "Check for updates" link as a user sees them, loaded from the real
 // QML with the real page logic behind them (the update service scripted): the banner appears
 // once an update is known, its bar moves through 30, 60 and 100 during an install while the
-// button and note hide, and both come back after a failure or when nothing is left to install.
+// button and note hide, and both come back after a failure or when nothing is left to install. A
+// copy that cannot replace itself shows the version and how to update it, without the button.
 #include "controller/activitylog.h"
 #include "controller/updater.h"
 #include "fakeclock.h"
@@ -60,13 +61,12 @@ class TestUpdateBanner : public QObject
         return qRound(fill->width() * 100 / track->width());
     }
 
-private slots:
-    void init()
+    // The page on a fresh updater for the service as it is now.
+    void load()
     {
-        m_clock = std::make_unique<FakeClock>();
-        m_service = std::make_unique<F>();
-        m_log = std::make_unique<ActivityLog>();
-        m_updater = std::make_unique<Updater>(m_service.get(), m_log.get(), *m_clock);
+        m_view.reset();
+        m_updater = std::make_unique<Updater>(*m_service, *m_clock);
+        connect(m_updater.get(), &Updater::logged, m_log.get(), &ActivityLog::addEntry);
         const QString qml = m_dir.filePath(QStringLiteral("BannerPage.qml"));
         QFile file(qml);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -87,6 +87,15 @@ private slots:
         m_view->resize(460, 1400);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+
+private slots:
+    void init()
+    {
+        m_clock = std::make_unique<FakeClock>();
+        m_service = std::make_unique<F>();
+        m_log = std::make_unique<ActivityLog>();
+        load();
     }
     void cleanup()
     {
@@ -145,6 +154,25 @@ private slots:
             QStringLiteral("Update could not restart automatically: The signature verification failed. Please quit and "
                            "reopen Kestrap Link."));
         QCOMPARE(m_log->entries().last().type, Activity::Kind::Error);
+    }
+
+    // A copy that cannot replace itself (a system package, a build tree): the banner names the
+    // version and how to update, and offers no button that could only fail.
+    void aCopyThatCannotInstallSaysHowToUpdate()
+    {
+        m_service->installable = false;
+        load();
+        m_service->checks = {F::release("0.6.0")};
+        QCoro::waitFor(m_updater->checkForUpdateTask(false));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("update-banner")), 20000);
+        QCOMPARE(text(QStringLiteral("update-title")), QStringLiteral("Update available: v0.6.0"));
+        QVERIFY(shown(QStringLiteral("update-sub")));
+        QCOMPARE(text(QStringLiteral("update-sub")),
+            QStringLiteral("Update Kestrap Link with the package manager you installed it with"));
+        QVERIFY(!shown(QStringLiteral("btn-update")));
+        QVERIFY(!shown(QStringLiteral("update-disclaimer")));
+        QVERIFY(!shown(QStringLiteral("update-progress-bar")));
+        QVERIFY(m_log->entries().isEmpty());
     }
 
     void nothingToInstallLeavesTheBanner()

@@ -1,7 +1,9 @@
 // The update service end to end against a local HTTPS server with a test CA: the check request
 // and every answer it may get, the download's progress messages (with and without a
-// Content-Length), failures that leave the bundle untouched, and a real install and restart
-// into a temporary portable bundle.
+// Content-Length), failures that leave the bundle untouched, the stall deadlines on a fake clock,
+// and a real install and restart into a temporary portable bundle.
+#include "controller/updater.h"
+#include "fakeclock.h"
 #include "host/update/selfupdater.h"
 #include "rawhttpserver.h"
 #include "updatefixtures.h"
@@ -12,6 +14,7 @@
 #include <QtTest>
 
 using namespace fixtures;
+using namespace std::chrono_literals;
 
 namespace {
 const QByteArray kManifestPath = "/api/link/updates/latest.json";
@@ -120,7 +123,7 @@ class TestUpdateDownload : public QObject
         m_server.route(kManifestPath, CannedResponse{status, reason, {body}, false, false, "application/json"});
     }
 
-    std::unique_ptr<SelfUpdater> makeUpdater(QUrl endpoint = {}, bool launchForReal = false)
+    std::unique_ptr<SelfUpdater> makeUpdater(QUrl endpoint = {}, bool launchForReal = false, FakeClock *clock = nullptr)
     {
         AppConfig config;
         config.version = QStringLiteral("0.5.0");
@@ -132,6 +135,8 @@ class TestUpdateDownload : public QObject
         options.arguments = {QStringLiteral("--written-to"), path(QStringLiteral("restarted.txt"))};
         options.argumentsSet = true;
         options.ssl = m_ssl;
+        if (clock)
+            options.startTimer = Updater::timersOn(*clock);
         // The host's restart entry, noted; where a test asks for it the successor really starts.
         options.restart = [this, launchForReal](const QString &program, const QStringList &args) {
             m_restarts << program + QLatin1Char(' ') + args.join(QLatin1Char(' '));
@@ -355,6 +360,98 @@ private slots:
         QCOMPARE(snapshot(m_bundle), m_oldTree);
         QCOMPARE(besideBundle(), QStringList{QStringLiteral("kestrap-link")});
         QVERIFY(m_restarts.isEmpty());
+    }
+
+    // A server that takes the request and says nothing: the check gives up once 20 s pass without
+    // a byte, whether the silence comes before the TLS handshake or after the request.
+    void checkTheServerNeverAnswers_data()
+    {
+        QTest::addColumn<bool>("handshake");
+        QTest::newRow("no TLS handshake") << false;
+        QTest::newRow("no HTTP answer") << true;
+    }
+    void checkTheServerNeverAnswers()
+    {
+        QFETCH(bool, handshake);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        const QUrl endpoint = handshake
+            ? m_server.url(QStringLiteral("/api/link/updates/silent.json"))
+            : QUrl(QStringLiteral("https://127.0.0.1:%1/api/link/updates/latest.json").arg(silent.serverPort()));
+        FakeClock clock;
+        auto updater = makeUpdater(endpoint, false, &clock);
+        std::optional<std::optional<UpdateRelease>> result;
+        QString failure;
+        bool done = false;
+        runTask(updater->check(), &result, &failure, &done);
+        if (handshake)
+            QTRY_COMPARE_WITH_TIMEOUT(m_server.requests.size(), 1, 20000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 20000);
+
+        clock.advance(19999ms);
+        QVERIFY(!done);
+        clock.advance(1ms);
+        spinUntil(done);
+        QCOMPARE(failure, QStringLiteral("The update check stalled: nothing arrived for 20 seconds"));
+        QVERIFY(!result);
+    }
+
+    // A download that sends part of the archive and stops fails once 30 s pass without a byte;
+    // every piece that arrives starts the 30 s again. Nothing is installed.
+    void aStalledDownloadFails()
+    {
+        const qsizetype third = m_archive.size() / 3;
+        QVERIFY(third > 0);
+        const QByteArray first = m_archive.left(third);
+        const QByteArray second = m_archive.mid(third, third);
+        m_server.route(
+            "/stalls.tar.gz", CannedResponse{200, "OK", {first, second, m_archive.mid(2 * third)}, false, true});
+        FakeClock clock;
+        auto updater = makeUpdater({}, false, &clock);
+        UpdateRelease release;
+        release.version = QStringLiteral("0.6.0");
+        release.url = m_server.url(QStringLiteral("/stalls.tar.gz"));
+        release.signature = m_signature;
+        qint64 received = 0;
+        QString failure;
+        bool done = false;
+        runVoidTask(updater->downloadAndInstall(release, [&](const DownloadEvent &e) { received += e.chunkLength; }),
+            &failure, &done);
+        QTRY_COMPARE_WITH_TIMEOUT(received, first.size(), 20000);
+
+        clock.advance(29s);
+        QVERIFY(!done);
+        m_server.sendNextPiece();
+        QTRY_COMPARE_WITH_TIMEOUT(received, first.size() + second.size(), 20000);
+        clock.advance(29s); // 58 s since the start, 29 s since the last byte
+        QVERIFY2(!done, qPrintable(failure));
+        clock.advance(1s);
+        spinUntil(done);
+        QCOMPARE(failure, QStringLiteral("The download stalled: nothing arrived for 30 seconds"));
+        QCOMPARE(snapshot(m_bundle), m_oldTree);
+        QCOMPARE(besideBundle(), QStringList{QStringLiteral("kestrap-link")});
+    }
+
+    // Only a copy that runs from its portable bundle can install; any other says so before it
+    // asks for a byte.
+    void whichCopiesCanInstall()
+    {
+        QVERIFY(makeUpdater()->canInstall());
+
+        const QString tree = path(QStringLiteral("build-tree"));
+        QVERIFY(writeFile(tree + QStringLiteral("/kestrap-link"), "#!/bin/sh\n", true));
+        SelfUpdater::Options options;
+        options.executablePath = tree + QStringLiteral("/kestrap-link");
+        SelfUpdater buildTree(AppConfig{}, options);
+        QVERIFY(!buildTree.canInstall());
+        UpdateRelease release;
+        release.version = QStringLiteral("0.6.0");
+        release.url = m_server.url(QStringLiteral("/new.tar.gz"));
+        release.signature = m_signature;
+        const QString failure = failureOf(buildTree.downloadAndInstall(release, {}));
+        QVERIFY2(failure.contains(QStringLiteral("package manager")), qPrintable(failure));
+        QVERIFY(m_server.requests.isEmpty());
     }
 
     // A successor the host could not start is the update's failure, in the host's words; a
