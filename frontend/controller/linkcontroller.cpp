@@ -35,7 +35,6 @@ LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemA
     , m_shell(shell)
     , m_clock(clock)
     , m_obsUrl(config.obsUrl)
-    , m_obsPort(config.obsUrl.port(4455))
     , m_dashboardBaseUrl(config.dashboardBaseUrl)
     , m_api(config.cloudApiBaseUrl)
     , m_dispatcher(obs, system, clock)
@@ -489,6 +488,10 @@ QCoro::Task<> LinkController::connectObsTask()
         // less than naming the port OBS should be listening on.
         if (!m_obsAnswered)
             failure->clear();
+        qCInfo(lcController).noquote() << "connecting to OBS failed:"
+                                       << (failure->isEmpty()
+                                                  ? QStringLiteral("nothing answered on port %1").arg(m_obsPort)
+                                                  : *failure);
         setErrorText(QStringLiteral("OBS Error: ")
             + (failure->isEmpty() ? QStringLiteral("Could not connect on port %1").arg(m_obsPort) : *failure));
         addLogEntry(QStringLiteral("OBS Connection failed"), Activity::Kind::Error);
@@ -688,8 +691,11 @@ QCoro::Task<> LinkController::startSignInTask()
         failure = co_await establishLink(*result.grant, QStringLiteral("Connected to #"), QString());
     if (!alive)
         co_return;
+    if (result.cancelled)
+        qCInfo(lcController) << "sign-in cancelled";
     if (failure) {
         const QString text = failure->isEmpty() ? QStringLiteral("Sign-in failed") : *failure;
+        qCInfo(lcController).noquote() << "pairing by sign-in failed:" << text;
         setErrorText(text);
         addLogEntry(text, Activity::Kind::Error);
     }
@@ -717,6 +723,9 @@ QCoro::Task<> LinkController::submitSetupCodeTask()
         failure = co_await establishLink(*result.grant, QStringLiteral("Paired with #"), code);
     if (!alive || !failure)
         co_return;
+    qCInfo(lcController).noquote() << "pairing by setup code failed:"
+                                   << (failure->isEmpty() ? QStringLiteral("Failed to validate pairing code")
+                                                          : *failure);
     setErrorText(failure->isEmpty() ? QStringLiteral("Failed to validate pairing code") : *failure);
     addLogEntry(failure->isEmpty() ? QStringLiteral("Pairing failed") : *failure, Activity::Kind::Error);
 }
@@ -731,6 +740,8 @@ QCoro::Task<std::optional<QString>> LinkController::establishLink(
     setPlatform(grant.platform);
     setChannel(grant.channel);
     setNoticeText(QString());
+    qCInfo(lcController).noquote() << "paired" << (pairingCode.isEmpty() ? "by sign-in" : "by setup code") << "with"
+                                   << grant.platform << "channel #" + grant.channel;
     addLogEntry(successText + grant.channel, Activity::Kind::Success);
     const bool linkAlive = co_await resumeLink(grant.channel);
     if (!alive || !linkAlive)

@@ -238,7 +238,7 @@ private:
     QString m_obsPassword;
     bool m_obsPasswordFound = false;
     QString m_refusedFoundPassword; // OBS's own settings held it, and OBS refused it
-    int m_obsPort = 4455;
+    int m_obsPort = m_obsUrl.port(4455); // after m_obsUrl, which it starts from
     QString m_setupCode;
     QString m_channel;
     QString m_platform = QStringLiteral("twitch");

@@ -233,6 +233,12 @@ void TestLinkController::connectFormFailures()
     }
     rig.start();
     QTRY_COMPARE(rig.screen(), QStringLiteral("obs"));
+    // The log file says why, a refused password included, but never the password.
+    QTest::ignoreMessage(QtInfoMsg,
+        obsRunning
+            ? "connecting to OBS failed: Authentication failed."
+            : qPrintable(
+                QStringLiteral("connecting to OBS failed: nothing answered on port %1").arg(rig.config.obsUrl.port())));
     rig.c->setObsPassword(QStringLiteral("wrong"));
     rig.c->connectObs();
     QTRY_COMPARE(rig.c->errorText(), errorText);
@@ -448,6 +454,8 @@ void TestLinkController::refusedSavedPassword()
     Session resaved = stored;
     resaved.obs_password = QStringLiteral("obs-secret");
 
+    if (asked)
+        QTest::ignoreMessage(QtInfoMsg, "OBS refused the saved password; asking for the new one");
     if (!asked) {
         QTRY_VERIFY(rig.screen() == QStringLiteral("connected") && rig.c->obsConnected());
         QCOMPARE(rig.obs.identifyMessages().size(), 2);

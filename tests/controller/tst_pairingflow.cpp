@@ -166,6 +166,7 @@ void TestPairingFlow::signInWithoutBrowser()
     rig.cloud.queueAnswer(Cloud::DeviceStart, startAnswer(1, isoAt(rig.clock.nowMs() + 600000)));
     rig.cloud.queueAnswer(Cloud::DevicePoll, CloudAnswer::json({{"status", "pending"}}));
     rig.cloud.queueAnswer(Cloud::DevicePoll, CloudAnswer::json(grant(QStringLiteral("mychannel"))));
+    QTest::ignoreMessage(QtInfoMsg, "paired by sign-in with twitch channel #mychannel");
     rig.c->startSignIn();
     QTRY_COMPARE(rig.c->errorText(),
         QStringLiteral("the URL could not be opened: https://kestrap.invalid/link?code=ABCD-EFGH. Open the address by "
@@ -209,6 +210,8 @@ void TestPairingFlow::signInFailures()
     QVERIFY(rig.pairingWithObs());
     rig.cloud.queueAnswer(Cloud::DeviceStart, start);
     rig.cloud.setAnswer(Cloud::DevicePoll, poll);
+    // The log file tells the outcome too.
+    QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("pairing by sign-in failed: ") + text));
     rig.c->startSignIn();
     if (start.status == 200 && start.body.startsWith('{'))
         QVERIFY(nextPoll(rig));
