@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kDefaultPort = 4455;
-
 // OBS 30's configuration folder names its WebSocket file this way.
 QString configJsonPath(const QString &folder)
 {
