@@ -58,6 +58,9 @@ public:
 
     // Whether the slot holds a connection, open or closed.
     bool hasConnection() const { return m_connection != nullptr; }
+    // Whether this channel's chat was asked for and not stopped since: its connection is open,
+    // or opening, or comes back by itself after a pause.
+    bool isListeningTo(const QString &channel) const { return m_wanted && m_channel == channel.toLower(); }
     // Closes the connection and empties the slot; the close is not logged.
     void closeAndClear();
     // Closes the connection and leaves it in the slot; the close is logged as a disconnect.

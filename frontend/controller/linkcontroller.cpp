@@ -374,7 +374,10 @@ QCoro::Task<> LinkController::obsCameUp()
 
 QCoro::Task<bool> LinkController::resumeLink(QString channel)
 {
-    listenToChat(channel);
+    // Chat that still listens from before OBS went away (it may have closed on its own and be
+    // coming back by itself) is kept.
+    if (!m_chat.isListeningTo(channel))
+        listenToChat(channel);
     co_return co_await m_liveness.sendHeartbeat();
 }
 
@@ -546,9 +549,10 @@ QCoro::Task<bool> LinkController::reconnectObs()
     setReconnecting(true);
 
     const QString password = m_obsPassword;
-    const bool connected = co_await attemptObsWithSaved(password) == ObsAttempt::Identified;
+    const ObsAttempt attempt = co_await attemptObsWithSaved(password);
     if (!alive)
         co_return false;
+    const bool connected = attempt == ObsAttempt::Identified;
     if (connected && m_obsPassword != password && m_credentials)
         saveLinkedSession(m_obsPassword, m_setupCode);
     if (connected) {
@@ -564,6 +568,10 @@ QCoro::Task<bool> LinkController::reconnectObs()
     }
     m_reconnectInFlight = false;
     setReconnecting(false);
+    // The password was changed in OBS while it was away. Waiting cannot mend that; the form
+    // asks for the new one and the link stays.
+    if (attempt == ObsAttempt::Refused && m_screen == Screen::Connected)
+        askForObsPassword();
     co_return connected;
 }
 

@@ -37,6 +37,8 @@ private slots:
     void obsSettingsFillTheForm();
     void refusedSavedPassword_data();
     void refusedSavedPassword();
+    void passwordChangedWhileAway_data();
+    void passwordChangedWhileAway();
     void countdownAndRetryNow();
     void reconnectAfterObsQuits();
     void kickSendsHeartbeatPerReconnect();
@@ -481,6 +483,61 @@ void TestLinkController::refusedSavedPassword()
     QCOMPARE(rig.sessions.saves.last(), resaved);
 }
 
+// OBS went away while connected and came back with another password: the reconnect is refused.
+// Waiting cannot mend that, so the form asks for the new password as at a restore, without the
+// countdown, and keeps the link and the chat that listens all along. OBS's own settings are tried
+// first.
+void TestLinkController::passwordChangedWhileAway_data()
+{
+    QTest::addColumn<QString>("inObsSettings");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("nothing found") << QString() << true;
+    QTest::newRow("OBS's settings hold the new password") << QStringLiteral("new-secret") << false;
+    QTest::newRow("OBS's settings hold the refused one") << QStringLiteral("obs-secret") << true;
+}
+
+void TestLinkController::passwordChangedWhileAway()
+{
+    QFETCH(QString, inObsSettings);
+    QFETCH(bool, asked);
+    LinkRig rig;
+    QVERIFY(rig.restoreConnected());
+    QTRY_COMPARE(rig.chat.connectionCount(), 1);
+    if (!inObsSettings.isEmpty())
+        rig.obsSettings.settings = FakeObsSettings::with(inObsSettings, rig.obs.url().port());
+    rig.obs.setPassword(QStringLiteral("new-secret"));
+    rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
+    QTRY_VERIFY(!rig.c->obsConnected());
+    QCOMPARE(rig.c->reconnectCountdown(), 30);
+    const qsizetype savesBefore = rig.sessions.saves.size();
+    Session resaved = LinkRig::linkedSession();
+    resaved.obs_password = QStringLiteral("new-secret");
+
+    if (asked)
+        QTest::ignoreMessage(QtInfoMsg, "OBS refused the saved password; asking for the new one");
+    rig.untilReconnectAttempt();
+    if (asked) {
+        QTRY_COMPARE(rig.screen(), QStringLiteral("obs"));
+        QCOMPARE(rig.c->errorText(), QStringLiteral("OBS Error: Authentication failed."));
+        QCOMPARE(rig.c->obsPassword(), QString());
+        QVERIFY(rig.c->linked());
+        QCOMPARE(rig.c->channel(), QStringLiteral("mychannel"));
+        QCOMPARE(rig.c->reconnectCountdown(), -1);
+        QCOMPARE(rig.sessions.saves.size(), savesBefore);
+
+        rig.c->setObsPassword(QStringLiteral("new-secret"));
+        rig.c->connectObs();
+        QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
+        QVERIFY(rig.logHas(QStringLiteral("Resumed link to #mychannel"), Activity::Kind::Success));
+    }
+    QTRY_VERIFY(rig.c->obsConnected());
+    QCOMPARE(rig.screen(), QStringLiteral("connected"));
+    QCOMPARE(rig.c->errorText(), QString());
+    QTRY_COMPARE(rig.sessions.saves.value(savesBefore), resaved);
+    QCOMPARE(rig.chat.connectionCount(), 1);
+    QVERIFY(rig.chat.isOpen(0));
+}
+
 void TestLinkController::countdownAndRetryNow()
 {
     LinkRig rig;
@@ -497,9 +554,9 @@ void TestLinkController::countdownAndRetryNow()
     QCOMPARE(rig.obs.identifyMessages().size(), 0);
     QCOMPARE(seen, QList<int>{30});
     seen.clear();
-    // From now on OBS answers, but refuses: each attempt is one Identify.
+    // From now on OBS answers, but is on its way out: each attempt is one Identify.
     rig.obs.setSilence(FakeObsServer::Silence::None);
-    rig.obs.setPassword(QStringLiteral("changed"));
+    rig.obs.setGoingAway(true);
 
     // Until the first automatic attempt: 30, 29, ... 1 and back to 30. "Retry now" at 12 tries
     // at once and leaves the countdown alone.
@@ -523,8 +580,8 @@ void TestLinkController::countdownAndRetryNow()
     QCOMPARE(rig.screen(), QStringLiteral("connected"));
     QCOMPARE(rig.c->errorText(), QString());
 
-    // OBS accepts the password again: the next attempt identifies and the countdown stops.
-    rig.obs.setPassword(QStringLiteral("obs-secret"));
+    // OBS is up again: the next attempt identifies and the countdown stops.
+    rig.obs.setGoingAway(false);
     rig.untilReconnectAttempt();
     QTRY_VERIFY(rig.c->obsConnected());
     QCOMPARE(rig.c->reconnectCountdown(), -1);
@@ -731,7 +788,7 @@ void TestLinkController::crashAlertOncePerConnection()
         QObject scope;
         QObject::connect(rig.frontEnd->obs.get(), &ObsClient::errorOccurred, &scope, [&] { ++errors; });
         QObject::connect(rig.frontEnd->obs.get(), &ObsClient::closed, &scope, [&] { ++closes; });
-        rig.obs.setPassword(QStringLiteral("refuse-for-now"));
+        rig.obs.setGoingAway(true);
         rig.obs.dropAll();
         QVERIFY(rig.cloud.waitForCount(Cloud::CrashAlert, 1));
         QTRY_VERIFY(errors >= 1 && closes >= 1);
@@ -753,7 +810,7 @@ void TestLinkController::crashAlertOncePerConnection()
                 .body.startsWith(R"({"serverId":"srv-1","linkToken":"tok-1","eventId":")"));
 
     // The automatic reconnect identifies again and re-arms it: the next loss raises a second one.
-    rig.obs.setPassword(QStringLiteral("obs-secret"));
+    rig.obs.setGoingAway(false);
     rig.untilReconnectAttempt();
     QTRY_VERIFY(rig.c->obsConnected());
     rig.obs.closeAll(1006, QString());

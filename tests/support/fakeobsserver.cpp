@@ -287,6 +287,10 @@ void FakeObsServer::onMessage(QWebSocket *ws, const QString &text)
         m_identifies.append(d);
         if (m_silence == Silence::NoIdentified)
             return;
+        if (m_goingAway) {
+            ws->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("Server stopping."));
+            return;
+        }
         if (!m_password.isEmpty()) {
             const QJsonValue auth = d.value(QLatin1String("authentication"));
             if (!auth.isString()) {

@@ -163,6 +163,8 @@ public:
     // sends Hello, or takes Identify and never answers it.
     enum class Silence { None, NoHello, NoIdentified };
     void setSilence(Silence silence) { m_silence = silence; }
+    // OBS on its way out: it still takes a connection and Identify, then closes with 1001.
+    void setGoingAway(bool goingAway) { m_goingAway = goingAway; }
     void releaseHeld();
     void releaseHeldInReverse();
     int heldCount() const { return int(m_held.size()); }
@@ -243,6 +245,7 @@ private:
     QHash<QString, QList<Result>> m_failures;
     bool m_hold = false;
     Silence m_silence = Silence::None;
+    bool m_goingAway = false;
     QList<Held> m_held;
 
     QList<Request> m_requests;
