@@ -37,8 +37,6 @@ private slots:
     void obsSettingsFillTheForm();
     void refusedSavedPassword_data();
     void refusedSavedPassword();
-    void passwordChangedWhileAway_data();
-    void passwordChangedWhileAway();
     void countdownAndRetryNow();
     void reconnectAfterObsQuits();
     void kickSendsHeartbeatPerReconnect();
@@ -429,113 +427,89 @@ void TestLinkController::obsSettingsFillTheForm()
     }
 }
 
-// The streamer changed the password in OBS: the saved one is refused. That is not "OBS is closed":
-// the form asks for the new password and the link is kept, so that a connect goes straight back to
-// "connected" and saves it. When OBS's own settings hold another password, it is tried first.
+// The streamer changed the password in OBS: the saved one is refused, at a start or when OBS
+// comes back after it went away. That is not "OBS is closed", and waiting cannot mend it: the form
+// asks for the new password, without the countdown, and the link is kept (with the chat that
+// listens all along), so that a connect goes straight back to "connected" and saves it. When OBS's
+// own settings hold another password, it is tried first.
+enum class Refused { AtStart, WhenObsCameBack };
+Q_DECLARE_METATYPE(Refused)
+
 void TestLinkController::refusedSavedPassword_data()
 {
+    QTest::addColumn<Refused>("when");
     QTest::addColumn<QString>("inObsSettings");
     QTest::addColumn<bool>("asked");
-    QTest::newRow("nothing found") << QString() << true;
-    QTest::newRow("OBS's settings hold the new password") << QStringLiteral("obs-secret") << false;
-    QTest::newRow("OBS's settings hold the refused one") << QStringLiteral("old-secret") << true;
-    QTest::newRow("OBS's settings hold another refused one") << QStringLiteral("stale") << true;
+    for (const auto &[when, name] :
+        {std::pair{Refused::AtStart, "at start"}, std::pair{Refused::WhenObsCameBack, "when OBS came back"}}) {
+        QTest::addRow("%s, nothing found", name) << when << QString() << true;
+        QTest::addRow("%s, OBS's settings hold the new password", name)
+            << when << QStringLiteral("new-secret") << false;
+        QTest::addRow("%s, OBS's settings hold the refused one", name) << when << QStringLiteral("old-secret") << true;
+        QTest::addRow("%s, OBS's settings hold another refused one", name) << when << QStringLiteral("stale") << true;
+    }
 }
 
 void TestLinkController::refusedSavedPassword()
 {
+    QFETCH(Refused, when);
     QFETCH(QString, inObsSettings);
     QFETCH(bool, asked);
     LinkRig rig;
     Session stored = LinkRig::linkedSession();
     stored.obs_password = QStringLiteral("old-secret");
     rig.storeSession(stored);
-    if (!inObsSettings.isEmpty())
-        rig.obsSettings.settings = FakeObsSettings::with(inObsSettings, rig.obs.url().port());
-    rig.start();
     Session resaved = stored;
-    resaved.obs_password = QStringLiteral("obs-secret");
-
-    if (asked)
-        QTest::ignoreMessage(QtInfoMsg, "OBS refused the saved password; asking for the new one");
-    if (!asked) {
+    resaved.obs_password = QStringLiteral("new-secret");
+    if (when == Refused::WhenObsCameBack) {
+        rig.obs.setPassword(QStringLiteral("old-secret"));
+        rig.start();
         QTRY_VERIFY(rig.screen() == QStringLiteral("connected") && rig.c->obsConnected());
-        QCOMPARE(rig.obs.identifyMessages().size(), 2);
-        QTRY_COMPARE(rig.sessions.saves.value(0), resaved);
-        QVERIFY(rig.logHas(QStringLiteral("Restored link to #mychannel"), Activity::Kind::Success));
-        return;
+        QTRY_VERIFY(rig.chat.isOpen(0));
+        rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
+        QTRY_VERIFY(!rig.c->obsConnected());
+        QCOMPARE(rig.c->reconnectCountdown(), 30);
     }
-    QTRY_COMPARE(rig.screen(), QStringLiteral("obs"));
-    QCOMPARE(rig.c->errorText(), QStringLiteral("OBS Error: Authentication failed."));
-    // Nothing refused is offered again; the link stays, the stored Session too.
-    QCOMPARE(rig.c->obsPassword(), QString());
-    QVERIFY(rig.c->linked());
-    QCOMPARE(rig.c->channel(), QStringLiteral("mychannel"));
-    QVERIFY(rig.sessions.saves.isEmpty());
-    QCOMPARE(rig.c->reconnectCountdown(), -1);
-
-    rig.c->setObsPassword(QStringLiteral("obs-secret"));
-    rig.c->connectObs();
-    QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
-    QVERIFY(rig.c->obsConnected());
-    QCOMPARE(rig.c->errorText(), QString());
-    QVERIFY(rig.logHas(QStringLiteral("Resumed link to #mychannel"), Activity::Kind::Success));
-    QCOMPARE(rig.sessions.saves.last(), resaved);
-}
-
-// OBS went away while connected and came back with another password: the reconnect is refused.
-// Waiting cannot mend that, so the form asks for the new password as at a restore, without the
-// countdown, and keeps the link and the chat that listens all along. OBS's own settings are tried
-// first.
-void TestLinkController::passwordChangedWhileAway_data()
-{
-    QTest::addColumn<QString>("inObsSettings");
-    QTest::addColumn<bool>("asked");
-    QTest::newRow("nothing found") << QString() << true;
-    QTest::newRow("OBS's settings hold the new password") << QStringLiteral("new-secret") << false;
-    QTest::newRow("OBS's settings hold the refused one") << QStringLiteral("obs-secret") << true;
-}
-
-void TestLinkController::passwordChangedWhileAway()
-{
-    QFETCH(QString, inObsSettings);
-    QFETCH(bool, asked);
-    LinkRig rig;
-    QVERIFY(rig.restoreConnected());
-    QTRY_COMPARE(rig.chat.connectionCount(), 1);
+    rig.obs.setPassword(QStringLiteral("new-secret"));
     if (!inObsSettings.isEmpty())
         rig.obsSettings.settings = FakeObsSettings::with(inObsSettings, rig.obs.url().port());
-    rig.obs.setPassword(QStringLiteral("new-secret"));
-    rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
-    QTRY_VERIFY(!rig.c->obsConnected());
-    QCOMPARE(rig.c->reconnectCountdown(), 30);
     const qsizetype savesBefore = rig.sessions.saves.size();
-    Session resaved = LinkRig::linkedSession();
-    resaved.obs_password = QStringLiteral("new-secret");
+    const qsizetype identifiesBefore = rig.obs.identifyMessages().size();
 
     if (asked)
         QTest::ignoreMessage(QtInfoMsg, "OBS refused the saved password; asking for the new one");
-    rig.untilReconnectAttempt();
+    if (when == Refused::AtStart)
+        rig.start();
+    else
+        rig.untilReconnectAttempt();
+
     if (asked) {
         QTRY_COMPARE(rig.screen(), QStringLiteral("obs"));
         QCOMPARE(rig.c->errorText(), QStringLiteral("OBS Error: Authentication failed."));
+        // Nothing refused is offered again; the link stays, the stored Session too.
         QCOMPARE(rig.c->obsPassword(), QString());
         QVERIFY(rig.c->linked());
         QCOMPARE(rig.c->channel(), QStringLiteral("mychannel"));
-        QCOMPARE(rig.c->reconnectCountdown(), -1);
         QCOMPARE(rig.sessions.saves.size(), savesBefore);
+        QCOMPARE(rig.c->reconnectCountdown(), -1);
 
         rig.c->setObsPassword(QStringLiteral("new-secret"));
         rig.c->connectObs();
         QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
         QVERIFY(rig.logHas(QStringLiteral("Resumed link to #mychannel"), Activity::Kind::Success));
+    } else {
+        QTRY_VERIFY(rig.c->obsConnected());
+        QCOMPARE(rig.obs.identifyMessages().size(), identifiesBefore + 2);
+        if (when == Refused::AtStart)
+            QTRY_VERIFY(rig.logHas(QStringLiteral("Restored link to #mychannel"), Activity::Kind::Success));
     }
     QTRY_VERIFY(rig.c->obsConnected());
     QCOMPARE(rig.screen(), QStringLiteral("connected"));
     QCOMPARE(rig.c->errorText(), QString());
     QTRY_COMPARE(rig.sessions.saves.value(savesBefore), resaved);
+    // One chat connection, open: kept, or opened once the link resumed.
+    QTRY_VERIFY(rig.chat.isOpen(0));
     QCOMPARE(rig.chat.connectionCount(), 1);
-    QVERIFY(rig.chat.isOpen(0));
 }
 
 void TestLinkController::countdownAndRetryNow()
