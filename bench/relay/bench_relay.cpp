@@ -114,7 +114,8 @@ int main(int argc, char **argv)
             return 1;
         CloudApi api(cloud->baseUrl());
         FakeClock clock;
-        RelayCard card(client, api, clock, std::make_shared<NoStore>(),
+        RemovedInputs removedInputs(client);
+        RelayCard card(client, removedInputs, api, clock, std::make_shared<NoStore>(),
             [] {
                 return RelayCredentials{QStringLiteral("srv"), QStringLiteral("tok")};
             },

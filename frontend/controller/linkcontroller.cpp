@@ -44,6 +44,7 @@ LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemA
     , m_pairing(m_api, clock)
     , m_countdown(clock)
     , m_suppression(clock)
+    , m_removedInputs(obs)
 {
     m_api.setClock(clock);
     m_chat.setClock(clock);
@@ -132,7 +133,7 @@ void LinkController::syncRelayCard()
     delete m_relayCard;
     if (m_screen == Screen::Connected) {
         m_relayCard = new RelayCard(
-            m_obs, m_api, m_clock, std::make_shared<SettingsKnownInputStore>(),
+            m_obs, m_removedInputs, m_api, m_clock, std::make_shared<SettingsKnownInputStore>(),
             [this]() -> std::optional<RelayCredentials> {
                 if (!m_credentials)
                     return std::nullopt;

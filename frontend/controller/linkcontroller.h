@@ -262,6 +262,8 @@ private:
     Pairing m_pairing;
     ReconnectCountdown m_countdown;
     ActionSuppression m_suppression;
+    // Kept for the whole OBS connection, which may outlast a relay card.
+    RemovedInputs m_removedInputs;
     // Lives exactly as long as the "connected" screen; a child, so it goes before the members.
     QPointer<RelayCard> m_relayCard;
 };

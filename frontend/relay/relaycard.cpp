@@ -43,10 +43,12 @@ QString quoted(const QString &name)
 }
 } // namespace
 
-RelayCard::RelayCard(ObsClient &obs, CloudApi &api, Clock &clock, std::shared_ptr<KnownInputStore> store,
-    CredentialsSource credentials, QUrl dashboardBaseUrl, UrlOpener openUrl, QObject *parent)
+RelayCard::RelayCard(ObsClient &obs, const RemovedInputs &removedInputs, CloudApi &api, Clock &clock,
+    std::shared_ptr<KnownInputStore> store, CredentialsSource credentials, QUrl dashboardBaseUrl, UrlOpener openUrl,
+    QObject *parent)
     : QObject(parent)
     , m_obs(obs)
+    , m_removedInputs(removedInputs)
     , m_api(api)
     , m_clock(clock)
     , m_store(std::move(store))
@@ -88,10 +90,6 @@ void RelayCard::subscribeObsEvents()
     if (!m_obsSubscriptions.isEmpty())
         return;
     m_obsSubscriptions << connect(&m_obs, &ObsClient::obsEvent, this, &RelayCard::onObsEvent);
-    // What OBS said it removed holds for the connection it said it on.
-    const auto forgetRemoved = [this] { m_removedInputs.clear(); };
-    m_obsSubscriptions << connect(&m_obs, &ObsClient::identified, this, forgetRemoved);
-    m_obsSubscriptions << connect(&m_obs, &ObsClient::closed, this, forgetRemoved);
 }
 
 void RelayCard::unsubscribeObsEvents()
@@ -104,12 +102,6 @@ void RelayCard::unsubscribeObsEvents()
 void RelayCard::onObsEvent(const QString &type, const QJsonValue &data)
 {
     const QString inputId = RelaySourceRef::of(data.toObject()).inputUuid;
-    // OBS goes on listing a removed input while something still holds it, so its own list cannot
-    // tell that the relay source has gone; only a new input by that id (a name, on 5.1) is back.
-    if (type == QLatin1String("InputRemoved") && !inputId.isEmpty())
-        m_removedInputs.insert(inputId);
-    else if (type == QLatin1String("InputCreated"))
-        m_removedInputs.remove(inputId);
     if (kObsEvents.contains(type))
         requestRefresh();
     // Sent from obs-websocket 5.4 on, for every input; the relay has not moved for it.
@@ -526,7 +518,7 @@ QCoro::Task<> RelayCard::reconcile(Relay relay, QString serverId)
     const auto alive = m_lifetime.watch();
     const RelayObs obs = this->obs();
     const std::optional<QString> known = knownInputId(serverId);
-    RelaySourceStatus status = co_await classifyRelaySource(obs, relay, known, m_removedInputs);
+    RelaySourceStatus status = co_await classifyRelaySource(obs, relay, known, m_removedInputs.ids());
     if (!alive)
         co_return;
     if (status.kind == RelaySourceStatus::Kind::NeedsUpdate && status.automatic) {
@@ -535,7 +527,7 @@ QCoro::Task<> RelayCard::reconcile(Relay relay, QString serverId)
             co_return;
         emit logEntry(kUpdatedLog, Activity::Kind::Success);
         const std::optional<QString> knownNow = knownInputId(serverId);
-        status = co_await classifyRelaySource(obs, relay, knownNow, m_removedInputs);
+        status = co_await classifyRelaySource(obs, relay, knownNow, m_removedInputs.ids());
         if (!alive)
             co_return;
     }

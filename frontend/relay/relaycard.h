@@ -8,6 +8,7 @@
 #include "clock/activity.h"
 #include "clock/lifetime.h"
 #include "relay/knowninputstore.h"
+#include "relay/removedinputs.h"
 #include "relay/relaysource.h"
 
 #include <QCoroTask>
@@ -72,10 +73,12 @@ public:
     static constexpr std::chrono::milliseconds kRetryDelay{60000};
     static constexpr std::chrono::milliseconds kPeriodicRefresh{3600000};
 
-    // obs, api and clock outlive the card: its owner (the link controller) deletes it before them,
-    // first thing in its own destructor. The store is shared because a refresh still holds it.
-    RelayCard(ObsClient &obs, CloudApi &api, Clock &clock, std::shared_ptr<KnownInputStore> store,
-        CredentialsSource credentials, QUrl dashboardBaseUrl, UrlOpener openUrl, QObject *parent = nullptr);
+    // obs, removedInputs (kept on obs's connection), api and clock outlive the card: its owner (the
+    // link controller) deletes it before them, first thing in its own destructor. The store is
+    // shared because a refresh still holds it.
+    RelayCard(ObsClient &obs, const RemovedInputs &removedInputs, CloudApi &api, Clock &clock,
+        std::shared_ptr<KnownInputStore> store, CredentialsSource credentials, QUrl dashboardBaseUrl, UrlOpener openUrl,
+        QObject *parent = nullptr);
     ~RelayCard() override;
 
     // Starts the triggers: call once the inputs below are set.
@@ -149,6 +152,7 @@ private:
     // card, and the OBS handles they hold send nothing more.
     Lifetime m_lifetime;
     ObsClient &m_obs;
+    const RemovedInputs &m_removedInputs;
     CloudApi &m_api;
     Clock &m_clock;
     std::shared_ptr<KnownInputStore> m_store;
@@ -160,8 +164,6 @@ private:
     bool m_obsConnected = false;
     quint64 m_tick = 0;
     QList<QMetaObject::Connection> m_obsSubscriptions;
-    // Inputs OBS said it removed but may go on listing, on this OBS connection.
-    RemovedInputIds m_removedInputs;
     std::unique_ptr<ClockTimer> m_retryTimer;
     std::unique_ptr<ClockTimer> m_periodicTimer;
 

@@ -55,6 +55,7 @@ struct CardHarness
     std::unique_ptr<CloudApi> api;
     FakeClock clock;
     std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+    RemovedInputs removedInputs;
     std::optional<RelayCredentials> credentials = RelayCredentials{kServerId, QStringLiteral("tok-1")};
     QStringList opened;
     QList<LogLine> log;
@@ -63,7 +64,8 @@ struct CardHarness
 
     // The connection must outlive the harness.
     explicit CardHarness(ObsClient &obsConnection)
-        : m_obsConnection(obsConnection)
+        : removedInputs(obsConnection)
+        , m_obsConnection(obsConnection)
     {
         const bool listening = cloud.listen();
         Q_ASSERT(listening);
@@ -88,7 +90,7 @@ struct CardHarness
     RelayCard *make(bool obsConnected = true, quint64 tick = 0)
     {
         card = std::make_unique<RelayCard>(
-            m_obsConnection, *api, clock, store, [this] { return credentials; },
+            m_obsConnection, removedInputs, *api, clock, store, [this] { return credentials; },
             QUrl(QStringLiteral("https://dashboard.invalid")), [this](const QUrl &url) { opened << url.toString(); });
         finished = std::make_unique<QSignalSpy>(card.get(), &RelayCard::refreshFinished);
         QObject::connect(

@@ -455,6 +455,11 @@ private slots:
         QCOMPARE(card->actionText(), QStringLiteral("Add my relay to OBS"));
         QVERIFY(card->sceneChoiceVisible());
 
+        // A card made afresh on the same connection (the "connected" screen came back) knows too.
+        card = rig.make();
+        QVERIFY(rig.waitRefreshes(1));
+        QCOMPARE(card->status(), Status::Missing);
+
         // The removed source still holds its name, so the new one takes the next.
         obsAwait(card->addToObsTask());
         QTRY_VERIFY_WITH_TIMEOUT(!card->busy() && !card->running(), 20000);
