@@ -7,6 +7,7 @@
 #include "fakeclock.h"
 #include "fakecloudserver.h"
 #include "fakeobsserver.h"
+#include "loglines.h"
 #include "obs/obsclient.h"
 
 #include <QCoroTimer>
@@ -24,42 +25,6 @@ QString cmd(const QString &word)
 {
     return QStringLiteral("#KestrapLink_Cmd: ") + word;
 }
-
-// The info lines of the cloud's category (what the log file receives), while it lives. Every
-// message still goes on to the handler before it.
-class InfoLines
-{
-public:
-    InfoLines()
-    {
-        s_current = this;
-        m_previous = qInstallMessageHandler(&collect);
-    }
-    ~InfoLines()
-    {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    InfoLines(const InfoLines &) = delete;
-    InfoLines &operator=(const InfoLines &) = delete;
-
-    QStringList lines;
-
-private:
-    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        InfoLines *self = s_current;
-        if (!self)
-            return;
-        if (type == QtInfoMsg && qstrcmp(context.category, "kestrap.cloud") == 0)
-            self->lines.append(message);
-        if (self->m_previous)
-            self->m_previous(type, context, message);
-    }
-
-    static inline InfoLines *s_current = nullptr;
-    QtMessageHandler m_previous = nullptr;
-};
 
 QString takenLine(const QString &eventId)
 {
@@ -447,7 +412,7 @@ void TestLiveness::leavingConnectedCancelsPoll()
 
 void TestLiveness::crashAlertOncePerConnection()
 {
-    InfoLines info;
+    LogLines info("kestrap.cloud");
     Rig rig;
     QVERIFY(rig.streamingAndConnected());
     // Finding the stream live counts as a change of its state.
@@ -546,7 +511,7 @@ void TestLiveness::crashAlertConditions()
 
 void TestLiveness::diagnosticsGoToTheConsole()
 {
-    InfoLines info;
+    LogLines info("kestrap.cloud");
     Rig rig;
     QVERIFY(rig.streamingAndConnected());
 
@@ -633,7 +598,7 @@ void TestLiveness::crashAlertRetried_data()
 void TestLiveness::crashAlertRetried()
 {
     QFETCH(CloudAnswer, failure);
-    InfoLines info;
+    LogLines info("kestrap.cloud");
     Rig rig;
     QTest::failOnWarning(QRegularExpression(QStringLiteral("Gave up")));
     QVERIFY(rig.streamingAndConnected());

@@ -1,6 +1,7 @@
 #include "commands/commanddispatcher.h"
 #include "fakeclock.h"
 #include "fakeobsserver.h"
+#include "loglines.h"
 #include "fakesystemactions.h"
 #include "obs/obsclient.h"
 
@@ -73,42 +74,6 @@ std::exception_ptr finish(QCoro::Task<> task)
     return state->error;
 }
 
-// The dispatcher's lines in the diagnostics (what the log file receives), while it lives. Every
-// message still goes on to the handler before it.
-class DiagnosticLines
-{
-public:
-    DiagnosticLines()
-    {
-        s_current = this;
-        m_previous = qInstallMessageHandler(&collect);
-    }
-    ~DiagnosticLines()
-    {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    DiagnosticLines(const DiagnosticLines &) = delete;
-    DiagnosticLines &operator=(const DiagnosticLines &) = delete;
-
-    QStringList lines;
-
-private:
-    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        DiagnosticLines *self = s_current;
-        if (!self)
-            return;
-        if (type == QtInfoMsg && qstrcmp(context.category, "kestrap.commands") == 0)
-            self->lines.append(message);
-        if (self->m_previous)
-            self->m_previous(type, context, message);
-    }
-
-    static inline DiagnosticLines *s_current = nullptr;
-    QtMessageHandler m_previous = nullptr;
-};
-
 } // namespace
 
 // One dispatcher wired to a fake OBS, system actions that only record, a fake clock and a
@@ -157,7 +122,7 @@ struct Rig
     CommandDispatcher dispatcher{client, system, clock};
     Entries entries;
     int relayChanges = 0;
-    DiagnosticLines diagnostics;
+    LogLines diagnostics{"kestrap.commands"};
 };
 
 class TestCommandDispatcher : public QObject
@@ -372,7 +337,7 @@ private slots:
     // dispatcher that scheduled it.
     void shutdownSurvivesTheDispatcher()
     {
-        DiagnosticLines diagnostics;
+        LogLines diagnostics("kestrap.commands");
         FakeSystemActions system;
         ObsClient client;
         FakeClock clock;

@@ -1,6 +1,7 @@
 // OBS's own WebSocket settings, read from the files OBS 29 and OBS 30 write: which file wins,
 // what is passed over, and passwords coming back exactly as OBS stores them.
 #include "host/obssettings.h"
+#include "loglines.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -90,12 +91,6 @@ bool writeFixture(const QString &root, const Fixture &files)
             return false;
     }
     return true;
-}
-
-QStringList captured;
-void capture(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    captured << message;
 }
 
 } // namespace
@@ -225,10 +220,13 @@ private slots:
         QVERIFY(writeFixture(dir.path(),
             {{"a/" + kIni, ini29(true, 4455, true, password), 3}, {"b/" + kJson, "{\"server_password\": 5}", 1}}));
         QLoggingCategory::setFilterRules(QStringLiteral("kestrap.host.debug=true"));
-        captured.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(&capture);
-        const auto settings = ObsSettingsFiles({dir.filePath("a"), dir.filePath("b")}).read();
-        qInstallMessageHandler(previous);
+        std::optional<ObsWebSocketSettings> settings;
+        QStringList captured;
+        {
+            const LogLines debug("kestrap.host", QtDebugMsg);
+            settings = ObsSettingsFiles({dir.filePath("a"), dir.filePath("b")}).read();
+            captured = debug.lines;
+        }
         QLoggingCategory::setFilterRules(QString());
         QVERIFY(settings);
         QCOMPARE(settings->password, password);
