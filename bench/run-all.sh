@@ -9,7 +9,7 @@ bash "$root/bench/startup/run.sh"
 sh "$root/bench/obsclient/run.sh" | tee "$root/bench/results/obsclient.txt"
 sh "$root/bench/chat/run.sh" | tee "$root/bench/results/chat.txt"
 bash "$root/bench/update/run.sh" | tee "$root/bench/results/update.txt"
-bash "$root/bench/bundle/run.sh" | tee "$root/bench/results/bundle.txt"
+bash "$root/bench/bundle/run.sh" # writes bench/results/bundle.txt itself
 sh "$root/bench/relay/run.sh" | tee "$root/bench/results/relay.txt"
 bash "$root/bench/idle/run.sh" "${IDLE_SECONDS:-600}"
 bash "$root/bench/memory/run.sh"

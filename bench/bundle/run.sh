@@ -13,6 +13,7 @@
 #   bench/bundle/run.sh                 (BUILD_DIR and RUNS override)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+. "$root/bench/measure.sh"
 build="${BUILD_DIR:-$root/build/bench}"
 runs="${RUNS:-10}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -25,7 +26,6 @@ mkdir -p "$results"
 out="$results/bundle.txt"
 : >"$out"
 say() { echo "$*" | tee -a "$out"; }
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 mib() { awk -v b="$1" 'BEGIN { printf "%.1f MiB", b / 1048576 }'; }
 
 start_ns="$(date +%s%N)"
@@ -52,34 +52,13 @@ case "$qtcore" in
 esac
 system="$build/bench/startup/kestrap-bench-startup"
 
-# One start: prints "<first frame ms> <VmRSS KiB>".
-measure() {
-  local bin="$1" home lines t0 frame kib
-  home="$(mktemp -d "$work/run.XXXXXX")"
-  mkdir -p "$home/data" "$home/config" "$home/runtime"
-  chmod 700 "$home/runtime"
-  # The launch time is taken in the same subshell that then becomes the program.
-  lines="$( (date +%s%N; exec env QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
-    XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" \
-    "$bin" 2>/dev/null) )"
-  rm -rf "$home"
-  t0="$(sed -n 1p <<<"$lines")"
-  frame="$(awk '$1 == "first-frame-realtime-ns" { print $2 }' <<<"$lines")"
-  kib="$(awk '$1 == "rss-kib" { print $2 }' <<<"$lines")"
-  if [ -z "$frame" ] || [ -z "$kib" ]; then
-    echo "$bin reported no first frame or no memory figure" >&2
-    exit 1
-  fi
-  awk -v a="$t0" -v b="$frame" -v k="$kib" 'BEGIN { printf "%.1f %d\n", (b - a) / 1e6, k }'
-}
-
-measure "$system" >/dev/null
-measure "$probe" >/dev/null
+start_once "$system" >/dev/null
+start_once "$probe" >/dev/null
 : >"$work/system"
 : >"$work/bundle"
 for i in $(seq 1 "$runs"); do
-  s="$(measure "$system")"
-  b="$(measure "$probe")"
+  s="$(start_once "$system")"
+  b="$(start_once "$probe")"
   echo "$s" >>"$work/system"
   echo "$b" >>"$work/bundle"
   echo "run $i: system libraries ${s% *} ms ${s#* } KiB, bundle ${b% *} ms ${b#* } KiB" >>"$out"

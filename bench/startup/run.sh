@@ -10,6 +10,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+. "$root/bench/measure.sh"
 build="${BUILD_DIR:-$root/build/bench}"
 runs="${RUNS:-10}"
 
@@ -22,27 +23,11 @@ mkdir -p "$results"
 out="$results/startup.txt"
 : >"$out"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
 frames=()
 rss=()
 for i in $(seq 1 "$runs"); do
-  tmp="$(mktemp -d)"
-  mkdir -p "$tmp/data" "$tmp/config" "$tmp/runtime"
-  chmod 700 "$tmp/runtime"
-  # The launch time is taken in the same subshell that then becomes the program.
-  lines="$( (date +%s%N; exec env QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
-    XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" XDG_STATE_HOME="$tmp/state" XDG_RUNTIME_DIR="$tmp/runtime" \
-    "$bin" 2>/dev/null) )"
-  rm -rf "$tmp"
-  t0="$(sed -n 1p <<<"$lines")"
-  frame_ns="$(awk '$1 == "first-frame-realtime-ns" { print $2 }' <<<"$lines")"
-  kib="$(awk '$1 == "rss-kib" { print $2 }' <<<"$lines")"
-  if [ -z "$frame_ns" ] || [ -z "$kib" ]; then
-    echo "run $i: the program reported no first frame or no memory figure" >&2
-    exit 1
-  fi
-  ms="$(awk -v a="$t0" -v b="$frame_ns" 'BEGIN { printf "%.1f", (b - a) / 1e6 }')"
+  run="$(start_once "$bin")"
+  ms="${run% *}" kib="${run#* }"
   frames+=("$ms")
   rss+=("$kib")
   echo "run $i: first frame ${ms} ms, VmRSS ${kib} KiB" | tee -a "$out"

@@ -27,7 +27,7 @@ minisign -G -W -p "$work/key.pub" -s "$work/key.sec" >/dev/null
 minisign -S -s "$work/key.sec" -m "$work/update.tar.gz" -x "$work/update.tar.gz.minisig" >/dev/null
 size_mb="$(awk -v b="$(stat -c %s "$work/update.tar.gz")" 'BEGIN { printf "%.1f", b / 1048576 }')"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. "$root/bench/measure.sh"
 ms() { local t0 t1; t0="$(date +%s%N)"; "$@" >/dev/null; t1="$(date +%s%N)"; awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f\n", (b - a) / 1e6 }'; }
 
 ours=()
