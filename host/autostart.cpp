@@ -20,6 +20,9 @@ constexpr qint64 kMaxEntrySize = qint64{64} * 1024;
 // Blanks around '=' do not count; the first of equal keys wins.
 std::optional<QHash<QString, QString>> readEntry(const QString &path)
 {
+    // Anything but a file (a FIFO would block the open, and start-up with it) is no entry of ours.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

@@ -16,6 +16,8 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray readFile(const QString &path)
@@ -255,6 +257,20 @@ private slots:
             QCOMPARE(readFile(entryPath()), before);
         else
             QCOMPARE(readFile(entryPath()), autostart.entryText());
+    }
+
+    // Something other than a file where the entry goes is no entry: a FIFO there is not opened,
+    // which would block start-up until something wrote to it.
+    void aFifoIsNoEntry()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(entryPath()).absolutePath()));
+        QCOMPARE(::mkfifo(QFile::encodeName(entryPath()).constData(), 0600), 0);
+        DesktopAutostart autostart = autostartFor(QStringLiteral("/opt/k/kestrap-link"));
+        QVERIFY(!autostart.isEnabled());
+        // Said at start-up as any entry that cannot be read.
+        const Result<bool> followed = autostart.followExecutable();
+        QVERIFY(!followed.ok);
+        QCOMPARE(followed.error, entryPath() + QStringLiteral(" cannot be read"));
     }
 
     // Where the entry cannot be written, nothing changes and a warning says why.
