@@ -3,6 +3,7 @@
 #include "common.h"
 
 #include "host/obssettings.h"
+#include "tests/support/obsini.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,23 +20,6 @@ void checkRead(const std::optional<ObsWebSocketSettings> &settings, const QStrin
     // Without authentication no password is handed on, whatever the file holds.
     if (!settings->authRequired)
         FUZZ_CHECK(settings->password.isEmpty());
-}
-
-// OBS escapes only the backslash and the line breaks in a value it writes to an ini file.
-QByteArray iniEscaped(const QString &value)
-{
-    QString out;
-    for (const QChar c : value) {
-        if (c == QLatin1Char('\\'))
-            out += QStringLiteral("\\\\");
-        else if (c == QLatin1Char('\n'))
-            out += QStringLiteral("\\n");
-        else if (c == QLatin1Char('\r'))
-            out += QStringLiteral("\\r");
-        else
-            out += c;
-    }
-    return out.toUtf8();
 }
 
 } // namespace
@@ -60,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString password = QString::fromUtf8(bytes);
     const QByteArray ini = "[General]\nName=x\n\n[OBSWebSocket]\nServerEnabled=true\nServerPort=4455\n"
                            "AuthRequired=true\nServerPassword="
-        + iniEscaped(password) + "\n";
+        + obsIniEscaped(password) + "\n";
     const std::optional<ObsWebSocketSettings> fromIni = ObsSettingsFiles::fromGlobalIni(ini);
     FUZZ_CHECK(fromIni && fromIni->password == password);
 

@@ -42,8 +42,6 @@ public:
 
     static QString defaultEntryPath(const QString &identifier);
 
-    QString entryPath() const { return m_entryPath; }
-
     bool isEnabled() const override;
     Result<void> setEnabled(bool enabled) override;
     Result<bool> followExecutable() override;

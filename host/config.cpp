@@ -12,11 +12,10 @@
 #ifndef KESTRAP_VERSION
 #define KESTRAP_VERSION "0.5.0"
 #endif
-// The minisign public key that signs our updates (Base64 of the key file), chosen at build time.
+// The minisign public key that signs our updates (Base64 of the key file), chosen at build time:
+// the top CMakeLists.txt holds the release key and checks what replaces it.
 #ifndef KESTRAP_UPDATE_PUBLIC_KEY
-#define KESTRAP_UPDATE_PUBLIC_KEY                                                                                      \
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgNzIzRDJGMjdFOUZDQzVCClJXUmJ6SjkrOHRJakI0ZitSZFVl"             \
-    "UW1wbDNoclo1eFpiamtaamlQeFc3WVg0NWZNWkFTSlFxZUJnCg=="
+#error "KESTRAP_UPDATE_PUBLIC_KEY comes from the build (see the top CMakeLists.txt)"
 #endif
 static const char kUpdatePublicKey[] = KESTRAP_UPDATE_PUBLIC_KEY;
 

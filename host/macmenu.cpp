@@ -49,10 +49,8 @@ MacMenuBar::MacMenuBar(QString displayName, QString version, Autostart *autostar
             showAbout();
     })->setMenuRole(QAction::AboutRole);
     if (m_autostart) {
-        m_autostartItem = addItem(application, tr("Start at login"), {}, [this] {
-            m_autostart->toggle();
-            showAutostartState();
-        });
+        m_autostartItem = addItem(
+            application, tr("Start at login"), {}, [this] { m_autostartItem->setChecked(m_autostart->toggle()); });
         m_autostartItem->setCheckable(true);
         // Into the application menu, below About.
         m_autostartItem->setMenuRole(QAction::ApplicationSpecificRole);

@@ -38,49 +38,6 @@ std::optional<int> portFrom(double value)
     return int(value);
 }
 
-// ---- config.json (OBS 30 and later) ----
-
-std::optional<ObsWebSocketSettings> parseConfigJson(const QByteArray &text, QString *problem)
-{
-    const Result<JsonObjectText> object = JsonReader::readObject(text);
-    if (!object.ok) {
-        fail(problem, object.error);
-        return std::nullopt;
-    }
-    // What OBS assumes for a key it does not find.
-    ObsWebSocketSettings settings;
-    QString password;
-    for (const JsonMember &member : object.value.members) {
-        const QJsonValue &value = member.value;
-        if (member.key == QLatin1String("server_enabled") || member.key == QLatin1String("auth_required")) {
-            if (!value.isBool()) {
-                fail(problem, member.position.describe(member.key + QStringLiteral(" is not true or false")));
-                return std::nullopt;
-            }
-            if (member.key == QLatin1String("server_enabled"))
-                settings.serverEnabled = value.toBool();
-            else
-                settings.authRequired = value.toBool();
-        } else if (member.key == QLatin1String("server_port")) {
-            const std::optional<int> port = value.isDouble() ? portFrom(value.toDouble()) : std::nullopt;
-            if (!port) {
-                fail(problem, member.position.describe(QStringLiteral("server_port is not a port number")));
-                return std::nullopt;
-            }
-            settings.port = *port;
-        } else if (member.key == QLatin1String("server_password")) {
-            if (!value.isString()) {
-                fail(problem, member.position.describe(QStringLiteral("server_password is not a text")));
-                return std::nullopt;
-            }
-            password = value.toString();
-        }
-    }
-    if (settings.authRequired)
-        settings.password = password;
-    return settings;
-}
-
 // ---- global.ini (OBS 28 and 29) ----
 
 // OBS writes its ini files itself: a value runs from the first '=' to the end of the line, kept
@@ -158,52 +115,6 @@ std::optional<bool> iniBool(const QString &raw)
     return number != 0;
 }
 
-std::optional<ObsWebSocketSettings> parseGlobalIni(const QByteArray &bytes, QString *problem)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        fail(problem, QStringLiteral("the file is not UTF-8 text"));
-        return std::nullopt;
-    }
-    // The byte order mark some editors write, which OBS reads past.
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    const std::optional<QHash<QString, QString>> keys = webSocketSection(text);
-    if (!keys) {
-        fail(problem, QStringLiteral("there is no [OBSWebSocket] section"));
-        return std::nullopt;
-    }
-    ObsWebSocketSettings settings;
-    const auto readBool = [&](const QString &key, bool &target) {
-        if (!keys->contains(key))
-            return true;
-        const std::optional<bool> value = iniBool(keys->value(key));
-        if (!value) {
-            fail(problem, key + QStringLiteral(" is not true or false"));
-            return false;
-        }
-        target = *value;
-        return true;
-    };
-    if (!readBool(QStringLiteral("ServerEnabled"), settings.serverEnabled)
-        || !readBool(QStringLiteral("AuthRequired"), settings.authRequired))
-        return std::nullopt;
-    if (keys->contains(QStringLiteral("ServerPort"))) {
-        bool ok = false;
-        const qlonglong number = keys->value(QStringLiteral("ServerPort")).trimmed().toLongLong(&ok);
-        const std::optional<int> port = ok ? portFrom(double(number)) : std::nullopt;
-        if (!port) {
-            fail(problem, QStringLiteral("ServerPort is not a port number"));
-            return std::nullopt;
-        }
-        settings.port = *port;
-    }
-    if (settings.authRequired)
-        settings.password = unescapeIniValue(keys->value(QStringLiteral("ServerPassword")));
-    return settings;
-}
-
 struct Found
 {
     ObsWebSocketSettings settings;
@@ -250,14 +161,95 @@ ObsSettingsFiles::ObsSettingsFiles(QStringList folders)
 {
 }
 
+// ---- config.json (OBS 30 and later) ----
+
 std::optional<ObsWebSocketSettings> ObsSettingsFiles::fromConfigJson(const QByteArray &text, QString *problem)
 {
-    return parseConfigJson(text, problem);
+    const Result<JsonObjectText> object = JsonReader::readObject(text);
+    if (!object.ok) {
+        fail(problem, object.error);
+        return std::nullopt;
+    }
+    // What OBS assumes for a key it does not find.
+    ObsWebSocketSettings settings;
+    QString password;
+    for (const JsonMember &member : object.value.members) {
+        const QJsonValue &value = member.value;
+        if (member.key == QLatin1String("server_enabled") || member.key == QLatin1String("auth_required")) {
+            if (!value.isBool()) {
+                fail(problem, member.position.describe(member.key + QStringLiteral(" is not true or false")));
+                return std::nullopt;
+            }
+            if (member.key == QLatin1String("server_enabled"))
+                settings.serverEnabled = value.toBool();
+            else
+                settings.authRequired = value.toBool();
+        } else if (member.key == QLatin1String("server_port")) {
+            const std::optional<int> port = value.isDouble() ? portFrom(value.toDouble()) : std::nullopt;
+            if (!port) {
+                fail(problem, member.position.describe(QStringLiteral("server_port is not a port number")));
+                return std::nullopt;
+            }
+            settings.port = *port;
+        } else if (member.key == QLatin1String("server_password")) {
+            if (!value.isString()) {
+                fail(problem, member.position.describe(QStringLiteral("server_password is not a text")));
+                return std::nullopt;
+            }
+            password = value.toString();
+        }
+    }
+    if (settings.authRequired)
+        settings.password = password;
+    return settings;
 }
 
-std::optional<ObsWebSocketSettings> ObsSettingsFiles::fromGlobalIni(const QByteArray &text, QString *problem)
+// ---- global.ini (OBS 28 and 29) ----
+
+std::optional<ObsWebSocketSettings> ObsSettingsFiles::fromGlobalIni(const QByteArray &bytes, QString *problem)
 {
-    return parseGlobalIni(text, problem);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        fail(problem, QStringLiteral("the file is not UTF-8 text"));
+        return std::nullopt;
+    }
+    // The byte order mark some editors write, which OBS reads past.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const std::optional<QHash<QString, QString>> keys = webSocketSection(text);
+    if (!keys) {
+        fail(problem, QStringLiteral("there is no [OBSWebSocket] section"));
+        return std::nullopt;
+    }
+    ObsWebSocketSettings settings;
+    const auto readBool = [&](const QString &key, bool &target) {
+        if (!keys->contains(key))
+            return true;
+        const std::optional<bool> value = iniBool(keys->value(key));
+        if (!value) {
+            fail(problem, key + QStringLiteral(" is not true or false"));
+            return false;
+        }
+        target = *value;
+        return true;
+    };
+    if (!readBool(QStringLiteral("ServerEnabled"), settings.serverEnabled)
+        || !readBool(QStringLiteral("AuthRequired"), settings.authRequired))
+        return std::nullopt;
+    if (keys->contains(QStringLiteral("ServerPort"))) {
+        bool ok = false;
+        const qlonglong number = keys->value(QStringLiteral("ServerPort")).trimmed().toLongLong(&ok);
+        const std::optional<int> port = ok ? portFrom(double(number)) : std::nullopt;
+        if (!port) {
+            fail(problem, QStringLiteral("ServerPort is not a port number"));
+            return std::nullopt;
+        }
+        settings.port = *port;
+    }
+    if (settings.authRequired)
+        settings.password = unescapeIniValue(keys->value(QStringLiteral("ServerPassword")));
+    return settings;
 }
 
 std::optional<ObsWebSocketSettings> ObsSettingsFiles::read() const
@@ -266,9 +258,9 @@ std::optional<ObsWebSocketSettings> ObsSettingsFiles::read() const
     for (const QString &folder : m_folders) {
         if (folder.isEmpty())
             continue;
-        std::optional<Found> found = readFile(configJsonPath(folder), &parseConfigJson);
+        std::optional<Found> found = readFile(configJsonPath(folder), &ObsSettingsFiles::fromConfigJson);
         if (!found)
-            found = readFile(globalIniPath(folder), &parseGlobalIni);
+            found = readFile(globalIniPath(folder), &ObsSettingsFiles::fromGlobalIni);
         // On equal times the folder listed first stays.
         if (found && (!best || found->modified > best->modified))
             best = std::move(found);

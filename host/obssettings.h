@@ -40,8 +40,6 @@ public:
 
     std::optional<ObsWebSocketSettings> read() const override;
 
-    QStringList folders() const { return m_folders; }
-
     // OBS's configuration folders on this platform, in order: on Linux $XDG_CONFIG_HOME/obs-studio
     // (~/.config by default), then the Flatpak's; on macOS ~/Library/Application Support/obs-studio.
     static QStringList defaultFolders();

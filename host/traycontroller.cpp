@@ -71,8 +71,9 @@ void TrayController::selectMenuItem(const QString &id)
     } else if (id == QLatin1String("show")) {
         showAndFocus();
     } else if (id == QLatin1String("autostart") && m_autostart) {
-        m_autostart->toggle();
-        showAutostartState();
+        const bool enabled = m_autostart->toggle();
+        if (QAction *item = action(QStringLiteral("autostart")))
+            item->setChecked(enabled);
     }
 }
 

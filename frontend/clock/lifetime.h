@@ -49,7 +49,6 @@ public:
     Lifetime &operator=(const Lifetime &) = delete;
 
     Watch watch() const { return Watch(m_alive); }
-    bool ended() const { return !*m_alive; }
     // Every watch taken reads false from now on.
     void end() { *m_alive = false; }
 

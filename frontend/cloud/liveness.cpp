@@ -15,7 +15,7 @@ Liveness::Liveness(CloudApi &api, ObsClient &obs, Clock &clock, CommandHandler h
     , m_handleCommand(std::move(handleCommand))
     , m_heartbeatTimer(clock.createTimer())
 {
-    connect(m_heartbeatTimer.get(), &ClockTimer::timeout, this, [this] { detach(heartbeat()); });
+    connect(m_heartbeatTimer.get(), &ClockTimer::timeout, this, [this] { detach(sendHeartbeat()); });
 
     // For the whole life of the front end: one alert at most between two identified connections.
     connect(&obs, &ObsClient::identified, this, [this] { m_crashAlerted = false; });
@@ -84,11 +84,6 @@ QCoro::Task<bool> Liveness::sendHeartbeat()
     co_return true;
 }
 
-QCoro::Task<> Liveness::heartbeat()
-{
-    co_await sendHeartbeat();
-}
-
 QCoro::Task<> Liveness::disconnectLink()
 {
     if (!m_credentials)
@@ -130,7 +125,7 @@ void Liveness::startConnectedDuties()
 {
     m_heartbeatTimer->start(HeartbeatInterval);
     m_poll = std::make_shared<PollState>();
-    detach(heartbeat());
+    detach(sendHeartbeat());
     detach(pollCommands(m_poll));
 }
 

@@ -83,8 +83,6 @@ private:
         CloudCancel request = std::make_shared<CloudCancelHandle>();
     };
 
-    // A heartbeat of the timer or of entering "connected", whose outcome travels as signals.
-    QCoro::Task<> heartbeat();
     void startConnectedDuties();
     void stopConnectedDuties();
     QCoro::Task<> pollCommands(std::shared_ptr<PollState> state);

@@ -542,11 +542,10 @@ void LinkController::updateCountdown()
 
 QCoro::Task<bool> LinkController::reconnectObs()
 {
-    if (m_reconnectInFlight || m_obs.isIdentified())
+    if (m_reconnecting || m_obs.isIdentified())
         co_return m_obs.isIdentified();
 
     const auto alive = m_lifetime.watch();
-    m_reconnectInFlight = true;
     setReconnecting(true);
 
     const QString password = m_obsPassword;
@@ -567,7 +566,6 @@ QCoro::Task<bool> LinkController::reconnectObs()
                 co_return false;
         }
     }
-    m_reconnectInFlight = false;
     setReconnecting(false);
     // The password was changed in OBS while it was away. Waiting cannot mend that; the form
     // asks for the new one and the link stays.
@@ -732,10 +730,9 @@ QCoro::Task<> LinkController::submitSetupCodeTask()
         failure = co_await establishLink(*result.grant, QStringLiteral("Paired with #"), code);
     if (!alive || !failure)
         co_return;
-    qCInfo(lcController).noquote() << "pairing by setup code failed:"
-                                   << (failure->isEmpty() ? QStringLiteral("Failed to validate pairing code")
-                                                          : *failure);
-    setErrorText(failure->isEmpty() ? QStringLiteral("Failed to validate pairing code") : *failure);
+    const QString text = failure->isEmpty() ? QStringLiteral("Failed to validate pairing code") : *failure;
+    qCInfo(lcController).noquote() << "pairing by setup code failed:" << text;
+    setErrorText(text);
     addLogEntry(failure->isEmpty() ? QStringLiteral("Pairing failed") : *failure, Activity::Kind::Error);
 }
 

@@ -247,7 +247,6 @@ private:
     QString m_noticeText;
     bool m_obsConnected = false;
     bool m_reconnecting = false;
-    bool m_reconnectInFlight = false;
     bool m_connectInFlight = false; // the form's own attempt
     bool m_obsAnswered = false; // a WebSocket opened during the current connect attempt
     QString m_appVersion;

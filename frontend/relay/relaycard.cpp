@@ -87,25 +87,22 @@ void RelayCard::start(bool obsConnected, quint64 relayRefreshTick)
 // The one place that listens to OBS.
 void RelayCard::subscribeObsEvents()
 {
-    if (!m_obsSubscriptions.isEmpty())
-        return;
-    m_obsSubscriptions << connect(&m_obs, &ObsClient::obsEvent, this, &RelayCard::onObsEvent);
+    if (!m_obsSubscription)
+        m_obsSubscription = connect(&m_obs, &ObsClient::obsEvent, this, &RelayCard::onObsEvent);
 }
 
 void RelayCard::unsubscribeObsEvents()
 {
-    for (const QMetaObject::Connection &connection : std::as_const(m_obsSubscriptions))
-        disconnect(connection);
-    m_obsSubscriptions.clear();
+    disconnect(m_obsSubscription);
+    m_obsSubscription = {};
 }
 
 void RelayCard::onObsEvent(const QString &type, const QJsonValue &data)
 {
-    const QString inputId = RelaySourceRef::of(data.toObject()).inputUuid;
     if (kObsEvents.contains(type))
         requestRefresh();
     // Sent from obs-websocket 5.4 on, for every input; the relay has not moved for it.
-    else if (type == QLatin1String("InputSettingsChanged") && showsInput(inputId))
+    else if (type == QLatin1String("InputSettingsChanged") && showsInput(RelaySourceRef::of(data.toObject()).inputUuid))
         recheck();
 }
 

@@ -163,7 +163,7 @@ private:
 
     bool m_obsConnected = false;
     quint64 m_tick = 0;
-    QList<QMetaObject::Connection> m_obsSubscriptions;
+    QMetaObject::Connection m_obsSubscription;
     std::unique_ptr<ClockTimer> m_retryTimer;
     std::unique_ptr<ClockTimer> m_periodicTimer;
 

@@ -2,6 +2,7 @@
 // what is passed over, and passwords coming back exactly as OBS stores them.
 #include "host/obssettings.h"
 #include "loglines.h"
+#include "obsini.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -42,24 +43,6 @@ QByteArray configJson(bool enabled, int port, bool auth, const QString &password
     return QJsonDocument(QJsonObject{{"alerts_enabled", false}, {"auth_required", auth}, {"first_load", false},
                              {"server_enabled", enabled}, {"server_password", password}, {"server_port", port}})
         .toJson();
-}
-
-// How OBS 29 stores a value in its ini files (seen in what it writes): the backslash, line feed
-// and carriage return escaped, everything else as it is.
-QByteArray obsIniEscaped(const QString &value)
-{
-    QByteArray out;
-    for (const char c : value.toUtf8()) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out;
 }
 
 QByteArray globalIni(const QByteArray &webSocketLines)
