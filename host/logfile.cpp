@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -139,15 +140,27 @@ void LogFile::write(const QString &line)
     m_file.flush();
 }
 
+QString LogFile::timestamp(const QDateTime &moment)
+{
+    // Written out by hand: Qt's ISO form says "Z" for a zero offset and nothing at all for some
+    // local times, and a reader comparing lines wants the same shape every time.
+    const int offsetMinutes = moment.offsetFromUtc() / 60;
+    const int magnitude = std::abs(offsetMinutes);
+    return moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char(offsetMinutes < 0 ? '-' : '+')
+        + QStringLiteral("%1:%2")
+              .arg(magnitude / 60, 2, 10, QLatin1Char('0'))
+              .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
+}
+
 void LogFile::handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (LogFile *log = s_active) {
         const QString category = context.category && qstrcmp(context.category, "default") != 0
             ? QString::fromLatin1(context.category) + QStringLiteral(": ")
             : QString();
-        log->write(QStringLiteral("%1 %2 %3%4")
-                       .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
-                           QString::fromLatin1(typeName(type)), category, message));
+        log->write(
+            QStringLiteral("%1 %2 %3%4")
+                .arg(timestamp(QDateTime::currentDateTime()), QString::fromLatin1(typeName(type)), category, message));
     }
     if (s_previous)
         s_previous(type, context, redact(message));

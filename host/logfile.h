@@ -2,6 +2,7 @@
 
 #include "host/result.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QMutex>
 #include <QString>
@@ -40,6 +41,11 @@ public:
     // Masks secrets in a line: the values of password and token fields, in JSON, in key=value
     // form and in URL queries.
     static QString redact(QString line);
+
+    // How a line is stamped: the local time with milliseconds and its offset from UTC
+    // ("2026-12-13T14:06:17.123+01:00"), so whoever reads the file sees the streamer's own clock and
+    // can still line it up with a server's.
+    static QString timestamp(const QDateTime &moment);
 
     // The installed log file, if any.
     static LogFile *active();

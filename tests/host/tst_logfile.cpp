@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -49,6 +51,50 @@ private slots:
         QVERIFY(!text.contains("after the log file went"));
         QCOMPARE(
             QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    }
+
+    // A line is stamped with the streamer's own clock and its offset, so "what happened at 21:14?"
+    // is answered by reading, and the line still compares with a server's UTC times.
+    void linesCarryLocalTimeWithItsOffset_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QByteArray>("offset");
+        // POSIX TZ strings count west of Greenwich as positive.
+        QTest::newRow("Berlin winter") << QByteArray("CET-1") << QByteArray("+01:00");
+        QTest::newRow("half-hour zone west") << QByteArray("NST3:30") << QByteArray("-03:30");
+        QTest::newRow("UTC") << QByteArray("UTC0") << QByteArray("+00:00");
+    }
+    void linesCarryLocalTimeWithItsOffset()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QByteArray, offset);
+        const QByteArray oldZone = qgetenv("TZ");
+        qputenv("TZ", zone);
+        const auto restore = qScopeGuard([&oldZone] {
+            if (oldZone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", oldZone);
+        });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kestrap-link.log"));
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        {
+            LogFile log(path);
+            log.install();
+            qCInfo(lcSample) << "OBS lost";
+        }
+        const QDateTime after = QDateTime::currentDateTimeUtc();
+        const QByteArray line = readAll(path).trimmed();
+        static const QRegularExpression shape(QStringLiteral(
+            R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}([+-]\d\d:\d\d)) info kestrap.sample: OBS lost$)"));
+        const QRegularExpressionMatch match = shape.match(QString::fromUtf8(line));
+        QVERIFY2(match.hasMatch(), line);
+        QCOMPARE(match.captured(2).toUtf8(), offset);
+        // The stamp names the moment the line was written, read with its offset.
+        const QDateTime stamped = QDateTime::fromString(match.captured(1), Qt::ISODateWithMs);
+        QVERIFY2(stamped.isValid(), line);
+        QVERIFY(stamped >= before.addMSecs(-1) && stamped <= after.addMSecs(1));
     }
 
     // Past its cap the file moves to ".1" (replacing an older one): never more than two caps.
