@@ -41,6 +41,16 @@ QString quoted(const QString &name)
 {
     return QStringLiteral("“") + name + QStringLiteral("”");
 }
+
+// The address itself stays out of the log: an SRT URL may carry the stream's passphrase.
+void logUpdated(const QList<RelaySourceRef> &sources, const char *how)
+{
+    QStringList names;
+    for (const RelaySourceRef &source : sources)
+        names << quoted(source.inputName);
+    qCInfo(lcRelay).noquote() << "relay source" << names.join(QStringLiteral(", "))
+                              << "updated to the relay's current address" << how;
+}
 } // namespace
 
 RelayCard::RelayCard(ObsClient &obs, const RemovedInputs &removedInputs, CloudApi &api, Clock &clock,
@@ -99,6 +109,14 @@ void RelayCard::unsubscribeObsEvents()
 
 void RelayCard::onObsEvent(const QString &type, const QJsonValue &data)
 {
+    // The card is about to fall back to offering the relay again; the streamer learns why.
+    if (type == QLatin1String("InputRemoved")) {
+        const RelaySourceRef removed = RelaySourceRef::of(data.toObject());
+        if (showsInput(removed.inputUuid)) {
+            qCInfo(lcRelay).noquote() << "relay source" << quoted(removed.inputName) << "removed in OBS";
+            emit logEntry(tr("“%1” was removed in OBS").arg(removed.inputName), Activity::Kind::Info);
+        }
+    }
     if (kObsEvents.contains(type))
         requestRefresh();
     // Sent from obs-websocket 5.4 on, for every input; the relay has not moved for it.
@@ -361,6 +379,8 @@ QCoro::Task<> RelayCard::runAction(Action action)
             if (!alive)
                 co_return;
             storeKnownInputId(created.inputUuid);
+            qCInfo(lcRelay).noquote() << "relay source" << quoted(created.inputName) << "added to scene"
+                                      << quoted(scene);
             emit logEntry(QStringLiteral("Added \"") + created.inputName + QStringLiteral("\" to scene ") + scene,
                 Activity::Kind::Success);
             break;
@@ -371,6 +391,8 @@ QCoro::Task<> RelayCard::runAction(Action action)
                 co_return;
             if (!status.sources.isEmpty()) {
                 storeKnownInputId(status.sources.first().inputUuid);
+                qCInfo(lcRelay).noquote() << "relay source" << quoted(status.sources.first().inputName)
+                                          << "adopted: Link keeps its address up to date";
                 emit logEntry(QStringLiteral("Link now keeps \"") + status.sources.first().inputName
                         + QStringLiteral("\" up to date"),
                     Activity::Kind::Success);
@@ -381,6 +403,7 @@ QCoro::Task<> RelayCard::runAction(Action action)
             co_await updateRelaySources(obs, relay, status.sources);
             if (!alive)
                 co_return;
+            logUpdated(status.sources, "on request");
             emit logEntry(kUpdatedLog, Activity::Kind::Success);
             break;
         }
@@ -522,6 +545,7 @@ QCoro::Task<> RelayCard::reconcile(Relay relay, QString serverId)
         co_await updateRelaySources(obs, relay, status.sources);
         if (!alive)
             co_return;
+        logUpdated(status.sources, "by itself");
         emit logEntry(kUpdatedLog, Activity::Kind::Success);
         const std::optional<QString> knownNow = knownInputId(serverId);
         status = co_await classifyRelaySource(obs, relay, knownNow, m_removedInputs.ids());

@@ -1,6 +1,7 @@
 // The relay card's logic against the fake OBS and cloud servers, with the clock moved by hand.
 
 #include "cardrig.h"
+#include "loglines.h"
 #include "relay/knowninputstore.h"
 
 #include <QFile>
@@ -356,11 +357,15 @@ private slots:
         QVERIFY(rig.waitRefreshes(1));
         QCOMPARE(card->status(), Status::NeedsUpdate);
         QCOMPARE(rig.obs.input("Kestrap Relay")->settings.value("input").toString(), kOldReadUrl);
+        LogLines diagnostics("kestrap.relay");
         card->activate();
         QCOMPARE(card->actionText(), QStringLiteral("Updating…"));
         QTRY_VERIFY_WITH_TIMEOUT(!card->busy() && !card->running() && card->status() == Status::Ok, 20000);
         QCOMPARE(rig.log, (QList<LogLine>{{kUpdated, Activity::Kind::Success}}));
         QCOMPARE(rig.obs.input("Kestrap Relay")->settings.value("input").toString(), kReadUrl);
+        // The address stays out of the log file.
+        QCOMPARE(diagnostics.lines,
+            QStringList{"relay source “Kestrap Relay” updated to the relay's current address on request"});
     }
 
     void adoptThenAutomaticUpdate()
@@ -370,6 +375,7 @@ private slots:
         RelayCard *card = rig.make();
         QVERIFY(rig.waitRefreshes(1));
         QCOMPARE(card->status(), Status::Adoptable);
+        LogLines diagnostics("kestrap.relay");
         card->activate();
         QVERIFY(!card->actionEnabled());
         QCOMPARE(card->actionText(), QStringLiteral("Keep it up to date"));
@@ -378,6 +384,9 @@ private slots:
             (QList<LogLine>{{"Link now keeps \"My SRT\" up to date", Activity::Kind::Success},
                 {kUpdated, Activity::Kind::Success}}));
         QCOMPARE(rig.obs.input("My SRT")->settings.value("input").toString(), kReadUrl + "&latency=400");
+        QCOMPARE(diagnostics.lines,
+            (QStringList{"relay source “My SRT” adopted: Link keeps its address up to date",
+                "relay source “My SRT” updated to the relay's current address by itself"}));
     }
 
     void failingActionLogsAndRefreshes()
@@ -445,15 +454,30 @@ private slots:
         QVERIFY(rig.waitRefreshes(1));
         QCOMPARE(card->status(), Status::Ok);
 
+        LogLines diagnostics("kestrap.relay");
+        // A source the card never showed goes without a word.
+        const QString other = rig.addInput("Camera", {{"input", QStringLiteral("srt://127.0.0.7:9000")}});
+        const QJsonObject otherAddress =
+            uuids ? QJsonObject{{"inputUuid", other}} : QJsonObject{{"inputName", "Camera"}};
+        QVERIFY(obsAwait(rig.client.call(QStringLiteral("RemoveInput"), otherAddress)).ok());
+        QVERIFY(rig.waitRefreshes(2));
+        QCOMPARE(card->status(), Status::Ok);
+        QCOMPARE(rig.log, QList<LogLine>());
+
         const QJsonObject address =
             uuids ? QJsonObject{{"inputUuid", uuid}} : QJsonObject{{"inputName", "Kestrap Relay"}};
         QVERIFY(obsAwait(rig.client.call(QStringLiteral("RemoveInput"), address)).ok());
-        QVERIFY(rig.waitRefreshes(2));
+        QVERIFY(rig.waitRefreshes(3));
         QVERIFY(rig.obs.input("Kestrap Relay")->removed);
         QCOMPARE(card->status(), Status::Missing);
         QCOMPARE(card->message(), QStringLiteral("Add your relay to OBS as a Media Source, fitted to the canvas."));
         QCOMPARE(card->actionText(), QStringLiteral("Add my relay to OBS"));
         QVERIFY(card->sceneChoiceVisible());
+        // The streamer learns why the card offers the relay again, once.
+        QCOMPARE(rig.log, (QList<LogLine>{{"“Kestrap Relay” was removed in OBS", Activity::Kind::Info}}));
+        QCOMPARE(diagnostics.lines, QStringList{"relay source “Kestrap Relay” removed in OBS"});
+        rig.log.clear();
+        diagnostics.lines.clear();
 
         // A card made afresh on the same connection (the "connected" screen came back) knows too.
         card = rig.make();
@@ -466,6 +490,7 @@ private slots:
         QCOMPARE(card->status(), Status::Ok);
         QCOMPARE(card->message(), QStringLiteral("In OBS as “Kestrap Relay 2”. Link keeps its address up to date."));
         QCOMPARE(rig.log, (QList<LogLine>{{"Added \"Kestrap Relay 2\" to scene Scene", Activity::Kind::Success}}));
+        QCOMPARE(diagnostics.lines, QStringList{"relay source “Kestrap Relay 2” added to scene “Scene”"});
     }
 
     // On 5.1 an input's name is its id: a new input by a removed one's name is there again, and so
