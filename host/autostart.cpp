@@ -131,6 +131,8 @@ bool Autostart::toggle()
         qCWarning(lcHost).noquote() << (wanted ? "cannot turn on starting at login:"
                                                : "cannot turn off starting at login:")
                                     << done.error;
+    else
+        qCInfo(lcHost) << (wanted ? "start at login turned on" : "start at login turned off");
     return isEnabled();
 }
 

@@ -87,8 +87,27 @@ LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemA
 
     // For the life of the front end; the restore's first connect comes later.
     connect(&obs, &ObsClient::opened, this, [this] { m_obsAnswered = true; });
-    connect(&obs, &ObsClient::identified, this, [this] { setObsConnected(true); });
-    connect(&obs, &ObsClient::closed, this, [this] { setObsConnected(false); });
+    connect(&obs, &ObsClient::hello, this, [this](const QJsonObject &hello) {
+        m_obsWebSocketVersion = hello.value(QLatin1String("obsWebSocketVersion")).toString();
+    });
+    connect(&obs, &ObsClient::identified, this, [this] {
+        qCInfo(lcController).noquote() << QStringLiteral("OBS connected on port %1 (obs-websocket %2)")
+                                              .arg(m_obsPort)
+                                              .arg(m_obsWebSocketVersion.isEmpty() ? QStringLiteral("version unknown")
+                                                                                   : m_obsWebSocketVersion);
+        setObsConnected(true);
+    });
+    connect(&obs, &ObsClient::closed, this, [this](const ObsError &error) {
+        const bool ours = std::exchange(m_closingObs, false);
+        // isIdentified() still says whether this socket had been in use.
+        if (m_obs.isIdentified() && !ours) {
+            qCInfo(lcController).noquote()
+                << QStringLiteral("OBS lost (close code %1%2)")
+                       .arg(error.code().value_or(-1))
+                       .arg(error.message().isEmpty() ? QString() : QStringLiteral(": ") + error.message());
+        }
+        setObsConnected(false);
+    });
     connect(&obs, &ObsClient::errorOccurred, this, [this] { setObsConnected(false); });
 }
 
@@ -357,9 +376,10 @@ QCoro::Task<LinkController::ObsAttempt> LinkController::attemptObsWithSaved(QStr
     const ObsAttempt second = co_await attemptObs(foundPassword);
     if (!alive)
         co_return second;
-    if (second == ObsAttempt::Identified)
+    if (second == ObsAttempt::Identified) {
+        qCInfo(lcController) << "OBS accepted the password in its own settings; it had been changed in OBS";
         putObsPassword(foundPassword, true);
-    else if (second == ObsAttempt::Refused)
+    } else if (second == ObsAttempt::Refused)
         m_refusedFoundPassword = foundPassword;
     co_return second;
 }
@@ -512,6 +532,8 @@ QCoro::Task<> LinkController::connectObsTask()
         if (!alive || !linkAlive)
             co_return;
         setNoticeText(QString());
+        qCInfo(lcController).noquote() << "OBS accepted the password entered here; the link to #" + m_channel
+                                       << "goes on";
         addLogEntry(QStringLiteral("Resumed link to #") + m_channel, Activity::Kind::Success);
         setScreen(Screen::Connected);
         saved = saveLinkedSession(password, setupCode);
@@ -584,6 +606,7 @@ void LinkController::switchProfile()
 QCoro::Task<> LinkController::switchProfileTask()
 {
     const auto alive = m_lifetime.watch();
+    qCInfo(lcController).noquote() << "Switch chat/profile: unlinking #" + m_channel + ", OBS stays connected";
     m_suppression.begin();
     co_await m_liveness.disconnectLink();
     if (!alive)
@@ -617,6 +640,9 @@ void LinkController::forgetSetup()
 QCoro::Task<> LinkController::endLinkTask(StoredSession stored)
 {
     const auto alive = m_lifetime.watch();
+    qCInfo(lcController).noquote() << (stored == ForgetStoredSession
+            ? "Forget setup: the link and OBS are ended and this computer's setup is deleted"
+            : "Disconnect: the link and OBS are ended, the setup is kept");
     m_suppression.begin();
     if (m_chat.hasConnection())
         m_chat.closeKeep();
@@ -625,6 +651,8 @@ QCoro::Task<> LinkController::endLinkTask(StoredSession stored)
         co_return;
     // No token of an ended link stays in memory for the relay card or a later connect to pick up.
     setCredentials(std::nullopt);
+    // Ended on purpose: not reported as OBS lost.
+    m_closingObs = m_obs.isIdentified();
     m_obs.close();
     setScreen(Screen::Obs);
     setObsPassword(QString());
@@ -675,6 +703,7 @@ QCoro::Task<> LinkController::startSignInTask()
 
     const auto alive = m_lifetime.watch();
     setErrorText(QString());
+    qCInfo(lcController) << "browser sign-in started";
     addLogEntry(QStringLiteral("Starting sign-in..."), Activity::Kind::Info);
     Shell *shell = m_shell;
     const PairingResult result = co_await m_pairing.signIn([shell](const QString &url) -> std::optional<QString> {
@@ -699,10 +728,12 @@ QCoro::Task<> LinkController::startSignInTask()
     if (!alive)
         co_return;
     if (result.cancelled)
-        qCInfo(lcController) << "sign-in cancelled";
+        qCInfo(lcController) << "browser sign-in ended: cancelled";
+    else if (!failure)
+        qCInfo(lcController).noquote() << "browser sign-in ended: linked to #" + m_channel;
     if (failure) {
         const QString text = failure->isEmpty() ? QStringLiteral("Sign-in failed") : *failure;
-        qCInfo(lcController).noquote() << "pairing by sign-in failed:" << text;
+        qCInfo(lcController).noquote() << "browser sign-in ended: failed:" << text;
         setErrorText(text);
         addLogEntry(text, Activity::Kind::Error);
     }

@@ -249,6 +249,8 @@ private:
     bool m_reconnecting = false;
     bool m_connectInFlight = false; // the form's own attempt
     bool m_obsAnswered = false; // a WebSocket opened during the current connect attempt
+    bool m_closingObs = false; // this side ends the OBS connection: its close is no loss
+    QString m_obsWebSocketVersion; // as the last Hello said
     QString m_appVersion;
 
     // Children, in the order they are built; destroyed in reverse, each before what it uses.

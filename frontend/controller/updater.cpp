@@ -140,6 +140,7 @@ void Updater::installFailed(const QString &text)
 void Updater::found(const UpdateRelease &release)
 {
     if (m_version != release.version) {
+        qCInfo(lcUpdater).noquote() << "update offered: version" << release.version;
         m_version = release.version;
         emit versionChanged();
     }

@@ -3,6 +3,7 @@
 
 #include "crashwindowcases.h"
 #include "linkrig.h"
+#include "loglines.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -478,6 +479,7 @@ void TestLinkController::refusedSavedPassword()
 
     if (asked)
         QTest::ignoreMessage(QtInfoMsg, "OBS refused the saved password; asking for the new one");
+    LogLines diagnostics("kestrap.controller");
     if (when == Refused::AtStart)
         rig.start();
     else
@@ -497,9 +499,13 @@ void TestLinkController::refusedSavedPassword()
         rig.c->connectObs();
         QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
         QVERIFY(rig.logHas(QStringLiteral("Resumed link to #mychannel"), Activity::Kind::Success));
+        QCOMPARE(diagnostics.lines.filter(QStringLiteral("accepted")),
+            QStringList{"OBS accepted the password entered here; the link to #mychannel goes on"});
     } else {
         QTRY_VERIFY(rig.c->obsConnected());
         QCOMPARE(rig.obs.identifyMessages().size(), identifiesBefore + 2);
+        QCOMPARE(diagnostics.lines.filter(QStringLiteral("accepted")),
+            QStringList{"OBS accepted the password in its own settings; it had been changed in OBS"});
         if (when == Refused::AtStart)
             QTRY_VERIFY(rig.logHas(QStringLiteral("Restored link to #mychannel"), Activity::Kind::Success));
     }
@@ -598,10 +604,14 @@ void TestLinkController::silentObsDoesNotWedgeReconnect()
 void TestLinkController::reconnectAfterObsQuits()
 {
     LinkRig rig;
+    rig.obs.setObsWebSocketVersion(QStringLiteral("5.5.2"));
     QVERIFY(rig.restoreConnected());
     const int identifies = int(rig.obs.identifyMessages().size());
+    // The log file tells when OBS went and came back, with its version and port.
+    LogLines diagnostics("kestrap.controller");
     rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
     QTRY_VERIFY(!rig.c->obsConnected());
+    QCOMPARE(diagnostics.lines, QStringList{"OBS lost (close code 1001: OBS quit)"});
     QCOMPARE(rig.c->reconnectCountdown(), 30);
     rig.clock.advance(29s);
     QCOMPARE(rig.obs.identifyMessages().size(), identifies);
@@ -609,6 +619,8 @@ void TestLinkController::reconnectAfterObsQuits()
     QTRY_VERIFY(rig.c->obsConnected());
     QCOMPARE(rig.obs.identifyMessages().size(), identifies + 1);
     QCOMPARE(rig.c->reconnectCountdown(), -1);
+    QCOMPARE(diagnostics.lines.value(1),
+        QStringLiteral("OBS connected on port %1 (obs-websocket 5.5.2)").arg(rig.obs.url().port()));
 }
 
 void TestLinkController::kickSendsHeartbeatPerReconnect()
@@ -663,19 +675,25 @@ Q_DECLARE_METATYPE(Action)
 void TestLinkController::actions_data()
 {
     QTest::addColumn<Action>("action");
-    QTest::newRow("Switch chat/profile") << Action::SwitchProfile;
-    QTest::newRow("Disconnect OBS + chat") << Action::DisconnectAll;
-    QTest::newRow("Forget setup") << Action::ForgetSetup;
+    QTest::addColumn<QString>("said"); // in the log file
+    QTest::newRow("Switch chat/profile") << Action::SwitchProfile
+                                         << "Switch chat/profile: unlinking #mychannel, OBS stays connected";
+    QTest::newRow("Disconnect OBS + chat")
+        << Action::DisconnectAll << "Disconnect: the link and OBS are ended, the setup is kept";
+    QTest::newRow("Forget setup") << Action::ForgetSetup
+                                  << "Forget setup: the link and OBS are ended and this computer's setup is deleted";
 }
 
 void TestLinkController::actions()
 {
     QFETCH(Action, action);
+    QFETCH(QString, said);
     LinkRig rig;
     QVERIFY(rig.restoreConnected());
     QTRY_COMPARE(rig.chat.connectionCount(), 1);
     QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
     const QStringList logBefore = rig.logTexts();
+    LogLines diagnostics("kestrap.controller");
 
     switch (action) {
     case Action::SwitchProfile:
@@ -736,6 +754,9 @@ void TestLinkController::actions()
         }
         break;
     }
+    // Said once; OBS closed by our own hand is not OBS lost.
+    QCOMPARE(diagnostics.lines.filter(QRegularExpression(QStringLiteral("^(Switch|Disconnect|Forget|OBS lost)"))),
+        QStringList{said});
     // No crash alert from our own disconnect, and no further polling.
     QVERIFY(!rig.logHas(kLost));
     QCOMPARE(rig.cloud.count(Cloud::CrashAlert), 0);

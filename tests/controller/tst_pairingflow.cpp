@@ -2,6 +2,7 @@
 // the link established and the Session saved. Pairing's own timing is tested on its own.
 
 #include "linkrig.h"
+#include "loglines.h"
 #include "pairinganswers.h"
 
 using Cloud = FakeCloudServer;
@@ -58,6 +59,7 @@ void TestPairingFlow::signInApprovedWithoutStatus()
 
     QStringList shownCodes;
     QObject::connect(rig.c, &LinkController::signInChanged, [&] { shownCodes << rig.c->shownUserCode(); });
+    LogLines diagnostics("kestrap.controller");
     rig.c->startSignIn();
     QVERIFY(rig.c->signInActive());
     QVERIFY(nextPoll(rig));
@@ -77,6 +79,9 @@ void TestPairingFlow::signInApprovedWithoutStatus()
             QStringLiteral("Connected to #fromtwitch")}));
     QCOMPARE(rig.c->noticeText(), QString());
     QCOMPARE(rig.c->errorText(), QString());
+    // The log file says when the browser sign-in began and how it ended.
+    QTRY_COMPARE(diagnostics.lines.filter(QStringLiteral("browser sign-in")),
+        (QStringList{"browser sign-in started", "browser sign-in ended: linked to #fromtwitch"}));
 
     // The start call is bare; each poll sends the device code.
     const auto start = rig.cloud.requests(Cloud::DeviceStart);
@@ -116,6 +121,7 @@ void TestPairingFlow::cancelTiming()
     LinkRig rig;
     QVERIFY(rig.pairingWithObs());
     rig.cloud.setAnswer(Cloud::DevicePoll, CloudAnswer::json(pollAnswer));
+    LogLines diagnostics("kestrap.controller");
     if (beforeStartAnswers) {
         rig.cloud.queueAnswer(Cloud::DeviceStart, CloudAnswer::hold());
         rig.c->startSignIn();
@@ -138,6 +144,9 @@ void TestPairingFlow::cancelTiming()
     QCOMPARE(rig.c->linked(), linked);
     if (!linked)
         QCOMPARE(rig.storedSession(), std::optional(kUnlinked));
+    QTRY_COMPARE(diagnostics.lines.filter(QStringLiteral("browser sign-in")),
+        (QStringList{"browser sign-in started",
+            linked ? "browser sign-in ended: linked to #" + rig.c->channel() : "browser sign-in ended: cancelled"}));
 }
 
 // The service says the sign-in expired: the controller's texts, and no change of screen.
@@ -211,7 +220,7 @@ void TestPairingFlow::signInFailures()
     rig.cloud.queueAnswer(Cloud::DeviceStart, start);
     rig.cloud.setAnswer(Cloud::DevicePoll, poll);
     // The log file tells the outcome too.
-    QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("pairing by sign-in failed: ") + text));
+    QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("browser sign-in ended: failed: ") + text));
     rig.c->startSignIn();
     if (start.status == 200 && start.body.startsWith('{'))
         QVERIFY(nextPoll(rig));

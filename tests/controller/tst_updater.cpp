@@ -7,6 +7,7 @@
 #include "fakeclock.h"
 #include "fakeupdateservice.h"
 #include "linkrig.h"
+#include "loglines.h"
 
 #include <QMetaEnum>
 #include <QSignalSpy>
@@ -80,6 +81,7 @@ private slots:
         m_service->checks = {outcome};
         m_service->holdChecks = true;
         QSignalSpy checking(m_updater.get(), &Updater::checkingChanged);
+        LogLines diagnostics("kestrap.updater");
 
         m_updater->checkForUpdate(report);
         QVERIFY(m_updater->checking());
@@ -93,6 +95,19 @@ private slots:
         QCOMPARE(entries(*m_log), logged);
         QCOMPARE(m_updater->available(), !bannerVersion.isEmpty());
         QCOMPARE(m_updater->version(), bannerVersion);
+        // Silent or not, the log file says what was offered.
+        QCOMPARE(diagnostics.lines,
+            bannerVersion.isEmpty() ? QStringList() : QStringList{"update offered: version " + bannerVersion});
+    }
+
+    // Each version offered is said once in the log file, however often a check finds it.
+    void anOfferIsLoggedOncePerVersion()
+    {
+        LogLines diagnostics("kestrap.updater");
+        m_service->checks = {F::release("0.6.0"), F::release("0.6.0"), F::release("0.6.1")};
+        for (int i = 0; i < 3; ++i)
+            QCoro::waitFor(m_updater->checkForUpdateTask(i > 0));
+        QCOMPARE(diagnostics.lines, (QStringList{"update offered: version 0.6.0", "update offered: version 0.6.1"}));
     }
 
     void aLaterCheckFindingNothingKeepsTheBanner()
