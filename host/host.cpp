@@ -23,11 +23,14 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QKeyEvent>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -35,14 +38,28 @@
 
 #include <pthread.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
+
+// Why the program is about to end, said once in the log: whoever reads it later wants to tell a
+// Quit from a crash or from the desktop ending the session. The first reason given holds; what
+// follows from it (the event loop ending, windows closing) says nothing more.
+bool s_endingSaid = false;
+
+void sayWhyEnding(const QString &reason)
+{
+    if (std::exchange(s_endingSaid, true))
+        return;
+    qCInfo(lcHost).noquote() << "quitting:" << reason;
+}
 
 // A close request hides the window and is refused, so the one window
 // lives as long as the program. The application's own Quit (the standard menu's Quit, logging out,
@@ -68,6 +85,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+            // The application menu's Quit on macOS, or the desktop itself (logging out, shutting
+            // down); said only when nothing of ours asked first.
+            sayWhyEnding(QStringLiteral("the application was asked to quit (its menu's Quit, or the desktop)"));
             m_quitting = true;
             // Should the Quit be refused after all, the next close request hides again.
             QTimer::singleShot(0, this, [this] { m_quitting = false; });
@@ -79,6 +99,11 @@ protected:
         if (event->type() == QEvent::KeyPress && qobject_cast<QWindow *>(watched)) {
             const auto *key = static_cast<QKeyEvent *>(event);
             if (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Q)) {
+#ifdef Q_OS_MACOS
+                sayWhyEnding(QStringLiteral("Command-Q pressed"));
+#else
+                sayWhyEnding(QStringLiteral("Control-Q pressed"));
+#endif
                 QCoreApplication::exit(0);
                 return true;
             }
@@ -190,6 +215,7 @@ static void initIconResources()
 void Host::start()
 {
     initIconResources();
+    s_endingSaid = false;
     const AppConfig &config = d->config;
     QApplication::setApplicationName(config.productName);
     QApplication::setApplicationDisplayName(config.displayName);
@@ -294,8 +320,16 @@ void Host::start()
     // The tray menu and icon.
     d->tray =
         std::make_unique<TrayController>(window, QApplication::windowIcon(), config.displayName, d->autostart.get());
-    QObject::connect(
-        d->tray.get(), &TrayController::quitRequested, qApp, [](int code) { QCoreApplication::exit(code); });
+    QObject::connect(d->tray.get(), &TrayController::quitRequested, qApp, [](int code) {
+        sayWhyEnding(QStringLiteral("Quit chosen in the tray menu"));
+        QCoreApplication::exit(code);
+    });
+    // Asked by the session manager when the user logs out or the computer shuts down; the end
+    // itself (a Quit or a signal) follows and is said on its own.
+#if QT_CONFIG(sessionmanager)
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
+        [](QSessionManager &) { qCInfo(lcHost) << "the desktop session is ending (logging out or shutting down)"; });
+#endif
     d->notifier->setWindow(window);
     QSystemTrayIcon *icon = d->tray->icon();
     d->notifier->setSink([icon](const QString &title, const QString &body) {
@@ -442,6 +476,79 @@ struct DisplayGuard
     }
 };
 
+#ifdef Q_OS_UNIX
+// SIGTERM (a service manager, the session ending, `kill`), SIGINT (Control-C in a terminal) and
+// SIGHUP (the terminal closed) end the program the way Quit does, with the reason in the log. The
+// handler may do next to nothing, so it only writes the signal's number into a pipe; the event
+// loop reads it and quits.
+class QuitOnSignals
+{
+public:
+    QuitOnSignals()
+    {
+        if (::pipe2(s_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+            qCWarning(lcHost) << "signals end the program without a word in the log: no pipe for them";
+            return;
+        }
+        m_notifier = std::make_unique<QSocketNotifier>(s_pipe[0], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [] {
+            unsigned char number = 0;
+            while (::read(s_pipe[0], &number, 1) == 1) {
+                sayWhyEnding(QStringLiteral("received %1").arg(QLatin1String(signalName(number))));
+                QCoreApplication::exit(0);
+            }
+        });
+        struct sigaction action = {};
+        action.sa_handler = &QuitOnSignals::handler;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int number : kSignals)
+            ::sigaction(number, &action, nullptr);
+    }
+    ~QuitOnSignals()
+    {
+        // What arrives after the event loop has gone ends the program the default way.
+        for (int number : kSignals)
+            std::signal(number, SIG_DFL);
+        m_notifier.reset();
+        if (s_pipe[0] >= 0) {
+            ::close(s_pipe[0]);
+            ::close(s_pipe[1]);
+            s_pipe[0] = s_pipe[1] = -1;
+        }
+    }
+    QuitOnSignals(const QuitOnSignals &) = delete;
+    QuitOnSignals &operator=(const QuitOnSignals &) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+    static void handler(int number)
+    {
+        const int saved = errno;
+        const unsigned char byte = static_cast<unsigned char>(number);
+        [[maybe_unused]] const ssize_t written = ::write(s_pipe[1], &byte, 1);
+        errno = saved;
+    }
+
+    static const char *signalName(int number)
+    {
+        switch (number) {
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGINT:
+            return "SIGINT";
+        case SIGHUP:
+            return "SIGHUP";
+        }
+        return "a signal";
+    }
+
+    static inline int s_pipe[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+#endif
+
 QString programName(char **argv)
 {
     return argv && argv[0] ? QFileInfo(QFile::decodeName(argv[0])).fileName() : QStringLiteral("kestrap-link");
@@ -515,6 +622,9 @@ int runHost(int argc, char **argv, const ConfigBuilder &builder, const PageFacto
         app = std::make_unique<QApplication>(argc, argv);
     }
     qCInfo(lcHost).noquote() << config.displayName << config.version << "started";
+#ifdef Q_OS_UNIX
+    QuitOnSignals quitOnSignals;
+#endif
     if (!instance.startListening())
         qCWarning(lcHost).noquote() << "later starts cannot reach this one:" << instance.errorText();
 

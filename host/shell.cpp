@@ -75,6 +75,7 @@ Result<void> Shell::restart(const QString &program, const QStringList &arguments
         m_beforeRestart();
     if (!m_launch || !m_launch(program, arguments))
         return Result<void>::failure(QStringLiteral("could not start %1").arg(program));
+    qCInfo(lcHost).noquote() << "quitting: restarting into the update," << program << "takes over";
     QCoreApplication::exit(0);
     return Result<void>::success();
 }

@@ -265,6 +265,38 @@ private slots:
         QVERIFY(pid > 0 && pid != old->processId());
         // The successor quits by itself; it must not be left behind.
         QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pid), 0) != 0, 20000);
+        // Both said why they ended, in the one log file.
+        const QByteArray log = desktop.log();
+        QCOMPARE(log.count("quitting: restarting into the update, "), 1);
+        QCOMPARE(log.count("quitting: Quit chosen in the tray menu\n"), 1);
+        QVERIFY2(log.indexOf("quitting: restarting") < log.indexOf("quitting: Quit chosen"), log);
+    }
+
+    // A signal (a service manager, the session ending, Control-C in a terminal, the terminal
+    // closing) ends the program the way Quit does, and the log file says which one it was.
+    void signalsEndItCleanly_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("SIGTERM") << int(SIGTERM) << QByteArray("SIGTERM");
+        QTest::newRow("SIGINT") << int(SIGINT) << QByteArray("SIGINT");
+        QTest::newRow("SIGHUP") << int(SIGHUP) << QByteArray("SIGHUP");
+    }
+    void signalsEndItCleanly()
+    {
+        QFETCH(int, number);
+        QFETCH(QByteArray, name);
+        Desktop desktop;
+        auto probe = desktop.start({QStringLiteral("watch")});
+        QByteArray seen;
+        QVERIFY2(waitForLine(*probe, "probe: running\n", seen), seen + probe->readAllStandardError());
+        QCOMPARE(::kill(pid_t(probe->processId()), number), 0);
+        const Finished run = finish(*probe);
+        QCOMPARE(run.exitCode, 0);
+        const QByteArray log = desktop.log();
+        QCOMPARE(log.count("quitting:"), 1);
+        QVERIFY2(log.contains(" info kestrap.host: quitting: received " + name + "\n"), log);
+        QVERIFY2(log.indexOf("quitting:") < log.indexOf("ended with status 0"), log);
     }
 
     // The software renderer unless the user chose through Qt's own switch.
@@ -339,6 +371,7 @@ private slots:
         const Finished run = finish(*probe);
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(desktop.log().contains("Kestrap Link 0.5.0 started"), desktop.log());
+        QVERIFY2(desktop.log().contains("quitting: Quit chosen in the tray menu\n"), desktop.log());
         QCOMPARE(QDir(desktop.data()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 

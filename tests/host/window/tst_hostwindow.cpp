@@ -8,6 +8,7 @@
 #include "host/shell.h"
 #include "view/page.h"
 #include "host/traycontroller.h"
+#include "loglines.h"
 
 #include <QAction>
 #include <QApplication>
@@ -433,6 +434,7 @@ private slots:
         QAction *item = m_host->tray()->action(QStringLiteral("autostart"));
         QVERIFY(item);
         QVERIFY(!item->isChecked());
+        LogLines diagnostics("kestrap.host");
         item->trigger();
         QVERIFY(item->isChecked());
         QCOMPARE(entryProgram(), QCoreApplication::applicationFilePath());
@@ -444,6 +446,9 @@ private slots:
         item->trigger();
         QVERIFY(!QFileInfo::exists(autostartEntry()));
         QVERIFY(!item->isChecked());
+        // Each switch that took effect is in the log file.
+        QCOMPARE(diagnostics.lines,
+            (QStringList{"start at login turned on", "start at login turned on", "start at login turned off"}));
     }
 
     // At start-up an entry written by a copy that has moved since is pointed at this one.
@@ -467,16 +472,21 @@ private slots:
     {
         QFETCH(bool, startVisible);
         setStartVisible(startVisible);
+        LogLines diagnostics("kestrap.host");
         QTimer::singleShot(0, [] { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); });
         QCOMPARE(runEventLoop(500, 42), 0);
+        QCOMPARE(diagnostics.lines.filter(QStringLiteral("quitting:")),
+            QStringList{"quitting: the application was asked to quit (its menu's Quit, or the desktop)"});
     }
 
     void controlQQuits()
     {
         QPointer<QQuickWindow> w = window();
         QTRY_COMPARE(QGuiApplication::focusWindow(), w.data());
+        LogLines diagnostics("kestrap.host");
         QTimer::singleShot(0, [w] { QTest::keyClick(w.data(), Qt::Key_Q, Qt::ControlModifier); });
         QCOMPARE(runEventLoop(2000, 42), 0);
+        QCOMPARE(diagnostics.lines.filter(QStringLiteral("quitting:")), QStringList{"quitting: Control-Q pressed"});
     }
 
     void noTrayCloseMinimises_data()
@@ -588,6 +598,7 @@ private slots:
         QFETCH(bool, visibleAfter);
         QFETCH(int, status);
         setStartVisible(startVisible);
+        LogLines diagnostics("kestrap.host");
         QTimer::singleShot(0, [&] {
             if (QAction *action = m_host->tray()->action(id))
                 action->trigger(); // the path of a real menu selection
@@ -595,6 +606,9 @@ private slots:
                 m_host->tray()->selectMenuItem(id);
         });
         QCOMPARE(runEventLoop(300, 42), status);
+        // Why the program ended is in the log file, once.
+        QCOMPARE(diagnostics.lines.filter(QStringLiteral("quitting:")),
+            status == 0 ? QStringList{"quitting: Quit chosen in the tray menu"} : QStringList());
         QCOMPARE(window()->isVisible(), visibleAfter);
         if (id == QLatin1String("show"))
             QTRY_COMPARE(QGuiApplication::focusWindow(), window());
