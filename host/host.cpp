@@ -72,6 +72,12 @@ class CloseHidesFilter : public QObject
 public:
     using QObject::QObject;
 
+    // Only the main window hides on close. The filter also sits on the application, where it
+    // sees every window's close, popups included: a tray menu closing (Escape, a click elsewhere,
+    // an item chosen) closes its window, and refusing that left the menu hidden behind Qt's back,
+    // so that it never opened again.
+    void setWindow(QWindow *window) { m_window = window; }
+
     void setMinimiseInstead(QWindow *window)
     {
         m_minimise = true;
@@ -108,7 +114,7 @@ protected:
                 return true;
             }
         }
-        if (event->type() == QEvent::Close && !m_quitting) {
+        if (event->type() == QEvent::Close && !m_quitting && m_window && watched == m_window) {
             if (auto *window = qobject_cast<QWindow *>(watched)) {
                 event->ignore();
                 if (m_minimise)
@@ -122,6 +128,7 @@ protected:
     }
 
 private:
+    QPointer<QWindow> m_window;
     bool m_quitting = false;
     bool m_minimise = false;
 };
@@ -272,6 +279,7 @@ void Host::start()
     window->setTitle(config.windowTitle);
     window->setMinimumSize(config.windowMinimumSize);
     window->resize(config.windowSize);
+    d->closeFilter.setWindow(window);
     window->installEventFilter(&d->closeFilter);
     qApp->installEventFilter(&d->closeFilter);
     d->shell->setMainWindow(window);

@@ -5,8 +5,9 @@
 //   kestrap-host-probe quit-from-tray         closes the window, checks the program lives on,
 //                                             then chooses "Quit Kestrap Link" in the tray menu
 //   kestrap-host-probe fail-config <text>     the configuration builder fails with <text>
-//   kestrap-host-probe watch [options]        says "probe: running" once started and "probe:
+//   kestrap-host-probe watch [options]        says "probe: running" once started, "probe:
 //                                             window shown" each time the window comes into view
+//                                             and "probe: tray menu shown"/"hidden" for the tray menu
 //   kestrap-host-probe no-tray                as on a desktop without a tray: closes the window,
 //                                             reports its state, then quits from the tray menu
 //   kestrap-host-probe restart-once           asks for the restart into an update; the restarted
@@ -110,6 +111,19 @@ void watchWindow()
         };
         QObject::connect(window, &QWindow::visibleChanged, window, report);
         QObject::connect(window, &QWindow::windowStateChanged, window, report);
+        // The tray menu as the desktop shows it: each time it comes up and goes away.
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *menu = qobject_cast<QMenu *>(widget)) {
+                QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
+                    // Shown for real once the event loop has had its turn.
+                    QTimer::singleShot(0, menu, [menu] {
+                        if (menu->isVisible())
+                            say("probe: tray menu shown");
+                    });
+                });
+                QObject::connect(menu, &QMenu::aboutToHide, menu, [] { say("probe: tray menu hidden"); });
+            }
+        }
         say("probe: running");
     });
 }

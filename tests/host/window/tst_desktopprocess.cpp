@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -120,6 +123,65 @@ void stop(QProcess &process)
         process.waitForFinished(5000);
     }
 }
+
+// Runs an X tool against a display and answers its standard output.
+QByteArray x11Tool(const QString &display, const QString &program, const QStringList &args)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(env);
+    tool.start(program, args);
+    if (!tool.waitForFinished(20000)) {
+        tool.kill();
+        tool.waitForFinished(5000);
+        return {};
+    }
+    return tool.readAllStandardOutput();
+}
+
+// A virtual X display with a real window manager that has a system tray (IceWM), ended with
+// the test.
+class X11Desktop
+{
+public:
+    X11Desktop()
+    {
+        m_server.start(QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QByteArray number;
+        for (int i = 0; i < 300 && !number.contains('\n') && m_server.state() != QProcess::NotRunning; ++i) {
+            m_server.waitForReadyRead(100);
+            number += m_server.readAllStandardOutput();
+        }
+        if (!number.contains('\n'))
+            return;
+        m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        m_windowManager.setProcessEnvironment(env);
+        m_windowManager.start(QStringLiteral("icewm"), {});
+    }
+    ~X11Desktop()
+    {
+        for (QProcess *process : {&m_windowManager, &m_server}) {
+            process->terminate();
+            if (!process->waitForFinished(10000)) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+    QString display() const { return m_display; }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_server;
+    QProcess m_windowManager;
+    QString m_display;
+};
 
 } // namespace
 
@@ -270,6 +332,80 @@ private slots:
         QCOMPARE(log.count("quitting: restarting into the update, "), 1);
         QCOMPARE(log.count("quitting: Quit chosen in the tray menu\n"), 1);
         QVERIFY2(log.indexOf("quitting: restarting") < log.indexOf("quitting: Quit chosen"), log);
+    }
+
+    // On a real X desktop with a window manager and its system tray, the tray icon's menu opens
+    // on the secondary button every time, whether it was closed with Escape or a click elsewhere.
+    void trayMenuOpensEveryTimeOnARealDesktop()
+    {
+        for (const char *tool : {"Xvfb", "icewm", "xdotool"}) {
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                QSKIP(qPrintable(QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(tool)));
+        }
+        X11Desktop x11;
+        QVERIFY2(!x11.display().isEmpty(), "Xvfb did not start");
+        Desktop desktop;
+        QProcessEnvironment env = desktop.environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), x11.display());
+        auto probe = desktop.start({QStringLiteral("watch")}, env);
+        const auto ended = qScopeGuard([&probe] { stop(*probe); });
+        QByteArray seen;
+        QVERIFY2(waitForLine(*probe, "probe: running\n", seen), seen + probe->readAllStandardError());
+
+        // The icon is the program's small window, once the tray has embedded it.
+        QByteArray icon;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QList<QByteArray> ids = x11Tool(x11.display(), QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("kestrap-host-probe")})
+                                                  .split('\n');
+                for (const QByteArray &id : ids) {
+                    const QByteArray geometry = x11Tool(x11.display(), QStringLiteral("xdotool"),
+                        {QStringLiteral("getwindowgeometry"), QString::fromLatin1(id)});
+                    static const QRegularExpression small(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
+                    const QRegularExpressionMatch match = small.match(QString::fromLatin1(geometry));
+                    const int width = match.captured(1).toInt();
+                    if (match.hasMatch() && width > 4 && width <= 64 && match.captured(2).toInt() <= 64) {
+                        icon = id;
+                        return true;
+                    }
+                }
+                return false;
+            }(),
+            30000);
+
+        const auto saw = [&](const QByteArray &line, qsizetype count, int ms) {
+            return QTest::qWaitFor(
+                [&] {
+                    probe->waitForReadyRead(50);
+                    seen += probe->readAllStandardOutput();
+                    return seen.count(line) > count;
+                },
+                ms);
+        };
+        for (const QString &closeWith : {QStringLiteral("Escape"), QStringLiteral("click"), QStringLiteral("Escape")}) {
+            // A press that comes while X still hands the pointer to the menu that just closed is
+            // not the icon's; the user presses again, and so does the test. Before the mend the
+            // menu never opened again, however often.
+            const qsizetype shown = seen.count("probe: tray menu shown\n");
+            bool opened = false;
+            for (int press = 0; press < 10 && !opened; ++press) {
+                x11Tool(x11.display(), QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(icon),
+                        QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("3")});
+                opened = saw("probe: tray menu shown\n", shown, 2000);
+            }
+            QVERIFY2(opened, seen);
+            const qsizetype hidden = seen.count("probe: tray menu hidden\n");
+            if (closeWith == QLatin1String("Escape"))
+                x11Tool(x11.display(), QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+            else
+                x11Tool(x11.display(), QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QStringLiteral("600"), QStringLiteral("400"), QStringLiteral("click"),
+                        QStringLiteral("1")});
+            QVERIFY2(saw("probe: tray menu hidden\n", hidden, 20000), seen);
+        }
     }
 
     // A signal (a service manager, the session ending, Control-C in a terminal, the terminal

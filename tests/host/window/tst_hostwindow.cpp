@@ -426,6 +426,46 @@ private slots:
         QCOMPARE(ids, QStringList({"show", "autostart", "quit"}));
     }
 
+    // The tray menu opens every time, however it was closed before: the main window's
+    // close-hides rule must not swallow the close of a popup menu, which left the menu hidden
+    // behind Qt's back so that it never showed again.
+    void trayMenuOpensEveryTime_data()
+    {
+        QTest::addColumn<QString>("closedBy");
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("a click elsewhere") << "close";
+        QTest::newRow("an item chosen") << "item";
+    }
+    void trayMenuOpensEveryTime()
+    {
+        QFETCH(QString, closedBy);
+        QMenu *menu = m_host->trayMenu();
+        QVERIFY(menu);
+        for (int round = 0; round < 3; ++round) {
+            QSignalSpy shown(menu, &QMenu::aboutToShow);
+            menu->popup(QPoint(20, 20));
+            QVERIFY2(menu->isVisible(), qPrintable(QStringLiteral("round %1").arg(round)));
+            QCOMPARE(shown.size(), 1);
+            QTRY_COMPARE(QApplication::activePopupWidget(), menu);
+            if (closedBy == QLatin1String("escape")) {
+                QTest::keyClick(menu, Qt::Key_Escape);
+            } else if (closedBy == QLatin1String("close")) {
+                // What Qt does with an open popup when the pointer is pressed outside it.
+                menu->close();
+            } else {
+                menu->setActiveAction(m_host->tray()->action(QStringLiteral("show")));
+                QTest::keyClick(menu, Qt::Key_Return);
+            }
+            QTRY_VERIFY(!menu->isVisible());
+            QVERIFY(!QApplication::activePopupWidget());
+        }
+        // The main window still hides on its own close.
+        QVERIFY(window()->isVisible());
+        window()->close();
+        QTRY_VERIFY(!window()->isVisible());
+        QCOMPARE(m_host->mainWindow(), window());
+    }
+
 #ifndef Q_OS_MACOS
     // The tray's switch writes the desktop's autostart entry for the program that runs, and its
     // mark shows the entry on disk.
