@@ -494,9 +494,14 @@ class QuitOnSignals
 public:
     QuitOnSignals()
     {
-        if (::pipe2(s_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        // pipe2() is Linux's own; macOS sets the flags one by one.
+        if (::pipe(s_pipe) != 0) {
             qCWarning(lcHost) << "signals end the program without a word in the log: no pipe for them";
             return;
+        }
+        for (int fd : s_pipe) {
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         }
         m_notifier = std::make_unique<QSocketNotifier>(s_pipe[0], QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [] {

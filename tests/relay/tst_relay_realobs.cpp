@@ -157,6 +157,8 @@ private slots:
         for (const auto &input : inputs->value("inputs").toArray())
             listed << input.toObject().value("inputName").toString();
         QVERIFY2(listed.contains("Kestrap Relay"), qPrintable(listed.join(", ")));
+        // OBS's own InputRemoved names the source the card showed; the streamer is told once.
+        QCOMPARE(m_rig.log.count(LogLine{"“Kestrap Relay” was removed in OBS", Activity::Kind::Info}), 1);
 
         m_rig.log.clear();
         m_card->selectScene(kScene);
