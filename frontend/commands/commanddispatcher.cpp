@@ -281,7 +281,7 @@ QCoro::Task<> CommandDispatcher::runStreamRequest(StreamRequest request, Command
     log(request.incoming, Incoming);
     QPointer<ObsClient> obs = &m_obs;
     // Watching starts before the request goes out: OBS may report its output before it answers.
-    OutputWatch watch(m_obs, *this, request.goal);
+    OutputWatch watch(obs.data(), *this, request.goal);
     std::optional<QString> refusal;
     bool alreadyRunning = false;
     try {

@@ -12,18 +12,22 @@ const QString kStopping = QStringLiteral("OBS_WEBSOCKET_OUTPUT_STOPPING");
 const QString kStopped = QStringLiteral("OBS_WEBSOCKET_OUTPUT_STOPPED");
 } // namespace
 
-OutputWatch::OutputWatch(ObsClient &obs, QObject &owner, Goal goal)
+OutputWatch::OutputWatch(ObsClient *obs, QObject &owner, Goal goal)
     : m_goal(goal)
 {
-    QObject::connect(&obs, &ObsClient::obsEvent, &m_context, [this](const QString &type, const QJsonValue &data) {
+    if (!obs) {
+        m_outcome = Outcome::Abandoned;
+        return;
+    }
+    QObject::connect(obs, &ObsClient::obsEvent, &m_context, [this](const QString &type, const QJsonValue &data) {
         if (type == QLatin1String("StreamStateChanged"))
             onStreamState(data.toObject());
     });
-    QObject::connect(&obs, &ObsClient::closed, &m_context, [this](const ObsError &e) {
+    QObject::connect(obs, &ObsClient::closed, &m_context, [this](const ObsError &e) {
         m_loss = e;
         settle(Outcome::Lost);
     });
-    QObject::connect(&obs, &QObject::destroyed, &m_context, [this] { settle(Outcome::Abandoned); });
+    QObject::connect(obs, &QObject::destroyed, &m_context, [this] { settle(Outcome::Abandoned); });
     QObject::connect(&owner, &QObject::destroyed, &m_context, [this] { settle(Outcome::Abandoned); });
 }
 

@@ -35,8 +35,9 @@ public:
         Abandoned, // the owner or the OBS client went away
     };
 
-    // obs and owner are watched; either may go first.
-    OutputWatch(ObsClient &obs, QObject &owner, Goal goal);
+    // obs and owner are watched; either may go first. Without a client there is nothing to
+    // wait for: the outcome is Abandoned at once.
+    OutputWatch(ObsClient *obs, QObject &owner, Goal goal);
     ~OutputWatch();
     OutputWatch(const OutputWatch &) = delete;
     OutputWatch &operator=(const OutputWatch &) = delete;
