@@ -2,6 +2,7 @@
 
 #include "clock/clock.h"
 #include "commands/logging.h"
+#include "commands/outputwatch.h"
 #include "host/systemactions.h"
 #include "obs/obsclient.h"
 
@@ -66,6 +67,62 @@ void refused(CommandRoad road, const QString &command, const QString &why)
             + QStringLiteral(" refused: ") + why;
 }
 
+// OBS took the request, but what it asked for did not happen.
+void failed(CommandRoad road, const QString &command, const QString &why)
+{
+    qCInfo(lcCommands).noquote() << roadName(road) + QStringLiteral(" command ") + command + QStringLiteral(" failed: ")
+            + why;
+}
+
+void notNeeded(CommandRoad road, const QString &command, const QString &why)
+{
+    qCInfo(lcCommands).noquote() << roadName(road) + QStringLiteral(" command ") + command
+            + QStringLiteral(" not needed: ") + why;
+}
+
+// OBS's own word on its stream output: live or not, or nothing when it cannot say.
+QCoro::Task<std::optional<bool>> streamLive(QPointer<ObsClient> obs)
+{
+    if (!obs)
+        co_return std::nullopt;
+    try {
+        const QJsonValue status = co_await obs->call(QStringLiteral("GetStreamStatus"));
+        const QJsonValue active = status.toObject().value(QLatin1String("outputActive"));
+        if (active.isBool())
+            co_return active.toBool();
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
+// Why a stream request that OBS took did not take effect, for the diagnostics.
+QString outputFailure(OutputWatch::Goal goal, OutputWatch::Outcome outcome, const OutputWatch &watch)
+{
+    const bool start = goal == OutputWatch::Goal::Live;
+    const QString state = QStringLiteral(" (outputState ")
+        + (watch.lastState().isEmpty() ? QStringLiteral("none reported") : watch.lastState()) + QLatin1Char(')');
+    const QString unreachable = QStringLiteral("; the stream server may be unreachable");
+    switch (outcome) {
+    case OutputWatch::Outcome::GaveUp:
+        return QStringLiteral("OBS took it, but its stream output stopped without going live") + state + unreachable;
+    case OutputWatch::Outcome::TimedOut:
+        return start ? QStringLiteral("OBS took it, but the stream was not live %1 seconds later")
+                           .arg(CommandDispatcher::OutputDeadline.count() / 1000)
+                + state + unreachable
+                     : QStringLiteral("OBS took it, but the stream was still live %1 seconds later")
+                           .arg(CommandDispatcher::OutputDeadline.count() / 1000)
+                + state;
+    case OutputWatch::Outcome::Lost:
+        return (start ? QStringLiteral("OBS took it, but the connection to OBS ended before the stream went live (")
+                      : QStringLiteral("OBS took it, but the connection to OBS ended before the stream stopped ("))
+            + (watch.loss() ? refusalOf(*watch.loss()) : QStringLiteral("OBS connection closed")) + QLatin1Char(')');
+    case OutputWatch::Outcome::Abandoned:
+    case OutputWatch::Outcome::Reached:
+        break;
+    }
+    return QStringLiteral("OBS went away");
+}
+
 // OBS answered GetSceneList without a list to search.
 struct NoSceneList : std::runtime_error
 {
@@ -76,6 +133,15 @@ struct NoSceneList : std::runtime_error
 };
 
 } // namespace
+
+struct CommandDispatcher::StreamRequest
+{
+    QString type; // the OBS request
+    QString incoming;
+    QString success;
+    QString error;
+    OutputWatch::Goal goal;
+};
 
 CommandDispatcher::CommandDispatcher(ObsClient &obs, SystemActions &system, Clock &clock, QObject *parent)
     : QObject(parent)
@@ -110,11 +176,15 @@ QCoro::Task<> CommandDispatcher::dispatchCommand(QString text, CommandRoad road)
     } else if (text == ShutdownPc) {
         scheduleShutdown(road);
     } else if (text == StartStream) {
-        co_await runStreamRequest(QStringLiteral("StartStream"), QStringLiteral("Start stream requested"),
-            QStringLiteral("Stream started"), QStringLiteral("OBS Error starting stream"), road);
+        co_await runStreamRequest(
+            {QStringLiteral("StartStream"), QStringLiteral("Start stream requested"), QStringLiteral("Stream started"),
+                QStringLiteral("OBS Error starting stream"), OutputWatch::Goal::Live},
+            road);
     } else if (text == StopStream) {
-        co_await runStreamRequest(QStringLiteral("StopStream"), QStringLiteral("Stop stream requested"),
-            QStringLiteral("Stream stopped"), QStringLiteral("OBS Error stopping stream"), road);
+        co_await runStreamRequest(
+            {QStringLiteral("StopStream"), QStringLiteral("Stop stream requested"), QStringLiteral("Stream stopped"),
+                QStringLiteral("OBS Error stopping stream"), OutputWatch::Goal::Stopped},
+            road);
     } else if (text.startsWith(Prefix)) {
         // A command of a newer service, or a mistyped one; its text stays out of the log.
         refused(road, QStringLiteral("unknown"), QStringLiteral("not a known command"));
@@ -205,30 +275,67 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name, CommandRoad road)
     refused(road, sceneCommand(name), firstRefusal);
 }
 
-QCoro::Task<> CommandDispatcher::runStreamRequest(
-    QString requestType, QString incomingText, QString successText, QString errorText, CommandRoad road)
+QCoro::Task<> CommandDispatcher::runStreamRequest(StreamRequest request, CommandRoad road)
 {
     const auto alive = m_lifetime.watch();
-    log(incomingText, Incoming);
+    log(request.incoming, Incoming);
     QPointer<ObsClient> obs = &m_obs;
+    // Watching starts before the request goes out: OBS may report its output before it answers.
+    OutputWatch watch(obs.data(), *this, request.goal);
     std::optional<QString> refusal;
+    bool alreadyRunning = false;
     try {
         if (!obs)
             throw ObsError(std::nullopt, QStringLiteral("Not connected"));
-        co_await obs->call(requestType);
+        co_await obs->call(request.type);
     } catch (const std::exception &e) {
         refusal = refusalOf(e);
+        const auto *obsError = dynamic_cast<const ObsError *>(&e);
+        // OBS's OutputRunning: it starts no stream while one runs.
+        alreadyRunning = obsError && obsError->code() == 500;
     } catch (...) {
         refusal = QStringLiteral("OBS error");
     }
     if (!alive)
         co_return;
-    // The activity log shows only the fixed text; the reason goes to the diagnostics.
-    log(refusal ? errorText : successText, refusal ? Error : Success);
-    if (refusal)
-        refused(road, requestType, *refusal);
-    else
-        carriedOut(road, requestType);
+
+    if (refusal) {
+        if (alreadyRunning && request.goal == OutputWatch::Goal::Live) {
+            // What the streamer asked for holds: the stream is on the air.
+            const std::optional<bool> live = co_await streamLive(obs);
+            if (!alive)
+                co_return;
+            if (live == true) {
+                log(request.success, Success);
+                notNeeded(road, request.type, QStringLiteral("the stream was already live"));
+                co_return;
+            }
+        }
+        // The activity log shows only the fixed text; the reason goes to the diagnostics.
+        log(request.error, Error);
+        refused(road, request.type, *refusal);
+        co_return;
+    }
+
+    watch.accepted();
+    OutputWatch::Outcome outcome = co_await watch.until(m_clock, OutputDeadline);
+    if (!alive)
+        co_return;
+    if (outcome == OutputWatch::Outcome::TimedOut) {
+        // OBS may have reported nothing we could read; its own status has the last word.
+        const std::optional<bool> live = co_await streamLive(obs);
+        if (!alive)
+            co_return;
+        if (live && *live == (request.goal == OutputWatch::Goal::Live))
+            outcome = OutputWatch::Outcome::Reached;
+    }
+    if (outcome == OutputWatch::Outcome::Reached) {
+        log(request.success, Success);
+        carriedOut(road, request.type);
+        co_return;
+    }
+    log(request.error, Error);
+    failed(road, request.type, outputFailure(request.goal, outcome, watch));
 }
 
 void CommandDispatcher::openObs(CommandRoad road)

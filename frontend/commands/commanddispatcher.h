@@ -20,16 +20,31 @@ enum class CommandRoad { Chat, Queue };
 // Carries out the command texts that arrive from the chat and from the cloud queue. It keeps no
 // state of its own: it works through OBS and the host and reports each step as a log entry.
 //
+// A stream start or stop is done when OBS's output is, not when OBS takes the request: OBS
+// answers StartStream at once and only then tries the stream server, which may not answer. So
+// after OBS took it, "Stream started" waits for OBS to report the output live, and "Stream
+// stopped" for it to report the output stopped. A start that OBS reports stopped first, or that
+// is not live OutputDeadline later (OBS's own stream status has the last word then), ends in
+// "OBS Error starting stream"; a stop still live after OutputDeadline in "OBS Error stopping
+// stream" (a stream delay can hold it that long: the stream is still on the air). A connection
+// to OBS that ends meanwhile ends the wait with the error too. A start that OBS refuses because
+// the stream runs already is "Stream started" when OBS's status says it is live.
+//
 // Each command also leaves one line in the diagnostics (category "kestrap.commands", info): its
-// road, its type and whether it was carried out or refused, and why. A command counts as carried
-// out once OBS answered its request with success (a scene switch: the switch that was made), the
-// launch of OBS started, or the host took the shutdown; the shutdown's line comes when the host is
-// asked, a second after the command. The raw text never goes there, only a scene name.
+// road, its type and what came of it: "carried out" only when it took effect (OBS switched the
+// scene, the stream went live or stopped, the launch of OBS started, the host took the
+// shutdown); "refused" and why when OBS or the host said no; "failed" and why when OBS took a
+// stream request but its output did not follow (OBS's last outputState, and for a start that
+// the stream server may be unreachable); "not needed" when the stream was live already. The
+// shutdown's line comes when the host is asked, a second after the command. The raw text never
+// goes there, only a scene name.
 class CommandDispatcher : public QObject
 {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds ShutdownDelay{1000};
+    // How long a stream start or stop OBS took may take to show in its output.
+    static constexpr std::chrono::milliseconds OutputDeadline{30000};
 
     static constexpr QStringView Prefix = u"#KestrapLink_Cmd: ";
     static constexpr QStringView SceneSwitchPrefix = u"#KestrapLink_Cmd: SceneSwitch: ";
@@ -55,8 +70,8 @@ signals:
 
 private:
     QCoro::Task<> switchScene(QString name, CommandRoad road);
-    QCoro::Task<> runStreamRequest(
-        QString requestType, QString incomingText, QString successText, QString errorText, CommandRoad road);
+    struct StreamRequest;
+    QCoro::Task<> runStreamRequest(StreamRequest request, CommandRoad road);
     void openObs(CommandRoad road);
     void scheduleShutdown(CommandRoad road);
     void log(const QString &text, Activity::Kind type);

@@ -24,6 +24,8 @@ struct Entry
 
 using Entries = QList<Entry>;
 Q_DECLARE_METATYPE(Entries)
+Q_DECLARE_METATYPE(Entry)
+Q_DECLARE_METATYPE(FakeObsServer::StreamStart)
 
 char *toString(const Entry &e)
 {
@@ -278,6 +280,202 @@ private slots:
         rig.dispatch(cmd(word));
         QCOMPARE(rig.entries, expected);
         QCOMPARE(rig.requestTypes().filter(word), QStringList{word});
+    }
+
+    // OBS takes StartStream before its output has tried the server: the log says what the output
+    // did. `then` is what happens while the dispatch waits: "" nothing, "live" / "stopped" OBS's
+    // status changes without an event we could read, "close" OBS goes away; `deadline` whether
+    // the dispatch waits out the deadline first.
+    void streamOutput_data()
+    {
+        using Start = FakeObsServer::StreamStart;
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<Start>("start");
+        QTest::addColumn<bool>("reportsFirst");
+        QTest::addColumn<bool>("deadline");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<Entry>("outcome");
+        QTest::addColumn<QString>("line");
+        const QString unreachable = QStringLiteral("; the stream server may be unreachable");
+        const Entry started = success("Stream started");
+        const Entry notStarted = error("OBS Error starting stream");
+        const Entry stopped = success("Stream stopped");
+        const Entry notStopped = error("OBS Error stopping stream");
+
+        QTest::newRow("goes live") << "StartStream" << Start::Live << false << false << "" << started
+                                   << "chat command StartStream carried out";
+        QTest::newRow("goes live, reported before the answer")
+            << "StartStream" << Start::Live << true << false << "" << started << "chat command StartStream carried out";
+        QTest::newRow("server unreachable")
+            << "StartStream" << Start::Unreachable << false << false << "" << notStarted
+            << "chat command StartStream failed: OBS took it, but its stream output stopped without going live "
+               "(outputState OBS_WEBSOCKET_OUTPUT_STOPPED)"
+                + unreachable;
+        QTest::newRow("server unreachable, reported before the answer")
+            << "StartStream" << Start::Unreachable << true << false << "" << notStarted
+            << "chat command StartStream failed: OBS took it, but its stream output stopped without going live "
+               "(outputState OBS_WEBSOCKET_OUTPUT_STOPPED)"
+                + unreachable;
+        QTest::newRow("never live") << "StartStream" << Start::Stalls << false << true << "" << notStarted
+                                    << "chat command StartStream failed: OBS took it, but the stream was not live 30 "
+                                       "seconds later (outputState OBS_WEBSOCKET_OUTPUT_STARTING)"
+                + unreachable;
+        QTest::newRow("live by OBS's status at the deadline")
+            << "StartStream" << Start::Stalls << false << true << "live" << started
+            << "chat command StartStream carried out";
+        QTest::newRow("OBS lost while starting")
+            << "StartStream" << Start::Stalls << false << false << "close" << notStarted
+            << "chat command StartStream failed: OBS took it, but the connection to OBS ended before the stream "
+               "went live (OBS connection closed (1001): bye)";
+
+        QTest::newRow("stops") << "StopStream" << Start::Live << false << false << "" << stopped
+                               << "chat command StopStream carried out";
+        QTest::newRow("stops, reported before the answer")
+            << "StopStream" << Start::Live << true << false << "" << stopped << "chat command StopStream carried out";
+        QTest::newRow("still live at the deadline")
+            << "StopStream" << Start::Live << false << true << "" << notStopped
+            << "chat command StopStream failed: OBS took it, but the stream was still live 30 seconds later "
+               "(outputState OBS_WEBSOCKET_OUTPUT_STOPPING)";
+        QTest::newRow("stopped by OBS's status at the deadline")
+            << "StopStream" << Start::Live << false << true << "stopped" << stopped
+            << "chat command StopStream carried out";
+        QTest::newRow("OBS lost while stopping")
+            << "StopStream" << Start::Live << false << false << "close" << notStopped
+            << "chat command StopStream failed: OBS took it, but the connection to OBS ended before the stream "
+               "stopped (OBS connection closed (1001): bye)";
+    }
+
+    void streamOutput()
+    {
+        QFETCH(QString, word);
+        QFETCH(FakeObsServer::StreamStart, start);
+        QFETCH(bool, reportsFirst);
+        QFETCH(bool, deadline);
+        QFETCH(QString, then);
+        QFETCH(Entry, outcome);
+        QFETCH(QString, line);
+        const bool stop = word == QLatin1String("StopStream");
+
+        Rig rig;
+        QVERIFY(rig.connectObs());
+        rig.obs.setStreamActive(stop);
+        rig.obs.setStreamStart(start);
+        rig.obs.setStreamStopStalls(stop && (deadline || !then.isEmpty()));
+        rig.obs.setStreamReportsFirst(reportsFirst);
+        QStringList states;
+        QObject::connect(&rig.client, &ObsClient::obsEvent, [&](const QString &type, const QJsonValue &data) {
+            if (type == QLatin1String("StreamStateChanged"))
+                states.append(data.toObject().value(QStringLiteral("outputState")).toString());
+        });
+
+        auto task = rig.dispatcher.dispatchCommand(cmd(word), CommandRoad::Chat);
+        if (deadline || !then.isEmpty()) {
+            // OBS took the request and its output began; nothing is known yet.
+            QTRY_COMPARE(states.size(), 1);
+            QCOMPARE(rig.entries, Entries{incoming(stop ? "Stop stream requested" : "Start stream requested")});
+            QVERIFY(rig.diagnostics.lines.isEmpty());
+            if (deadline) {
+                rig.clock.advance(CommandDispatcher::OutputDeadline - std::chrono::milliseconds(1));
+                QCOMPARE(rig.entries.size(), 1);
+            }
+            if (then == QLatin1String("live") || then == QLatin1String("stopped"))
+                rig.obs.setStreamActive(then == QLatin1String("live"));
+            else if (then == QLatin1String("close"))
+                rig.obs.closeAll(1001, QStringLiteral("bye"));
+            if (deadline)
+                rig.clock.advance(std::chrono::milliseconds(1));
+        }
+        QVERIFY(!finish(std::move(task)));
+        QCOMPARE(rig.entries, (Entries{incoming(stop ? "Stop stream requested" : "Start stream requested"), outcome}));
+        QCOMPARE(rig.diagnostics.lines, QStringList{line});
+    }
+
+    // A stopped state still on its way from an earlier stream, arriving before OBS answers, is
+    // not the end of this start.
+    void earlierStopDoesNotEndAStart()
+    {
+        Rig rig;
+        QVERIFY(rig.connectObs());
+        QObject::connect(&rig.obs, &FakeObsServer::requestReceived, &rig.obs, [&](const FakeObsServer::Request &r) {
+            if (r.requestType == QLatin1String("StartStream"))
+                rig.obs.emitEvent(QStringLiteral("StreamStateChanged"),
+                    QJsonObject{{QStringLiteral("outputActive"), false},
+                        {QStringLiteral("outputState"), QStringLiteral("OBS_WEBSOCKET_OUTPUT_STOPPED")}});
+        });
+        rig.dispatch(cmd(QStringLiteral("StartStream")));
+        QCOMPARE(rig.entries, (Entries{incoming("Start stream requested"), success("Stream started")}));
+    }
+
+    // A start that OBS refuses because the stream runs already: the stream is on the air, which
+    // is what was asked for. A refusal while OBS's status says it is not live stays an error.
+    void startWhileLive_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<Entry>("outcome");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("live") << true << success("Stream started")
+                              << "queue command StartStream not needed: the stream was already live";
+        QTest::newRow("not live") << false << error("OBS Error starting stream")
+                                  << "queue command StartStream refused: OBS error 500";
+    }
+
+    void startWhileLive()
+    {
+        QFETCH(bool, live);
+        QFETCH(Entry, outcome);
+        QFETCH(QString, line);
+        Rig rig;
+        QVERIFY(rig.connectObs());
+        rig.obs.setStreamActive(live);
+        if (!live)
+            rig.obs.failNext(QStringLiteral("StartStream"), 500);
+        rig.dispatch(cmd(QStringLiteral("StartStream")), CommandRoad::Queue);
+        QCOMPARE(rig.entries, (Entries{incoming("Start stream requested"), outcome}));
+        QCOMPARE(rig.diagnostics.lines, QStringList{line});
+        QCOMPARE(rig.requestTypes().count(QStringLiteral("StartStream")), 1); // no second try
+    }
+
+    // Whatever goes away while a start waits for OBS's output, the dispatch ends.
+    void waitEndsWithWhatGoesAway_data()
+    {
+        QTest::addColumn<bool>("dispatcherGoes");
+        QTest::newRow("dispatcher") << true;
+        QTest::newRow("OBS client") << false;
+    }
+
+    void waitEndsWithWhatGoesAway()
+    {
+        QFETCH(bool, dispatcherGoes);
+        FakeObsServer obs;
+        obs.setStreamStart(FakeObsServer::StreamStart::Stalls);
+        auto client = std::make_unique<ObsClient>();
+        QVERIFY(obs.listen() && obsConnect(*client, obs.url()));
+        FakeSystemActions system;
+        FakeClock clock;
+        auto dispatcher = std::make_unique<CommandDispatcher>(*client, system, clock);
+        Entries entries;
+        QObject::connect(dispatcher.get(), &CommandDispatcher::logged, [&](const QString &text, Activity::Kind type) {
+            entries.append({text, type});
+        });
+
+        // OBS answers before it reports STARTING: once that is here, the start waits on the output.
+        bool starting = false;
+        QObject::connect(client.get(), &ObsClient::obsEvent,
+            [&](const QString &type) { starting = starting || type == QLatin1String("StreamStateChanged"); });
+
+        auto task = dispatcher->dispatchCommand(cmd(QStringLiteral("StartStream")), CommandRoad::Chat);
+        QTRY_VERIFY(starting);
+        QVERIFY(!task.isReady());
+        if (dispatcherGoes) {
+            dispatcher.reset();
+            QVERIFY(!finish(std::move(task)));
+            QCOMPARE(entries, Entries{incoming("Start stream requested")});
+        } else {
+            client.reset();
+            QVERIFY(!finish(std::move(task)));
+            QCOMPARE(entries, (Entries{incoming("Start stream requested"), error("OBS Error starting stream")}));
+        }
+        QCOMPARE(clock.activeTimers(), 0);
     }
 
     void relayChangedRaisesTheCounter()

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(FakeObsServer::StreamStart)
+
 namespace {
 QString outcome(const std::optional<ObsError> &e)
 {
@@ -23,6 +25,8 @@ private slots:
     void settingsChangedFrom54_data();
     void settingsChangedFrom54();
     void liveStreamStates();
+    void streamOutputChoices_data();
+    void streamOutputChoices();
 };
 
 void TestFakeObsServer::inputsWithUuids()
@@ -204,6 +208,80 @@ void TestFakeObsServer::liveStreamStates()
         QStringList({"OBS_WEBSOCKET_OUTPUT_STARTING 0", "OBS_WEBSOCKET_OUTPUT_STARTED 1",
             "OBS_WEBSOCKET_OUTPUT_STOPPING 0", "OBS_WEBSOCKET_OUTPUT_STOPPED 0"}));
     QCOMPARE(server.streamActive(), false);
+}
+
+// What a test can make of the stream output: the events that reached the client by the time the
+// request was answered, and those after one more round trip (by which the fake has said all it
+// will).
+void TestFakeObsServer::streamOutputChoices_data()
+{
+    using Start = FakeObsServer::StreamStart;
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<Start>("start");
+    QTest::addColumn<bool>("stopStalls");
+    QTest::addColumn<bool>("reportsFirst");
+    QTest::addColumn<QStringList>("atAnswer");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<bool>("activeAfter");
+    const QString starting = "OBS_WEBSOCKET_OUTPUT_STARTING 0";
+    const QString started = "OBS_WEBSOCKET_OUTPUT_STARTED 1";
+    const QString stopping = "OBS_WEBSOCKET_OUTPUT_STOPPING 0";
+    const QString stopped = "OBS_WEBSOCKET_OUTPUT_STOPPED 0";
+    QTest::newRow("live") << "StartStream" << Start::Live << false << false << QStringList{}
+                          << QStringList{starting, started} << true;
+    QTest::newRow("live, reported first") << "StartStream" << Start::Live << false << true
+                                          << QStringList{starting, started} << QStringList{starting, started} << true;
+    QTest::newRow("unreachable") << "StartStream" << Start::Unreachable << false << false << QStringList{}
+                                 << QStringList{starting, stopped} << false;
+    QTest::newRow("unreachable, reported first")
+        << "StartStream" << Start::Unreachable << false << true << QStringList{starting, stopped}
+        << QStringList{starting, stopped} << false;
+    QTest::newRow("stalls") << "StartStream" << Start::Stalls << false << false << QStringList{}
+                            << QStringList{starting} << false;
+    QTest::newRow("stop") << "StopStream" << Start::Live << false << false << QStringList{}
+                          << QStringList{stopping, stopped} << false;
+    QTest::newRow("stop, reported first") << "StopStream" << Start::Live << false << true
+                                          << QStringList{stopping, stopped} << QStringList{stopping, stopped} << false;
+    QTest::newRow("stop stalls") << "StopStream" << Start::Live << true << false << QStringList{}
+                                 << QStringList{stopping} << true;
+}
+
+void TestFakeObsServer::streamOutputChoices()
+{
+    QFETCH(QString, request);
+    QFETCH(FakeObsServer::StreamStart, start);
+    QFETCH(bool, stopStalls);
+    QFETCH(bool, reportsFirst);
+    QFETCH(QStringList, atAnswer);
+    QFETCH(QStringList, after);
+    QFETCH(bool, activeAfter);
+
+    FakeObsServer server;
+    server.setStreamStart(start);
+    server.setStreamStopStalls(stopStalls);
+    server.setStreamReportsFirst(reportsFirst);
+    server.setStreamActive(request == "StopStream");
+    QVERIFY(server.listen());
+    ObsClient client;
+    QVERIFY(obsAwait(client.open(server.url(), {}, {{"rpcVersion", 1}})).ok());
+    QStringList states;
+    QObject::connect(&client, &ObsClient::obsEvent, [&](const QString &type, const QJsonValue &data) {
+        if (type == "StreamStateChanged")
+            states << QStringLiteral("%1 %2")
+                          .arg(data.toObject().value("outputState").toString())
+                          .arg(data.toObject().value("outputActive").toBool());
+    });
+    QStringList seenAtAnswer;
+    auto answered = [](ObsClient &c, QString type, QStringList &seen, const QStringList &states) -> QCoro::Task<> {
+        co_await c.call(type);
+        seen = states;
+    };
+    QVERIFY(obsAwait(answered(client, request, seenAtAnswer, states)).ok());
+    QCOMPARE(seenAtAnswer, atAnswer);
+    QTRY_COMPARE(states.size(), after.size());
+    const auto status = obsAwait(client.call("GetStreamStatus"));
+    QCOMPARE(states, after);
+    QCOMPARE(status.value->toObject().value("outputActive").toBool(), activeAfter);
 }
 
 QTEST_GUILESS_MAIN(TestFakeObsServer)

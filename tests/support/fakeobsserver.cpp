@@ -449,13 +449,19 @@ FakeObsServer::Result FakeObsServer::dispatch(const QString &type, const QJsonOb
     if (type == QLatin1String("StartStream")) {
         if (m_streamActive)
             return {500, std::nullopt, std::nullopt};
-        QTimer::singleShot(0, this, &FakeObsServer::startStream);
+        if (m_streamReportsFirst)
+            startStream();
+        else
+            QTimer::singleShot(0, this, &FakeObsServer::startStream);
         return okEmpty();
     }
     if (type == QLatin1String("StopStream")) {
         if (!m_streamActive)
             return {501, std::nullopt, std::nullopt};
-        QTimer::singleShot(0, this, &FakeObsServer::stopStream);
+        if (m_streamReportsFirst)
+            stopStream();
+        else
+            QTimer::singleShot(0, this, &FakeObsServer::stopStream);
         return okEmpty();
     }
     if (type == QLatin1String("GetInputList")) {
@@ -606,23 +612,38 @@ void FakeObsServer::streamState(bool active, const QString &state)
 void FakeObsServer::startStream()
 {
     streamState(false, QStringLiteral("OBS_WEBSOCKET_OUTPUT_STARTING"));
-    QTimer::singleShot(0, this, [this] {
-        if (m_streamCanConnect) {
+    const auto outcome = [this] {
+        switch (m_streamStart) {
+        case StreamStart::Live:
             m_streamActive = true;
             streamState(true, QStringLiteral("OBS_WEBSOCKET_OUTPUT_STARTED"));
-        } else {
+            break;
+        case StreamStart::Unreachable:
             streamState(false, QStringLiteral("OBS_WEBSOCKET_OUTPUT_STOPPED"));
+            break;
+        case StreamStart::Stalls:
+            break;
         }
-    });
+    };
+    if (m_streamReportsFirst)
+        outcome();
+    else
+        QTimer::singleShot(0, this, outcome);
 }
 
 void FakeObsServer::stopStream()
 {
     streamState(false, QStringLiteral("OBS_WEBSOCKET_OUTPUT_STOPPING"));
-    QTimer::singleShot(0, this, [this] {
+    if (m_streamStopStalls)
+        return;
+    const auto outcome = [this] {
         m_streamActive = false;
         streamState(false, QStringLiteral("OBS_WEBSOCKET_OUTPUT_STOPPED"));
-    });
+    };
+    if (m_streamReportsFirst)
+        outcome();
+    else
+        QTimer::singleShot(0, this, outcome);
 }
 
 // ---- injection ----

@@ -17,10 +17,16 @@
 //   in studio mode. GetSceneList answers like OBS: `scenes` is the UI list reversed (bottom first)
 //   with `sceneIndex` 0, 1, ...; `currentPreviewSceneName` is null outside studio mode.
 //   SetCurrentProgramScene emits CurrentProgramSceneChanged.
-// - stream output: StartStream answers at once, then StreamStateChanged STARTING (outputActive
-//   false) and STARTED (true); after setStreamCanConnect(false), STARTING then STOPPED, as OBS does
-//   with no reachable server. StopStream: STOPPING (false) then STOPPED (false). Starting a
-//   running stream fails with 500, stopping a stopped one with 501 (no comment).
+// - stream output: StartStream answers at once (OBS accepts the request before its output has
+//   tried the server), then StreamStateChanged STARTING (outputActive false) and STARTED (true).
+//   setStreamStart() chooses what the output does: Live (the default), Unreachable (STARTING then
+//   STOPPED, as OBS does when no stream server answers; setStreamCanConnect(false) says the same),
+//   or Stalls (STARTING and nothing more, a server that never answers). StopStream: STOPPING
+//   (false) then STOPPED (false); setStreamStopStalls(true) leaves it at STOPPING with the output
+//   still active (a stream delay that outlasts the wait). setStreamReportsFirst(true) sends these
+//   events before the request's answer, as OBS may when its UI thread is quicker than its
+//   WebSocket thread. Starting a running stream fails with 500, stopping a stopped one with 501
+//   (no comment).
 // - inputs with inputUuid, as obs-websocket 5.3+ has (setInputUuids(false) models 5.1.0, which
 //   has none); addInput() to seed them. GetInputList (optional inputKind filter), Get/
 //   SetInputSettings (`overlay`, default true, merges; false replaces), GetMediaInputStatus
@@ -122,7 +128,11 @@ public:
     void setObsWebSocketVersion(const QString &version) { m_obsWebSocketVersion = version; }
     void setInputUuids(bool on) { m_inputUuids = on; }
     void setKeepsRemovedInputs(bool on) { m_keepsRemovedInputs = on; }
-    void setStreamCanConnect(bool on) { m_streamCanConnect = on; }
+    enum class StreamStart { Live, Unreachable, Stalls };
+    void setStreamStart(StreamStart start) { m_streamStart = start; }
+    void setStreamCanConnect(bool on) { m_streamStart = on ? StreamStart::Live : StreamStart::Unreachable; }
+    void setStreamStopStalls(bool on) { m_streamStopStalls = on; }
+    void setStreamReportsFirst(bool on) { m_streamReportsFirst = on; }
     void setVideoSettings(int baseWidth, int baseHeight);
     void setStudioMode(bool on);
 
@@ -229,7 +239,9 @@ private:
     QString m_obsWebSocketVersion = QStringLiteral("5.1.0");
     bool m_inputUuids = true;
     bool m_keepsRemovedInputs = true;
-    bool m_streamCanConnect = true;
+    StreamStart m_streamStart = StreamStart::Live;
+    bool m_streamStopStalls = false;
+    bool m_streamReportsFirst = false;
     bool m_streamActive = false;
     bool m_studioMode = false;
     int m_baseWidth = 1920;
