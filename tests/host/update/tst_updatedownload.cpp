@@ -294,7 +294,7 @@ private slots:
         clock.advance(2s); // 59 s
         QVERIFY2(!done, qPrintable(failure));
         clock.advance(1s);
-        spinUntil(done);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
         QCOMPARE(failure, QStringLiteral("The update check took longer than 60 seconds"));
         QVERIFY(!result);
     }
@@ -332,7 +332,7 @@ private slots:
         clock.advance(19s);
         QVERIFY2(!done, qPrintable(failure));
         clock.advance(1s); // 600 s
-        spinUntil(done);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
         QCOMPARE(failure, QStringLiteral("The download took longer than 10 minutes"));
         QCOMPARE(snapshot(m_bundle), m_oldTree);
         QCOMPARE(besideBundle(), QStringList{QStringLiteral("kestrap-link")});
