@@ -193,7 +193,9 @@ QStringList entriesNotShipped(const QString &bundlePath, const QStringList &ship
             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo &entry : entries) {
             const QString rel = root.relativeFilePath(entry.absoluteFilePath());
-            if (folders.contains(rel) && entry.isDir() && !entry.isSymLink())
+            // A shipped folder is entered even when the list names it alone (it shipped empty):
+            // what the user put into it is not the bundle's either.
+            if ((folders.contains(rel) || files.contains(rel)) && entry.isDir() && !entry.isSymLink())
                 pending << rel;
             else if (!files.contains(rel))
                 stray << rel;
