@@ -8,8 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStandardPaths>
 
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -121,6 +124,41 @@ QString configHome()
     return QDir::homePath() + QStringLiteral("/.config");
 }
 
+// Why a login entry must not start `executable`, or nothing when it may. The entry outlives this
+// run: a path that a folder on the way lets another user write to (/tmp, sticky or not) could
+// hold that user's program by the next login, and a path that cannot be read would start nothing.
+std::optional<QString> unsafeToStart(const QString &executable)
+{
+    if (executable.isEmpty() || !QDir::isAbsolutePath(executable)
+        || QFile::decodeName(QFile::encodeName(executable)) != executable)
+        return QStringLiteral("the running program's path cannot be read");
+    QStringList paths{QDir::cleanPath(executable)};
+    const QString canonical = QFileInfo(executable).canonicalFilePath();
+    if (!canonical.isEmpty() && canonical != paths.first())
+        paths << canonical;
+    for (const QString &path : paths) {
+        for (QString at = path; !at.isEmpty(); at = at == QLatin1String("/") ? QString() : QFileInfo(at).path()) {
+            struct stat st;
+            if (::stat(QFile::encodeName(at).constData(), &st) != 0)
+                continue; // not there (yet): what exists above it decides
+            const bool otherOwner = st.st_uid != 0 && st.st_uid != ::geteuid();
+            const bool othersWrite =
+                (st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) && st.st_gid != ::getegid());
+            if (otherOwner || othersWrite)
+                return QStringLiteral("%1 is in %2, which other users can change").arg(executable, at);
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether the program an entry starts is still there: a path, or a name found on the search path.
+bool programExists(const QString &program)
+{
+    if (QDir::isAbsolutePath(program))
+        return QFileInfo::exists(program);
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
 } // namespace
 
 bool Autostart::toggle()
@@ -179,6 +217,8 @@ Result<void> DesktopAutostart::setEnabled(bool enabled)
             return Result<void>::success();
         return Result<void>::failure(QStringLiteral("%1: %2").arg(m_entryPath, entry.errorString()));
     }
+    if (const std::optional<QString> why = unsafeToStart(m_executable))
+        return Result<void>::failure(*why);
     const QString folder = QFileInfo(m_entryPath).absolutePath();
     if (!QDir().mkpath(folder))
         return Result<void>::failure(QStringLiteral("cannot create the folder %1").arg(folder));
@@ -193,7 +233,12 @@ Result<bool> DesktopAutostart::followExecutable()
     if (!keys)
         return Result<bool>::failure(QStringLiteral("%1 cannot be read").arg(m_entryPath));
     // Switched off by the user: the desktop ignores it, and so does this.
-    if (switchedOff(*keys) || programOf(keys->value(QStringLiteral("Exec"))) == m_executable)
+    const QString program = programOf(keys->value(QStringLiteral("Exec")));
+    if (switchedOff(*keys) || program == m_executable)
+        return Result<bool>::success(false);
+    // Only an entry whose program has gone (the bundle was moved) follows the running copy: one
+    // the user pointed elsewhere, or that starts another installed copy, stays as it is.
+    if (program.isEmpty() || programExists(program))
         return Result<bool>::success(false);
     const Result<void> written = setEnabled(true);
     if (!written.ok)

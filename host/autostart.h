@@ -18,8 +18,10 @@ public:
     virtual bool isEnabled() const = 0;
     virtual Result<void> setEnabled(bool enabled) = 0;
 
-    // At start-up: an entry written by a copy of the program that has moved since (a portable
-    // bundle unpacked elsewhere) is pointed at the running one. Answers whether it was rewritten.
+    // At start-up: an entry whose program no longer exists (a portable bundle that was moved) is
+    // pointed at the running one, unless the running one's path cannot be read or lies where
+    // other users can write (then it fails with the reason and the entry stays). An entry whose
+    // program is still there stays as it is. Answers whether it was rewritten.
     virtual Result<bool> followExecutable() = 0;
 
     // Switches to the other state. A failure is logged as a warning and changes nothing. Answers
@@ -32,7 +34,8 @@ public:
 };
 
 // The XDG autostart entry, $XDG_CONFIG_HOME/autostart/<identifier>.desktop (~/.config by
-// default), which starts the program in the tray (--hidden). An entry the user switched off in
+// default), which starts the program in the tray (--hidden). It is never written for a path that
+// cannot be read or that other users could change. An entry the user switched off in
 // the desktop's settings (Hidden=true, X-GNOME-Autostart-enabled=false) counts as off.
 class DesktopAutostart final : public Autostart
 {

@@ -31,6 +31,24 @@ const char *typeName(QtMsgType type)
     return "message";
 }
 
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The log's folder and any missing folder above it, readable by their owner only from the start
+// (0700, as the base directory specification asks), so no other user ever sees into them.
+bool makeOwnerOnlyPath(const QString &folder)
+{
+    const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    qsizetype slash = 0;
+    do {
+        slash = path.indexOf(QLatin1Char('/'), slash + 1);
+        const QString prefix = slash < 0 ? path : path.left(slash);
+        if (!QFileInfo(prefix).isDir() && !QDir().mkdir(prefix, kOwnerOnly | QFileDevice::ExeOwner)
+            && !QFileInfo(prefix).isDir())
+            return false;
+    } while (slash >= 0);
+    return true;
+}
+
 } // namespace
 
 QString LogFile::defaultFolder(const QString &identifier)
@@ -60,7 +78,7 @@ Result<int> LogFile::moveFrom(const QString &oldFolder, const QString &folder)
     for (const QString &suffix : suffixes) {
         if (!QFileInfo::exists(old + suffix))
             continue;
-        if (!QDir().mkpath(folder))
+        if (!makeOwnerOnlyPath(folder))
             return Result<int>::failure(QStringLiteral("cannot create the folder %1").arg(folder));
         // A rename where it can, a copy and a removal across file systems.
         QFile file(old + suffix);
@@ -92,23 +110,34 @@ LogFile::~LogFile()
 
 QString LogFile::redact(QString line)
 {
-    // A field whose name mentions a password, token, secret or authentication string.
+    // A field whose name mentions a password, passphrase (SRT addresses carry one), token, secret
+    // or authentication string, and the codes of pairing and of the device flow.
     static const QString secretName = QString::fromLatin1(
-        R"re([A-Za-z_\-]*(?:password|passwd|token|secret|authentication|authorization|setupcode|setup_code)[A-Za-z_\-]*)re");
+        R"re((?:[A-Za-z_\-]*(?:password|passwd|passphrase|token|secret|authentication|authorization|setupcode|setup_code)[A-Za-z_\-]*|(?:user_?|device_?)?code))re");
     const auto pattern = [](const char *text) {
         return QRegularExpression(QString::fromLatin1(text).arg(secretName), QRegularExpression::CaseInsensitiveOption);
     };
-    // "name": "value" as JSON, and the same quoted once more by qDebug (\"name\":\"value\").
+    // "name": "value" as JSON, and the same quoted once more by qDebug (\"name\":\"value\"), where
+    // a quote inside the value reads \\\" and a backslash \\\\.
     static const QRegularExpression jsonField = pattern(R"re(("%1"\s*:\s*")(?:[^"\\]|\\.)*")re");
-    static const QRegularExpression quotedJsonField = pattern(R"re((\\"%1\\"\s*:\s*\\")(?:(?!\\").)*\\")re");
-    // name=value and name: value, as in URL queries and plain text.
-    static const QRegularExpression pairField = pattern(R"re((\b%1\s*[=:]\s*)(?![\\"])[^\s&,;)}\]]+)re");
+    static const QRegularExpression quotedJsonField =
+        pattern(R"re((\\"%1\\"\s*:\s*\\")(?:\\\\\\"|\\\\\\\\|(?!\\").)*\\")re");
+    // name="value" and name: "value" in plain text, quotes inside escaped.
+    static const QRegularExpression quotedPair = pattern(R"re((\b%1\s*[=:]\s*")(?:[^"\\]|\\.)*")re");
+    // name=value, as in URL queries and plain text: a value of several words runs up to the next
+    // name=, a separator or a quote.
+    static const QRegularExpression equalsPair =
+        pattern(R"re((\b%1\s*=\s*)(?![\\"])[^\s"&,;)}\]]+(?:[ \t]+(?![A-Za-z_][\w.\-]*\s*[=:])[^\s"&,;)}\]]+)*)re");
+    // name: value in plain text: one word, as the rest is often prose.
+    static const QRegularExpression colonPair = pattern(R"re((\b%1\s*:\s*)(?![\\"])[^\s"&,;)}\]]+)re");
     static const QRegularExpression bearer(
         QString::fromLatin1(R"re((\bBearer\s+)[A-Za-z0-9._~+/=\-]+)re"), QRegularExpression::CaseInsensitiveOption);
     line.replace(bearer, QString::fromLatin1(R"re(\1[hidden])re"));
     line.replace(quotedJsonField, QString::fromLatin1(R"re(\1[hidden]\")re"));
     line.replace(jsonField, QString::fromLatin1(R"re(\1[hidden]")re"));
-    line.replace(pairField, QString::fromLatin1(R"re(\1[hidden])re"));
+    line.replace(quotedPair, QString::fromLatin1(R"re(\1[hidden]")re"));
+    line.replace(equalsPair, QString::fromLatin1(R"re(\1[hidden])re"));
+    line.replace(colonPair, QString::fromLatin1(R"re(\1[hidden])re"));
     return line;
 }
 void LogFile::rotate()
@@ -124,15 +153,16 @@ void LogFile::write(const QString &line)
     const QByteArray bytes = (redact(line) + QLatin1Char('\n')).toUtf8();
     QMutexLocker lock(&m_mutex);
     if (!m_file.isOpen()) {
-        QDir().mkpath(QFileInfo(m_path).absolutePath());
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        makeOwnerOnlyPath(QFileInfo(m_path).absolutePath());
+        // Created readable by its owner only, so not even for a moment by anyone else.
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, kOwnerOnly))
             return;
         // Only its owner reads the diagnostics.
         m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     if (m_file.size() > 0 && m_file.size() + bytes.size() > m_maxBytes) {
         rotate();
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, kOwnerOnly))
             return;
         m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }

@@ -10,7 +10,12 @@
 #include <QHash>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,25 +127,41 @@ struct Found
     QDateTime modified;
 };
 
+// Whether anything at all is at `path` (a link that leads nowhere included).
+bool somethingAt(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
 // One settings file: std::nullopt when it is missing or cannot be used, said on a debug line
 // that never carries the password.
 std::optional<Found> readFile(
     const QString &path, std::optional<ObsWebSocketSettings> (*parse)(const QByteArray &, QString *))
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    if (!somethingAt(path))
         return std::nullopt;
     const auto passOver = [&path](const QString &why) {
         qCDebug(lcHost).noquote() << "OBS settings in" << path << "not used:" << why;
         return std::nullopt;
     };
-    if (!info.isFile())
-        return passOver(QStringLiteral("not a file"));
-    if (info.size() > ObsSettingsFiles::kMaxFileSize)
-        return passOver(QStringLiteral("larger than %1 bytes").arg(ObsSettingsFiles::kMaxFileSize));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without blocking and then asked what it is: a FIFO put there after any earlier look
+    // would otherwise hold start-up until something wrote to it.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return passOver(QString::fromLocal8Bit(std::strerror(errno)));
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return passOver(file.errorString());
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return passOver(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        return passOver(QStringLiteral("not a file"));
+    if (st.st_size > ObsSettingsFiles::kMaxFileSize)
+        return passOver(QStringLiteral("larger than %1 bytes").arg(ObsSettingsFiles::kMaxFileSize));
     // The file may grow while it is read: no more than the cap is taken in.
     const QByteArray bytes = file.read(ObsSettingsFiles::kMaxFileSize + 1);
     if (bytes.size() > ObsSettingsFiles::kMaxFileSize)
@@ -151,7 +172,8 @@ std::optional<Found> readFile(
     const std::optional<ObsWebSocketSettings> settings = parse(bytes, &problem);
     if (!settings)
         return passOver(problem);
-    return Found{*settings, path, info.lastModified()};
+    return Found{*settings, path,
+        QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, Qt::UTC)};
 }
 
 } // namespace
@@ -258,9 +280,12 @@ std::optional<ObsWebSocketSettings> ObsSettingsFiles::read() const
     for (const QString &folder : m_folders) {
         if (folder.isEmpty())
             continue;
-        std::optional<Found> found = readFile(configJsonPath(folder), &ObsSettingsFiles::fromConfigJson);
-        if (!found)
-            found = readFile(globalIniPath(folder), &ObsSettingsFiles::fromGlobalIni);
+        // Whenever config.json is there it decides, also when it is damaged: global.ini then holds
+        // only what OBS 30 migrated from, an old password and port.
+        const QString json = configJsonPath(folder);
+        std::optional<Found> found = somethingAt(json)
+            ? readFile(json, &ObsSettingsFiles::fromConfigJson)
+            : readFile(globalIniPath(folder), &ObsSettingsFiles::fromGlobalIni);
         // On equal times the folder listed first stays.
         if (found && (!best || found->modified > best->modified))
             best = std::move(found);
@@ -283,9 +308,10 @@ QStringList ObsSettingsFiles::defaultFolders()
 #ifdef Q_OS_MACOS
     return {home + QStringLiteral("/Library/Application Support/obs-studio")};
 #else
-    // OBS takes XDG_CONFIG_HOME as it is whenever it is set.
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty())
+    // The base directory specification ignores a relative path, which would read OBS's settings
+    // from whatever folder the program was started in.
+    if (config.isEmpty() || !QDir::isAbsolutePath(config))
         config = home + QStringLiteral("/.config");
     return {config + QStringLiteral("/obs-studio"),
         home + QStringLiteral("/.var/app/com.obsproject.Studio/config/obs-studio")};

@@ -29,8 +29,8 @@ public:
 // OBS's settings files, read and never written (OBS owns them and may be running):
 // - OBS 30 and later: plugin_config/obs-websocket/config.json;
 // - OBS 28 and 29: the [OBSWebSocket] section of global.ini.
-// In one configuration folder config.json wins, since OBS 30 migrates from global.ini and leaves
-// the old section behind. Across folders (a distribution's OBS beside the Flatpak) the settings
+// In one configuration folder config.json wins whenever it is there, damaged or not, since OBS 30
+// migrates from global.ini and leaves the old section behind. Across folders (a distribution's OBS beside the Flatpak) the settings
 // file modified last wins: it belongs to the OBS the streamer used last. A file that is missing,
 // too large, unreadable or not what OBS writes is passed over with a debug line.
 class ObsSettingsFiles : public ObsSettingsSource

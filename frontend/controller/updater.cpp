@@ -120,6 +120,14 @@ QCoro::Task<> Updater::installUpdateTask()
     } catch (const std::exception &e) {
         if (!alive)
             co_return;
+        if (const auto *refused = dynamic_cast<const UpdateRefusedError *>(&e)) {
+            // Nothing changed and restarting would not help: the service's text says what to do.
+            emit logged(refused->text(), Activity::Kind::Error);
+            setErrorText(refused->text());
+            setInstalling(false);
+            setProgress(-1);
+            co_return;
+        }
         const auto *update = dynamic_cast<const UpdateError *>(&e);
         installFailed(update ? update->text() : QString::fromUtf8(e.what()));
     }

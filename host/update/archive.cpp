@@ -162,7 +162,9 @@ private:
         }
 
         const mode_t type = archive_entry_filetype(entry);
-        const mode_t mode = archive_entry_perm(entry) & 0777;
+        // Never writable by group or others, whatever the archive says: the run path loads code
+        // from the bundle's lib/, so a writable folder there would let another user's code in.
+        const mode_t mode = archive_entry_perm(entry) & 0755;
         if (type == AE_IFDIR) {
             ensureFolders(parts, true, shown);
             if (!parts.isEmpty())

@@ -3,11 +3,15 @@
 #include "host/update/archive.h"
 #include "host/update/manifest.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
 #include <QXmlStreamReader>
 
 #include <cerrno>
@@ -22,7 +26,12 @@
 #include <linux/fs.h>
 #endif
 
+Q_LOGGING_CATEGORY(lcInstall, "kestrap.update.install")
+
 namespace {
+
+// The most of a file list read; a bundle's list is a few hundred lines.
+constexpr qint64 kMaxFileListBytes = qint64(4) * 1024 * 1024;
 
 const QString kNotUpdatable = QStringLiteral(
     "This copy of Kestrap Link was not installed from its portable archive, so it cannot replace itself. "
@@ -146,6 +155,89 @@ bool isCompleteBundle(const QString &path, InstalledBundle::Kind kind)
 
 } // namespace
 
+QStringList readBundleFileList(const QString &bundlePath)
+{
+    const QString path = bundlePath + QLatin1Char('/') + QLatin1String(kBundleFileList);
+    if (!QFileInfo(path).isFile())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList paths;
+    const QList<QByteArray> lines = file.read(kMaxFileListBytes).split('\n');
+    for (const QByteArray &line : lines) {
+        const QString entry = QDir::cleanPath(QString::fromUtf8(line));
+        if (!entry.isEmpty() && entry != QLatin1String(".") && !entry.startsWith(QLatin1Char('/'))
+            && !entry.startsWith(QLatin1String("../")) && entry != QLatin1String(".."))
+            paths << entry;
+    }
+    return paths;
+}
+
+QStringList entriesNotShipped(const QString &bundlePath, const QStringList &shipped)
+{
+    QSet<QString> files(shipped.begin(), shipped.end());
+    QSet<QString> folders;
+    for (const QString &entry : shipped) {
+        for (qsizetype slash = entry.indexOf(QLatin1Char('/')); slash > 0;
+             slash = entry.indexOf(QLatin1Char('/'), slash + 1))
+            folders.insert(entry.left(slash));
+    }
+    QStringList stray;
+    const QDir root(bundlePath);
+    QStringList pending{QString()};
+    while (!pending.isEmpty()) {
+        const QString folder = pending.takeFirst();
+        const QDir dir(folder.isEmpty() ? bundlePath : bundlePath + QLatin1Char('/') + folder);
+        const QFileInfoList entries =
+            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo &entry : entries) {
+            const QString rel = root.relativeFilePath(entry.absoluteFilePath());
+            // A shipped folder is entered even when the list names it alone (it shipped empty):
+            // what the user put into it is not the bundle's either.
+            if ((folders.contains(rel) || files.contains(rel)) && entry.isDir() && !entry.isSymLink())
+                pending << rel;
+            else if (!files.contains(rel))
+                stray << rel;
+        }
+    }
+    return stray;
+}
+
+bool isHomeOrSystemFolder(const QString &path)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString home = QDir::cleanPath(QDir::homePath());
+    static const QStringList system{QStringLiteral("/usr/bin"), QStringLiteral("/usr/sbin"), QStringLiteral("/usr/lib"),
+        QStringLiteral("/usr/lib64"), QStringLiteral("/usr/libexec"), QStringLiteral("/usr/share"),
+        QStringLiteral("/usr/local"), QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/local/sbin"),
+        QStringLiteral("/usr/local/lib"), QStringLiteral("/usr/local/share"), QStringLiteral("/usr/games"),
+        QStringLiteral("/usr/local/games"), QStringLiteral("/var/lib"), QStringLiteral("/var/tmp")};
+    QStringList personal{home, home + QStringLiteral("/bin"), home + QStringLiteral("/.local"),
+        home + QStringLiteral("/.local/bin"), home + QStringLiteral("/.local/lib"),
+        home + QStringLiteral("/.local/share"), home + QStringLiteral("/.config")};
+    for (const auto location : {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
+             QStandardPaths::DownloadLocation, QStandardPaths::MusicLocation, QStandardPaths::MoviesLocation,
+             QStandardPaths::PicturesLocation, QStandardPaths::ApplicationsLocation}) {
+        const QString standard = QStandardPaths::writableLocation(location);
+        if (!standard.isEmpty())
+            personal << QDir::cleanPath(standard);
+    }
+    for (const QString &candidate : {folder, canonical}) {
+        if (candidate.isEmpty())
+            continue;
+        // The root, a folder directly under it (/opt, /home, /Applications), and every folder
+        // above the home hold far more than one program.
+        if (candidate.count(QLatin1Char('/')) <= 1 || home == candidate
+            || home.startsWith(candidate + QLatin1Char('/')))
+            return true;
+        if (system.contains(candidate) || personal.contains(candidate))
+            return true;
+    }
+    return false;
+}
+
 QString bundlePathForExecutable(const QString &executablePath)
 {
     const QString folder = QFileInfo(executablePath).absolutePath();
@@ -254,12 +346,58 @@ void removeInstallLeftovers(const QString &bundlePath)
     }
 }
 
+namespace {
+
+// The text the window shows when the bundle's folder is not the bundle's alone.
+QString sharedFolderText()
+{
+    return QCoreApplication::translate("Updater",
+        "Kestrap Link's folder also holds other files, so it cannot be replaced safely. Download the new version "
+        "and unpack it into a folder of its own.");
+}
+
+void refuseSharedFolder(const QString &bundlePath, const QString &why)
+{
+    qCWarning(lcInstall).noquote() << "not replacing" << bundlePath << "because" << why;
+    throw UpdateRefusedError(sharedFolderText());
+}
+
+// The swap replaces the whole folder, so it must hold nothing the bundle did not ship. Without a
+// list of its own (made before bundles carried one) the old bundle is held to the new archive's
+// list, which came signed: what either lists is the program's, anything else the user's.
+void checkFolderIsTheBundles(const InstalledBundle &bundle, const QString &unpacked)
+{
+    if (bundle.kind != InstalledBundle::Kind::Portable)
+        return;
+    QStringList shipped = readBundleFileList(bundle.path);
+    const bool ownList = !shipped.isEmpty();
+    if (!ownList)
+        shipped = readBundleFileList(unpacked);
+    if (shipped.isEmpty())
+        refuseSharedFolder(
+            bundle.path, QStringLiteral("neither it nor the update carries a list of the bundle's files"));
+    const QStringList stray = entriesNotShipped(bundle.path, shipped);
+    if (stray.isEmpty())
+        return;
+    constexpr qsizetype shown = 20;
+    QString list = stray.mid(0, shown).join(QStringLiteral(", "));
+    if (stray.size() > shown)
+        list += QStringLiteral(" and %1 more").arg(stray.size() - shown);
+    refuseSharedFolder(bundle.path,
+        QStringLiteral("it holds what the bundle %1 does not list: %2")
+            .arg(ownList ? QStringLiteral("installed") : QStringLiteral("of the update"), list));
+}
+
+} // namespace
+
 void installBundle(const QByteArray &archive, const InstalledBundle &bundle, const InstallOptions &options)
 {
     step(options, "start");
     const QFileInfo info(bundle.path);
     const QString parent = info.absolutePath();
     const QString name = info.fileName();
+    if (isHomeOrSystemFolder(bundle.path))
+        refuseSharedFolder(bundle.path, QStringLiteral("it is the home folder or a system folder"));
     removeInstallLeftovers(bundle.path);
 
     // Unpacked beside the bundle, on the same file system, so the swap is one rename.
@@ -284,9 +422,15 @@ void installBundle(const QByteArray &archive, const InstalledBundle &bundle, con
         removeTree(staging);
         throw UpdateError(QStringLiteral("The update archive does not hold a complete Kestrap Link bundle"));
     }
+    try {
+        checkFolderIsTheBundles(bundle, staging);
+    } catch (...) {
+        removeTree(staging);
+        throw;
+    }
     struct stat st;
     if (::stat(bundle.path.toLocal8Bit().constData(), &st) == 0)
-        ::chmod(staging.toLocal8Bit().constData(), st.st_mode & 07777);
+        ::chmod(staging.toLocal8Bit().constData(), st.st_mode & 07755);
     if (!syncFolders(staging)) {
         const int error = errno;
         removeTree(staging);

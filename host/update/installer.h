@@ -20,6 +20,22 @@ struct InstalledBundle
 // as Info.plist does on macOS.
 inline constexpr char kPortableMarker[] = "kestrap-link.portable";
 
+// Beside the marker: every path the portable bundle shipped, one a line, relative to the bundle
+// (folders holding a listed path count as shipped). An install replaces the bundle folder only
+// when it holds nothing else.
+inline constexpr char kBundleFileList[] = "kestrap-link.files";
+
+// The paths a bundle file list names, without empty lines; empty when there is no list.
+QStringList readBundleFileList(const QString &bundlePath);
+
+// What in `bundlePath` (files, links, folders; relative paths) is neither in `shipped` nor a
+// folder on the way to something in it. Folders that are not shipped are named, not entered.
+QStringList entriesNotShipped(const QString &bundlePath, const QStringList &shipped);
+
+// The user's home, a folder above it, the root or a folder directly under it, or a folder the
+// system keeps programs or settings in: never a bundle's own folder.
+bool isHomeOrSystemFolder(const QString &path);
+
 // The bundle folder for a running executable: its folder, or two levels above it when that
 // folder's path holds "Contents/MacOS".
 QString bundlePathForExecutable(const QString &executablePath);
@@ -50,6 +66,9 @@ struct InstallOptions
 
 // Replaces the bundle with the archive's content (first component dropped) without a moment
 // where neither a complete old nor a complete new bundle is at its path. Throws UpdateError.
+// A portable bundle folder that is the home or a system folder, or that holds anything its file
+// list does not name, is left as it is: UpdateRefusedError, with the entries in the log. A
+// bundle made before bundles carried a list is held to the list of the new, signed archive.
 void installBundle(const QByteArray &archive, const InstalledBundle &bundle, const InstallOptions &options = {});
 
 // Removes what an interrupted install left beside the bundle.

@@ -25,6 +25,14 @@ private:
     QString m_text;
 };
 
+// An install the service declines so that nothing of the user's is lost: its text tells the user
+// what to do instead, and stands on its own in the window.
+class UpdateRefusedError : public UpdateError
+{
+public:
+    using UpdateError::UpdateError;
+};
+
 // One offered update for this platform: what the check found and what the download needs.
 struct UpdateRelease
 {

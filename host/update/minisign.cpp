@@ -160,7 +160,18 @@ QByteArray decodeBase64Strict(const QByteArray &text)
     return out;
 }
 
-void verifyMinisign(const QByteArray &data, const QString &publicKeyBase64, const QString &signatureBase64)
+QString signedReleaseVersion(const QByteArray &trustedComment)
+{
+    const QStringList words = QString::fromUtf8(trustedComment).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() < 2 || words.at(0) != QLatin1String("kestrap-link"))
+        return {};
+    QString version = words.at(1);
+    while (version.startsWith(QLatin1Char('v')))
+        version.remove(0, 1);
+    return version;
+}
+
+QByteArray verifyMinisign(const QByteArray &data, const QString &publicKeyBase64, const QString &signatureBase64)
 {
     if (sodium_init() < 0)
         throw UpdateError(QStringLiteral("the signature library could not start"));
@@ -185,4 +196,5 @@ void verifyMinisign(const QByteArray &data, const QString &publicKeyBase64, cons
     if (!ed25519Verify(sig.globalSignature, reinterpret_cast<const unsigned char *>(global.constData()),
             size_t(global.size()), key.key))
         throw UpdateError(kFailed);
+    return sig.trustedComment;
 }

@@ -82,7 +82,66 @@ private:
     bool m_stalled = false;
 };
 
+// The overall deadline of one request: it runs from the start whatever arrives, and once it
+// expires the request is aborted and marked late. The abort is queued, as in StallWatch.
+class DeadlineWatch
+{
+public:
+    DeadlineWatch(const UpdateTimerStart &start, std::chrono::milliseconds deadline, QNetworkReply *reply)
+        : m_start(start)
+        , m_reply(reply)
+    {
+        restart(deadline);
+    }
+    DeadlineWatch(const DeadlineWatch &) = delete;
+    DeadlineWatch &operator=(const DeadlineWatch &) = delete;
+
+    bool expired() const { return m_expired; }
+
+    // A new deadline, counted from now.
+    void restart(std::chrono::milliseconds deadline)
+    {
+        m_timer.reset();
+        m_timer = m_start(deadline, [this] {
+            QMetaObject::invokeMethod(
+                &m_context,
+                [this] {
+                    if (!m_reply || m_reply->isFinished())
+                        return;
+                    m_expired = true;
+                    m_reply->abort();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+private:
+    UpdateTimerStart m_start;
+    QPointer<QNetworkReply> m_reply;
+    QObject m_context;
+    std::unique_ptr<QObject> m_timer;
+    bool m_expired = false;
+};
+
+QString lateText(const QString &what, std::chrono::milliseconds deadline)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(deadline).count();
+    if (seconds % 60 == 0 && seconds >= 120)
+        return QStringLiteral("%1 took longer than %2 minutes").arg(what).arg(seconds / 60);
+    return QStringLiteral("%1 took longer than %2 seconds").arg(what).arg(seconds);
+}
+
 } // namespace
+
+std::chrono::milliseconds SelfUpdater::downloadDeadlineFor(std::optional<qint64> contentLength)
+{
+    if (!contentLength || *contentLength <= 0)
+        return DownloadDeadline;
+    // Whole minutes, so the text that reaches the user stays round.
+    const qint64 seconds = (*contentLength + DownloadSlowestRate - 1) / DownloadSlowestRate;
+    const std::chrono::minutes scaled{(seconds + 59) / 60};
+    return std::max<std::chrono::milliseconds>(DownloadDeadline, scaled);
+}
 
 SelfUpdater::SelfUpdater(AppConfig config, Options options, QObject *parent)
     : UpdateService(parent)
@@ -170,14 +229,33 @@ QCoro::Task<std::optional<UpdateRelease>> SelfUpdater::check()
 
     QNetworkReply *reply = get(endpoint, QByteArrayLiteral("application/json"));
     const StallWatch stall(m_options.startTimer, CheckStallDeadline, reply);
+    const DeadlineWatch deadline(m_options.startTimer, CheckDeadline, reply);
+    // The body stays in the reply's buffer until the end; past the cap it is not worth keeping.
+    bool tooLarge = false;
+    auto capBody = [reply, &tooLarge] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!tooLarge
+            && (reply->bytesAvailable() > MaxManifestBytes
+                || (length.isValid() && length.toLongLong() > MaxManifestBytes))) {
+            tooLarge = true;
+            reply->abort();
+        }
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, capBody);
+    connect(reply, &QNetworkReply::readyRead, this, capBody);
     QPointer<SelfUpdater> self(this);
     QPointer<QNetworkReply> guard(reply);
     co_await reply;
     if (!self || !guard)
         throw UpdateError(QStringLiteral("The update check was cancelled"));
+    reply->disconnect(this);
     forget(reply);
     if (stall.stalled())
         throw UpdateError(stalledText(QStringLiteral("The update check"), CheckStallDeadline));
+    if (deadline.expired())
+        throw UpdateError(lateText(QStringLiteral("The update check"), CheckDeadline));
+    if (tooLarge)
+        throw UpdateError(QStringLiteral("The update manifest is larger than %1 bytes").arg(MaxManifestBytes));
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
@@ -197,10 +275,18 @@ QCoro::Task<> SelfUpdater::downloadAndInstall(UpdateRelease release, DownloadEve
     // Where it goes is known before a byte is fetched: a copy that cannot replace itself says so
     // at once.
     const InstalledBundle target = bundle();
-    const QString scheme = release.url.scheme();
-    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+    // The archive comes over https only, as the manifest does: the signature keeps a changed
+    // archive out, but not a watcher from learning what is being installed, nor a stale one.
+    if (release.url.scheme() != QLatin1String("https"))
+        throw UpdateError(QStringLiteral("The update URL must be an https URL: \"%1\"").arg(release.url.toString()));
+    const std::optional<SemVer> running = SemVer::parse(m_options.runningVersion);
+    if (!running)
         throw UpdateError(
-            QStringLiteral("The update URL must be an http or https URL: \"%1\"").arg(release.url.toString()));
+            QStringLiteral("The running version \"%1\" is not a semantic version").arg(m_options.runningVersion));
+    const std::optional<SemVer> offered = SemVer::parse(release.version);
+    if (!offered || !(*offered > *running))
+        throw UpdateError(QStringLiteral("Version %1 is not newer than the running version %2")
+                              .arg(release.version, m_options.runningVersion));
     const qint64 maxBytes = m_options.maxDownloadBytes;
 
     QNetworkReply *reply = get(release.url, QByteArrayLiteral("application/octet-stream"));
@@ -238,6 +324,20 @@ QCoro::Task<> SelfUpdater::downloadAndInstall(UpdateRelease release, DownloadEve
     };
     connect(reply, &QNetworkReply::readyRead, this, receive);
     const StallWatch stall(m_options.startTimer, DownloadStallDeadline, reply);
+    // Until the size is announced the shortest deadline holds; a larger announced size earns a
+    // longer one (counted from the headers, which the stall deadline keeps close to the start).
+    DeadlineWatch deadline(m_options.startTimer, DownloadDeadline, reply);
+    std::chrono::milliseconds allowed = DownloadDeadline;
+    connect(reply, &QNetworkReply::metaDataChanged, this, [&] {
+        const QVariant header = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!header.isValid())
+            return;
+        const std::chrono::milliseconds scaled = downloadDeadlineFor(header.toLongLong());
+        if (scaled > allowed) {
+            allowed = scaled;
+            deadline.restart(scaled);
+        }
+    });
 
     QPointer<SelfUpdater> self(this);
     QPointer<QNetworkReply> guard(reply);
@@ -251,6 +351,8 @@ QCoro::Task<> SelfUpdater::downloadAndInstall(UpdateRelease release, DownloadEve
 
     if (stall.stalled())
         throw UpdateError(stalledText(QStringLiteral("The download"), DownloadStallDeadline));
+    if (deadline.expired())
+        throw UpdateError(lateText(QStringLiteral("The download"), allowed));
     if (tooLarge)
         throw UpdateError(QStringLiteral("The update archive is larger than %1 bytes").arg(maxBytes));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -267,7 +369,16 @@ QCoro::Task<> SelfUpdater::downloadAndInstall(UpdateRelease release, DownloadEve
     if (onEvent)
         onEvent(DownloadEvent{DownloadEvent::Kind::Finished, std::nullopt, 0});
 
-    verifyMinisign(body, QString::fromLatin1(m_config.updatePublicKey), release.signature);
+    // The signed comment names the release, so a server cannot offer an old signed archive under
+    // a new version: the version signed must be the one offered (and so newer than this one).
+    const QByteArray trusted = verifyMinisign(body, QString::fromLatin1(m_config.updatePublicKey), release.signature);
+    const QString signedVersion = signedReleaseVersion(trusted);
+    const std::optional<SemVer> signedSemver = SemVer::parse(signedVersion);
+    if (!signedSemver)
+        throw UpdateError(QStringLiteral("The signature does not name the version it signs"));
+    if (!(*signedSemver == *offered))
+        throw UpdateError(QStringLiteral("The archive is signed as version %1, not the offered version %2")
+                              .arg(signedVersion, release.version));
     qCInfo(lcUpdate) << "installing" << release.version << "into" << target.path;
     installBundle(body, target, m_options.install);
 }

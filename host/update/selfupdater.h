@@ -47,6 +47,16 @@ public:
     // this long; any byte that arrives starts the wait again, so a slow trickle keeps them going.
     static constexpr std::chrono::milliseconds CheckStallDeadline{20000};
     static constexpr std::chrono::milliseconds DownloadStallDeadline{30000};
+    // However the bytes arrive, a check ends within this, and a download within the time its
+    // announced size takes at DownloadSlowestRate, and never sooner than DownloadDeadline: a peer
+    // sending a byte now and then cannot hold either open for ever.
+    static constexpr std::chrono::milliseconds CheckDeadline{60000};
+    static constexpr std::chrono::milliseconds DownloadDeadline{10 * 60 * 1000};
+    static constexpr qint64 DownloadSlowestRate = 16 * 1024; // bytes a second
+    // No manifest comes near this; a larger body fails the check.
+    static constexpr qint64 MaxManifestBytes = 64 * 1024;
+    // The overall deadline of a download of `contentLength` bytes (none when unknown).
+    static std::chrono::milliseconds downloadDeadlineFor(std::optional<qint64> contentLength);
 
     SelfUpdater(AppConfig config, Options options, QObject *parent = nullptr);
     ~SelfUpdater() override;

@@ -235,6 +235,23 @@ private slots:
         QVERIFY(!entries(*m_log).last().contains(QStringLiteral("..")));
     }
 
+    // A folder the update declines to replace: the window says what to do instead, on its own,
+    // and the banner's button comes back.
+    void aRefusedInstallSaysWhatToDo()
+    {
+        const QString text = QStringLiteral(
+            "Kestrap Link's folder also holds other files, so it cannot be replaced safely. Download the new "
+            "version and unpack it into a folder of its own.");
+        m_service->checks = {F::release("0.6.0")};
+        m_service->downloadFailure = text;
+        m_service->downloadRefused = true;
+        m_updater->installUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_updater->installing(), 20000);
+        QCOMPARE(m_updater->progress(), -1);
+        QCOMPARE(m_updater->errorText(), text);
+        QCOMPARE(entries(*m_log).last(), QStringLiteral("error: ") + text);
+    }
+
     void canInstallIsTheServices()
     {
         QVERIFY(m_updater->canInstall());

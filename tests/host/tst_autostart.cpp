@@ -91,6 +91,9 @@ class TestAutostart : public QObject
 
 private:
     QTemporaryDir m_dir;
+    // Beside the test program, in the build tree: no folder on its way is writable by others, as
+    // /tmp is, so an entry may point into it.
+    QTemporaryDir m_safe{QCoreApplication::applicationDirPath() + QStringLiteral("/autostart-XXXXXX")};
     QString entryPath() const { return m_dir.filePath(QStringLiteral("config/autostart/com.kestrap.link.desktop")); }
     DesktopAutostart autostartFor(const QString &program) const
     {
@@ -206,9 +209,10 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty())
             QSKIP("gio (GLib) is not installed");
-        const QString folder = m_dir.filePath(QStringLiteral("Kestrap Link $HOME `x` \"q\" \\ 'c'"));
+        QVERIFY(m_safe.isValid());
+        const QString folder = m_safe.filePath(QStringLiteral("Kestrap Link $HOME `x` \"q\" \\ 'c'"));
         const QString program = folder + QStringLiteral("/kestrap-link");
-        const QString report = m_dir.filePath(QStringLiteral("started.txt"));
+        const QString report = m_safe.filePath(QStringLiteral("started.txt"));
         QVERIFY(writeFile(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + report.toUtf8() + "'\n"));
         QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
         QVERIFY(autostartFor(program).setEnabled(true).ok);
@@ -234,6 +238,11 @@ private slots:
             << QByteArray("[Desktop Entry]\nType=Application\nExec=/usr/bin/kestrap-link --hidden\n") << true
             << running;
         QTest::newRow("switched off by the user") << entryFor(old, "Hidden=true\n") << false << old;
+        // The entry's own program is still there: another installed copy, or what the user chose.
+        QTest::newRow("its program is still there")
+            << entryFor(QStringLiteral("/bin/sh")) << false << QStringLiteral("/bin/sh");
+        QTest::newRow("a program on the search path")
+            << QByteArray("[Desktop Entry]\nType=Application\nExec=sh --hidden\n") << false << QStringLiteral("sh");
         QTest::newRow("no entry") << QByteArray() << false << QString();
     }
 
@@ -257,6 +266,46 @@ private slots:
             QCOMPARE(readFile(entryPath()), before);
         else
             QCOMPARE(readFile(entryPath()), autostart.entryText());
+    }
+
+    // An entry whose program has gone is not pointed at a copy that runs from where another user
+    // could put a program of theirs by the next login (/tmp, sticky or not), nor at a path that
+    // cannot be read: the entry stays as it was, and the reason is what start-up logs.
+    void neverPointedWhereOthersCanWrite_data()
+    {
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<QString>("reason");
+        QVERIFY(m_safe.isValid());
+        const QString open = m_safe.filePath(QStringLiteral("open to all"));
+        QVERIFY(QDir().mkpath(open));
+        QVERIFY(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
+        QTest::newRow("/tmp, sticky") << m_dir.filePath(QStringLiteral("Kestrap Link/kestrap-link"))
+                                      << QStringLiteral("which other users can change");
+        QTest::newRow("a folder open to all")
+            << open + QStringLiteral("/kestrap-link")
+            << QStringLiteral("is in ") + open + QStringLiteral(", which other users can change");
+        QTest::newRow("a path that could not be read (not UTF-8)")
+            << QString() << QStringLiteral("the running program's path cannot be read");
+        QTest::newRow("a relative path") << QStringLiteral("kestrap-link")
+                                         << QStringLiteral("the running program's path cannot be read");
+    }
+    void neverPointedWhereOthersCanWrite()
+    {
+        QFETCH(QString, running);
+        QFETCH(QString, reason);
+        const QByteArray before = entryFor(QStringLiteral("/opt/moved-away/kestrap-link"));
+        QVERIFY(writeFile(entryPath(), before));
+        DesktopAutostart autostart = autostartFor(running);
+        const Result<bool> followed = autostart.followExecutable();
+        QVERIFY(!followed.ok);
+        QVERIFY2(followed.error.contains(reason), qPrintable(followed.error));
+        QCOMPARE(readFile(entryPath()), before);
+
+        // Switched on from the menu, the same copy writes nothing, and the mark stays off.
+        QVERIFY(QFile::remove(entryPath()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^cannot turn on starting at login: ")));
+        QCOMPARE(autostart.toggle(), false);
+        QVERIFY(!QFileInfo::exists(entryPath()));
     }
 
     // Something other than a file where the entry goes is no entry: a FIFO there is not opened,

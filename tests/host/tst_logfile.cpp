@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 Q_LOGGING_CATEGORY(lcSample, "kestrap.sample")
 
 namespace {
@@ -95,6 +97,29 @@ private slots:
         const QDateTime stamped = QDateTime::fromString(match.captured(1), Qt::ISODateWithMs);
         QVERIFY2(stamped.isValid(), line);
         QVERIFY(stamped >= before.addMSecs(-1) && stamped <= after.addMSecs(1));
+    }
+
+    // The folders the log makes are its owner's alone from the start (0700), the file too (0600),
+    // whatever the umask lets through.
+    void foldersAndFileAreTheOwnersAlone()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("state/com.kestrap.link"));
+        const QString path = folder + QStringLiteral("/kestrap-link.log");
+        const mode_t umaskBefore = ::umask(0);
+        {
+            LogFile log(path);
+            log.write(QStringLiteral("first line"));
+        }
+        ::umask(umaskBefore);
+        QVERIFY(readAll(path).contains("first line"));
+        const auto modeOf = [](const QString &p) {
+            struct stat st;
+            return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        QCOMPARE(modeOf(dir.filePath(QStringLiteral("state"))), 0700);
+        QCOMPARE(modeOf(folder), 0700);
+        QCOMPARE(modeOf(path), 0600);
     }
 
     // Past its cap the file moves to ".1" (replacing an older one): never more than two caps.
@@ -233,9 +258,41 @@ private slots:
         QTest::newRow("bearer header") << "Authorization: Bearer abc.def.ghi"
                                        << "abc.def.ghi"
                                        << "Authorization";
+        QTest::newRow("name: quoted value") << "connecting with password: \"x9y8\" to OBS"
+                                            << "x9y8"
+                                            << "to OBS";
+        QTest::newRow("name=quoted value") << "password=\"hunter two\" user=me"
+                                           << "hunter two"
+                                           << "user=me";
+        QTest::newRow("several words after password=") << "password=correct horse battery"
+                                                       << "horse battery"
+                                                       << "password=";
+        QTest::newRow("quoted value holding a quote") << "password: \"pa\\\"ss word\" next=1"
+                                                      << "ss word"
+                                                      << "next=1";
+        QTest::newRow("quoted once more, value holding a quote")
+            << "\"{\\\"password\\\":\\\"a\\\\\\\"b secret\\\",\\\"rpcVersion\\\":1}\""
+            << "b secret"
+            << "rpcVersion";
+        QTest::newRow("SRT passphrase")
+            << "OBS -> {\"server\":\"srt://127.0.0.1:9000?mode=caller&passphrase=longsecret123&latency=200\"}"
+            << "longsecret123"
+            << "latency=200";
+        QTest::newRow("pairing code=") << "POST /api/link/pair code=AB12-CD34 sent"
+                                       << "AB12-CD34"
+                                       << "/api/link/pair";
+        QTest::newRow("user_code") << "{\"user_code\":\"WXYZ-1234\",\"interval\":5}"
+                                   << "WXYZ-1234"
+                                   << "\"interval\":5";
+        QTest::newRow("deviceCode") << "{\"deviceCode\":\"dev-5f3a9c\"}"
+                                    << "dev-5f3a9c"
+                                    << "deviceCode";
         QTest::newRow("nothing secret") << "screen \"obs\" -> \"pairing\""
                                         << ""
                                         << "screen \"obs\" -> \"pairing\"";
+        QTest::newRow("an error code stays") << "{\"requestStatus\":{\"code\":600,\"result\":false}}"
+                                             << ""
+                                             << "\"code\":600";
     }
 
     void secretsAreMasked()

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kJson = QStringLiteral("plugin_config/obs-websocket/config.json");
@@ -132,9 +134,14 @@ private slots:
         QTest::newRow("nothing there") << Fixture{} << "none";
         QTest::newRow("global.ini without the section")
             << Fixture{{"a/" + kIni, "[General]\nFirstRun=true\n[OBSWebSocketX]\nServerPort=4490\n"}} << "none";
-        QTest::newRow("garbage config.json: global.ini beside it")
+        // config.json decides whenever it is there: a damaged one never lets the old section of
+        // global.ini, with its old password and port, be offered.
+        QTest::newRow("cut-off config.json: not global.ini beside it")
             << Fixture{{"a/" + kJson, "{\"server_enabled\": tru"}, {"a/" + kIni, ini29(true, 4462, true, "pw"), 9}}
-            << "server on, port 4462, auth on, password [pw]";
+            << "none";
+        QTest::newRow("damaged config.json, another folder's global.ini")
+            << Fixture{{"a/" + kJson, "\x89PNG\r\n\x1a\n", 1}, {"b/" + kIni, ini29(true, 4467, true, "pw"), 90}}
+            << "server on, port 4467, auth on, password [pw]";
         QTest::newRow("garbage only") << Fixture{{"a/" + kJson, "\x89PNG\r\n\x1a\n"}, {"b/" + kIni, "\xff\xfe[\x00"}}
                                       << "none";
         QByteArray huge = configJson(true, 4463, true, "big");
@@ -142,8 +149,8 @@ private slots:
         QTest::newRow("oversized file passed over")
             << Fixture{{"a/" + kJson, huge}, {"b/" + kJson, configJson(true, 4464, true, "small"), 60}}
             << "server on, port 4464, auth on, password [small]";
-        QTest::newRow("a folder where the file should be") << Fixture{{"a/" + kJson + "/x", "{}"},
-            {"a/" + kIni, ini29(true, 4465, true, "pw")}} << "server on, port 4465, auth on, password [pw]";
+        QTest::newRow("a folder where the file should be")
+            << Fixture{{"a/" + kJson + "/x", "{}"}, {"a/" + kIni, ini29(true, 4465, true, "pw")}} << "none";
         QTest::newRow("port as text") << Fixture{{"a/" + kJson, R"({"server_enabled":true,"server_port":"4455"})"}}
                                       << "none";
         QTest::newRow("port out of range") << Fixture{{"a/" + kIni, globalIni("ServerPort=70000\n")}} << "none";
@@ -219,6 +226,19 @@ private slots:
         QVERIFY2(all.contains(dir.filePath("b/" + kJson)), qPrintable(all)); // the file passed over
     }
 
+    // A FIFO where config.json goes is opened without blocking, found not to be a file, and
+    // counts as a damaged config.json: nothing is found, and start-up goes on.
+    void aFifoIsNoSettingsFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeFixture(dir.path(), {{"a/" + kIni, ini29(true, 4468, true, "pw")}}));
+        const QString fifo = dir.filePath("a/" + kJson);
+        QVERIFY(QDir().mkpath(QFileInfo(fifo).absolutePath()));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const ObsSettingsFiles reader({dir.filePath("a")});
+        QCOMPARE(describe(reader.read()), QStringLiteral("none"));
+    }
+
     void defaultFoldersFollowTheEnvironment()
     {
         const QByteArray oldHome = qgetenv("HOME");
@@ -228,6 +248,9 @@ private slots:
         const QStringList byDefault = ObsSettingsFiles::defaultFolders();
         qputenv("XDG_CONFIG_HOME", "/elsewhere/config");
         const QStringList moved = ObsSettingsFiles::defaultFolders();
+        // The base directory rules ignore a relative value: never settings from the current folder.
+        qputenv("XDG_CONFIG_HOME", "config");
+        const QStringList relative = ObsSettingsFiles::defaultFolders();
         qputenv("HOME", oldHome);
         qputenv("XDG_CONFIG_HOME", oldConfig);
 #ifdef Q_OS_MACOS
@@ -240,6 +263,7 @@ private slots:
         QCOMPARE(moved,
             QStringList(
                 {"/elsewhere/config/obs-studio", "/home/streamer/.var/app/com.obsproject.Studio/config/obs-studio"}));
+        QCOMPARE(relative, byDefault);
 #endif
     }
 };

@@ -40,6 +40,7 @@ public:
     bool holdEvents = false; // each progress message waits for release()
     QList<DownloadEvent> events; // played by a download
     QString downloadFailure; // empty: the install completes
+    bool downloadRefused = false; // the failure is a refusal that changed nothing
     QString restartFailure;
     bool installable = true;
 
@@ -76,6 +77,8 @@ public:
             onEvent(event);
             ++eventsPlayed;
         }
+        if (!downloadFailure.isEmpty() && downloadRefused)
+            throw UpdateRefusedError(downloadFailure);
         if (!downloadFailure.isEmpty())
             throw UpdateError(downloadFailure);
         co_return;

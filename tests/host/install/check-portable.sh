@@ -139,6 +139,14 @@ tar -xzf "$archive" -C "$tmp"
 bundle="$tmp/$name"
 [ -x "$bundle/kestrap-link" ] || fail "no executable kestrap-link"
 [ "$(head -n 1 "$bundle/kestrap-link.portable")" = kestrap-link ] || fail "the marker does not name kestrap-link"
+# The list of what it ships names every entry, and nothing it does not hold.
+(cd "$bundle" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort) >"$tmp/shipped"
+LC_ALL=C sort "$bundle/kestrap-link.files" | diff - "$tmp/shipped" >/dev/null ||
+  fail "kestrap-link.files does not list the bundle's entries: $(LC_ALL=C sort "$bundle/kestrap-link.files" | diff - "$tmp/shipped" | head -n 5)"
+# Owned by root and writable by no one else, whatever the build folder's umask.
+if tar -tvzf "$archive" | awk '($1 !~ /^l/ && $1 ~ /^.....w|^........w/) || $2 != "0/0"' | grep .; then
+  fail "the archive holds entries writable by group or others, or not owned by 0/0"
+fi
 for file in com.kestrap.link.desktop icons/32x32.png icons/128x128.png icons/128x128@2x.png qt.conf; do
   [ -f "$bundle/$file" ] || fail "no $file"
 done
@@ -214,7 +222,17 @@ exclude="$source/packaging/linux/portable-exclude"
 installed="$tmp/apps/$name"
 mkdir -p "$tmp/apps"
 cp -a "$bundle" "$installed"
+# A file the old version shipped and the new one does not goes with the old bundle; a folder that
+# also holds something no bundle shipped is not replaced.
 echo "left over from the old version" >"$installed/old-only.txt"
+echo "a note of the user's" >"$installed/notes.txt"
+if "$install_child" "$installed/kestrap-link" "$archive" 2>"$tmp/refused.log"; then
+  fail "the installer replaced a folder that holds a file no bundle shipped"
+fi
+[ -f "$installed/notes.txt" ] && [ -f "$installed/old-only.txt" ] || fail "a refused install changed the folder"
+grep -q "notes.txt" "$tmp/refused.log" || fail "the log does not name the file in the way: $(cat "$tmp/refused.log")"
+rm "$installed/notes.txt"
+echo old-only.txt >>"$installed/kestrap-link.files"
 "$install_child" "$installed/kestrap-link" "$archive" || fail "the installer rejected the archive"
 [ ! -e "$installed/old-only.txt" ] || fail "the old bundle is still in place after the install"
 diff -r "$bundle" "$installed" >/dev/null || fail "the installed bundle differs from the archive's"

@@ -123,7 +123,10 @@ class TestUpdateDownload : public QObject
         m_server.route(kManifestPath, CannedResponse{status, reason, {body}, false, false, "application/json"});
     }
 
-    std::unique_ptr<SelfUpdater> makeUpdater(QUrl endpoint = {}, bool launchForReal = false, FakeClock *clock = nullptr)
+    // `timersStarted`, when given, counts the deadline timers started: each stall deadline starts
+    // again when a byte arrives, which is how a test sees that a piece reached the service.
+    std::unique_ptr<SelfUpdater> makeUpdater(
+        QUrl endpoint = {}, bool launchForReal = false, FakeClock *clock = nullptr, int *timersStarted = nullptr)
     {
         AppConfig config;
         config.version = QStringLiteral("0.5.0");
@@ -137,6 +140,12 @@ class TestUpdateDownload : public QObject
         options.ssl = m_ssl;
         if (clock)
             options.startTimer = Updater::timersOn(*clock);
+        if (clock && timersStarted)
+            options.startTimer = [start = options.startTimer, timersStarted](
+                                     std::chrono::milliseconds interval, std::function<void()> expired) {
+                ++*timersStarted;
+                return start(interval, std::move(expired));
+            };
         // The host's restart entry, noted; where a test asks for it the successor really starts.
         options.restart = [this, launchForReal](const QString &program, const QStringList &args) {
             m_restarts << program + QLatin1Char(' ') + args.join(QLatin1Char(' '));
@@ -223,23 +232,183 @@ private slots:
         QTest::newRow("other architecture, not newer")
             << 200 << manifest("0.1.0", "/new.tar.gz", "S", "linux-aarch64") << QString::fromLatin1(kNoPlatform);
         QTest::newRow("not JSON") << 200 << QByteArray("<html></html>") << "illegal value";
+        // The body is capped at 64 KiB, whether its size is announced or not.
+        QByteArray big = manifest("0.6.0", "/new.tar.gz", "S");
+        big.insert(1, "\"notes\": \"" + QByteArray(64 * 1024 - big.size() - 12, 'n') + "\",");
+        QCOMPARE(big.size(), 64 * 1024);
+        QTest::newRow("manifest of 64 KiB") << 200 << big << "0.6.0";
+        big.insert(20, 'n');
+        QTest::newRow("manifest over 64 KiB") << 200 << big << "The update manifest is larger than 65536 bytes";
     }
     void checkOutcomes()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
-        serveManifest(body, status, status == 204 ? "No Content" : "Whatever");
+        for (const bool chunked : {false, true}) {
+            m_server.route(kManifestPath,
+                CannedResponse{status, status == 204 ? "No Content" : "Whatever",
+                    chunked && !body.isEmpty()
+                        ? QList<QByteArray>{body.left(body.size() / 2), body.mid(body.size() / 2)}
+                        : QList<QByteArray>{body},
+                    chunked && !body.isEmpty(), false, "application/json"});
+            auto updater = makeUpdater();
+            const auto result = outcome(updater->check());
+            QString got;
+            if (std::holds_alternative<QString>(result))
+                got = std::get<QString>(result);
+            else if (const auto release = std::get<std::optional<UpdateRelease>>(result))
+                got = release->version;
+            else
+                got = QStringLiteral("none");
+            QCOMPARE(got, expected);
+        }
+    }
+
+    // However slowly the bytes come, a check ends after 60 s: a peer that sends a byte every 19 s
+    // never trips the stall deadline, but the overall one.
+    void aTricklingCheckEndsAfterAMinute()
+    {
+        const QByteArray body = manifest("0.6.0", "/new.tar.gz", "S");
+        QList<QByteArray> pieces;
+        for (qsizetype at = 0; at < body.size(); at += 20)
+            pieces << body.mid(at, 20);
+        QVERIFY(pieces.size() > 5);
+        m_server.route(kManifestPath, CannedResponse{200, "OK", pieces, false, true, "application/json"});
+        FakeClock clock;
+        int timers = 0;
+        auto updater = makeUpdater({}, false, &clock, &timers);
+        std::optional<std::optional<UpdateRelease>> result;
+        QString failure;
+        bool done = false;
+        runTask(updater->check(), &result, &failure, &done);
+        // The first piece came with the headers: both deadlines and one start again of the stall.
+        QTRY_VERIFY_WITH_TIMEOUT(timers >= 3, 20000);
+        for (int second = 19; second < 60; second += 19) {
+            clock.advance(19s);
+            QVERIFY2(!done, qPrintable(failure));
+            const int before = timers;
+            m_server.sendNextPiece();
+            QTRY_VERIFY_WITH_TIMEOUT(timers > before, 20000);
+        }
+        clock.advance(2s); // 59 s
+        QVERIFY2(!done, qPrintable(failure));
+        clock.advance(1s);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+        QCOMPARE(failure, QStringLiteral("The update check took longer than 60 seconds"));
+        QVERIFY(!result);
+    }
+
+    // A download ends within the time its announced size takes at 16 KiB/s, and never sooner
+    // than 10 minutes; a trickle that keeps the stall deadline away meets this one.
+    void aTricklingDownloadEndsAfterItsDeadline()
+    {
+        const qsizetype piece = m_archive.size() / 30;
+        QVERIFY(piece > 0);
+        QList<QByteArray> pieces;
+        for (qsizetype at = 0; at < m_archive.size(); at += piece)
+            pieces << m_archive.mid(at, piece);
+        m_server.route("/trickle.tar.gz", CannedResponse{200, "OK", pieces, false, true});
+        FakeClock clock;
+        auto updater = makeUpdater({}, false, &clock);
+        UpdateRelease release;
+        release.version = QStringLiteral("0.6.0");
+        release.url = m_server.url(QStringLiteral("/trickle.tar.gz"));
+        release.signature = m_signature;
+        qint64 received = 0;
+        QString failure;
+        bool done = false;
+        runVoidTask(updater->downloadAndInstall(release, [&](const DownloadEvent &e) { received += e.chunkLength; }),
+            &failure, &done);
+        QTRY_COMPARE_WITH_TIMEOUT(received, pieces.first().size(), 20000);
+        qint64 expected = pieces.first().size();
+        for (int i = 1; i <= 20; ++i) { // a piece every 29 s: 580 s
+            clock.advance(29s);
+            QVERIFY2(!done, qPrintable(failure));
+            m_server.sendNextPiece();
+            expected += pieces.at(i).size();
+            QTRY_COMPARE_WITH_TIMEOUT(received, expected, 20000);
+        }
+        clock.advance(19s);
+        QVERIFY2(!done, qPrintable(failure));
+        clock.advance(1s); // 600 s
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+        QCOMPARE(failure, QStringLiteral("The download took longer than 10 minutes"));
+        QCOMPARE(snapshot(m_bundle), m_oldTree);
+        QCOMPARE(besideBundle(), QStringList{QStringLiteral("kestrap-link")});
+    }
+
+    void downloadDeadlineFollowsTheAnnouncedSize_data()
+    {
+        QTest::addColumn<qint64>("size"); // -1: not announced
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("not announced") << qint64(-1) << 10;
+        QTest::newRow("a small archive") << qint64(1024 * 1024) << 10;
+        QTest::newRow("the 33 MiB bundle") << qint64(33) * 1024 * 1024 << 36;
+        QTest::newRow("1 GiB, the most accepted") << qint64(1024) * 1024 * 1024 << 1093;
+    }
+    void downloadDeadlineFollowsTheAnnouncedSize()
+    {
+        QFETCH(qint64, size);
+        QFETCH(int, minutes);
+        const auto deadline = SelfUpdater::downloadDeadlineFor(size < 0 ? std::nullopt : std::optional<qint64>(size));
+        QCOMPARE(std::chrono::duration_cast<std::chrono::minutes>(deadline).count(), minutes);
+    }
+
+    // What the download is refused for before anything on disk changes: an archive link that is
+    // not https, an offered version not newer than the running one, and a signature whose signed
+    // version is not the offered one (an old signed build offered as new) or names none.
+    void refusedReleasesLeaveTheBundle_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<QString>("signedAs"); // the trusted comment; empty: the release's own
+        QTest::addColumn<QString>("text");
+        const QString file = QStringLiteral(" linux-x86_64-portable kestrap-link-0.6.0-linux-x86_64.tar.gz");
+        QTest::newRow("signed as an older version") << "0.6.0"
+                                                    << "https" << QStringLiteral("kestrap-link 0.4.0") + file
+                                                    << "The archive is signed as version 0.4.0, not the offered "
+                                                       "version 0.6.0";
+        QTest::newRow("signed as a newer version")
+            << "0.6.0"
+            << "https" << QStringLiteral("kestrap-link 0.7.0") + file
+            << "The archive is signed as version 0.7.0, not the offered version 0.6.0";
+        QTest::newRow("signed with build metadata")
+            << "0.6.0"
+            << "https" << QStringLiteral("kestrap-link 0.6.0+1") + file
+            << "The archive is signed as version 0.6.0+1, not the offered version 0.6.0";
+        QTest::newRow("a comment without the version") << "0.6.0"
+                                                       << "https"
+                                                       << "timestamp:1765000000 file:new.tar.gz hashed"
+                                                       << "The signature does not name the version it signs";
+        QTest::newRow("older than the running one") << "0.4.0"
+                                                    << "https" << QStringLiteral("kestrap-link 0.4.0") + file
+                                                    << "Version 0.4.0 is not newer than the running version 0.5.0";
+        QTest::newRow("the running one") << "0.5.0"
+                                         << "https" << QStringLiteral("kestrap-link 0.5.0") + file
+                                         << "Version 0.5.0 is not newer than the running version 0.5.0";
+        QTest::newRow("plain http") << "0.6.0"
+                                    << "http" << QString() << "The update URL must be an https URL";
+    }
+    void refusedReleasesLeaveTheBundle()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, scheme);
+        QFETCH(QString, signedAs);
+        QFETCH(QString, text);
         auto updater = makeUpdater();
-        const auto result = outcome(updater->check());
-        QString got;
-        if (std::holds_alternative<QString>(result))
-            got = std::get<QString>(result);
-        else if (const auto release = std::get<std::optional<UpdateRelease>>(result))
-            got = release->version;
-        else
-            got = QStringLiteral("none");
-        QCOMPARE(got, expected);
+        UpdateRelease release;
+        release.version = version;
+        release.url = m_server.url(QStringLiteral("/new.tar.gz"));
+        release.url.setScheme(scheme);
+        release.signature = signedAs.isEmpty()
+            ? m_signature
+            : minisignSign(m_key, path(QStringLiteral("new.tar.gz")), false, {}, signedAs);
+        const QString failure = failureOf(updater->downloadAndInstall(release, {}));
+        QVERIFY2(failure.startsWith(text), qPrintable(failure));
+        QCOMPARE(snapshot(m_bundle), m_oldTree);
+        QCOMPARE(besideBundle(), QStringList{QStringLiteral("kestrap-link")});
+        QVERIFY(m_restarts.isEmpty());
     }
 
     void checkWithoutAServerOrHttps()

@@ -3,6 +3,7 @@
 // an install killed at any moment leaves a complete old or new bundle.
 #include "host/update/installer.h"
 #include "host/update/manifest.h"
+#include "loglines.h"
 #include "updatefixtures.h"
 
 #include <QRandomGenerator>
@@ -82,6 +83,7 @@ private slots:
         // Enough files for an install to take a while, so kills land in every step.
         for (int i = 0; i < 300; ++i)
             newFiles.insert(QStringLiteral("lib/part%1.bin").arg(i), QByteArray(8192, char('a' + i % 26)));
+        newFiles = withFileList(newFiles);
         m_oldArchive = archiveOf(QStringLiteral("old"), portableBundleFiles("old"));
         m_newArchive = archiveOf(QStringLiteral("new"), newFiles);
 
@@ -220,6 +222,131 @@ private slots:
         QCOMPARE(besideBundle(), QStringList{QStringLiteral("Kestrap Link")});
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("apps/evil"))));
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("evil"))));
+    }
+
+    // The swap replaces the whole folder: one that also holds what the bundle never shipped (it
+    // was unpacked into a folder shared with other files) is left as it was, the window says so,
+    // and the log names what is in the way. A bundle from before the lists is held to the list of
+    // the new archive.
+    void aFolderHoldingOtherFilesIsNotReplaced_data()
+    {
+        QTest::addColumn<QStringList>("added"); // made in the installed bundle's folder
+        QTest::addColumn<bool>("ownList"); // the installed bundle carries its list
+        QTest::addColumn<QString>("logged"); // empty: the install goes through
+        QTest::newRow("a note beside the program")
+            << QStringList{QStringLiteral("notes.txt")} << true << QStringLiteral("notes.txt");
+        QTest::newRow("a folder of the user's")
+            << QStringList{QStringLiteral("projects/plan.txt")} << true << QStringLiteral("projects");
+        QTest::newRow("a file inside a shipped folder")
+            << QStringList{QStringLiteral("icons/mine.png")} << true << QStringLiteral("icons/mine.png");
+        QTest::newRow("a hidden file") << QStringList{QStringLiteral(".profile")} << true << QStringLiteral(".profile");
+        QTest::newRow("older bundle, only what the update ships") << QStringList{} << false << QString();
+        QTest::newRow("older bundle with a note")
+            << QStringList{QStringLiteral("notes.txt")} << false << QStringLiteral("notes.txt");
+    }
+    void aFolderHoldingOtherFilesIsNotReplaced()
+    {
+        QFETCH(QStringList, added);
+        QFETCH(bool, ownList);
+        QFETCH(QString, logged);
+        for (const QString &rel : added)
+            QVERIFY(writeFile(m_bundle + QLatin1Char('/') + rel, "the user's own"));
+        if (!ownList)
+            QVERIFY(QFile::remove(m_bundle + QStringLiteral("/kestrap-link.files")));
+        const auto before = snapshot(m_bundle);
+        const LogLines log("kestrap.update.install", QtWarningMsg);
+        InstalledBundle bundle = locateInstalledBundle(executable());
+        try {
+            installBundle(readFile(m_newArchive), bundle);
+            QVERIFY2(logged.isEmpty(), "the folder was replaced");
+            QCOMPARE(snapshot(m_bundle), m_newTree);
+        } catch (const UpdateRefusedError &e) {
+            QVERIFY2(!logged.isEmpty(), qPrintable(e.text()));
+            QCOMPARE(e.text(),
+                QStringLiteral("Kestrap Link's folder also holds other files, so it cannot be replaced safely. "
+                               "Download the new version and unpack it into a folder of its own."));
+            QCOMPARE(snapshot(m_bundle), before);
+            QCOMPARE(log.lines.size(), 1);
+            QVERIFY2(log.lines.first().contains(logged), qPrintable(log.lines.first()));
+        }
+        QCOMPARE(besideBundle(), QStringList{QStringLiteral("Kestrap Link")});
+    }
+
+    void theHomeFolderIsNotReplaced()
+    {
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_bundle));
+        const LogLines log("kestrap.update.install", QtWarningMsg);
+        const QString failure = installFailure(readFile(m_newArchive));
+        qputenv("HOME", home);
+        QVERIFY2(
+            failure.startsWith(QStringLiteral("Kestrap Link's folder also holds other files")), qPrintable(failure));
+        QCOMPARE(snapshot(m_bundle), m_oldTree);
+        QCOMPARE(besideBundle(), QStringList{QStringLiteral("Kestrap Link")});
+        QCOMPARE(log.lines.size(), 1);
+        QVERIFY2(log.lines.first().contains(QStringLiteral("home folder or a system folder")),
+            qPrintable(log.lines.first()));
+    }
+
+    void homeAndSystemFolders_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("shared");
+        const QString home = QDir::homePath();
+        QTest::newRow("root") << QStringLiteral("/") << true;
+        QTest::newRow("/opt") << QStringLiteral("/opt") << true;
+        QTest::newRow("/usr/local/bin") << QStringLiteral("/usr/local/bin") << true;
+        QTest::newRow("home") << home << true;
+        QTest::newRow("home, written with a slash") << home + QLatin1Char('/') << true;
+        QTest::newRow("~/.local/bin") << home + QStringLiteral("/.local/bin") << true;
+        QTest::newRow("above home") << QFileInfo(home).absolutePath() << true;
+        QTest::newRow("a folder in /opt") << QStringLiteral("/opt/kestrap-link") << false;
+        QTest::newRow("a folder in home") << home + QStringLiteral("/Apps/Kestrap Link") << false;
+    }
+    void homeAndSystemFolders()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, shared);
+        QCOMPARE(isHomeOrSystemFolder(folder), shared);
+    }
+
+    // Whatever modes the archive carries, nothing of the new bundle is writable by group or
+    // others: its lib/ is where the program loads code from.
+    void groupAndOtherWriteAreDropped()
+    {
+        const QString src = path(QStringLiteral("src-modes"));
+        const QString top = QStringLiteral("kestrap-link-modes");
+        QVERIFY(writeBundle(src + QLatin1Char('/') + top, withFileList([] {
+            auto files = portableBundleFiles("modes");
+            files.insert(QStringLiteral("lib/libexample.so.1"), "code");
+            return files;
+        }())));
+        QCOMPARE(
+            ::chmod(QFile::encodeName(src + QLatin1Char('/') + top + QStringLiteral("/lib")).constData(), 0777), 0);
+        QCOMPARE(
+            ::chmod(
+                QFile::encodeName(src + QLatin1Char('/') + top + QStringLiteral("/lib/libexample.so.1")).constData(),
+                0666),
+            0);
+        QCOMPARE(::chmod(QFile::encodeName(src + QLatin1Char('/') + top + QStringLiteral("/kestrap-link")).constData(),
+                     0775),
+            0);
+        const QString archive = packTar(src, top, path(QStringLiteral("modes.tar.gz")));
+        QCOMPARE(installFailure(readFile(archive)), QString());
+        QDirIterator it(m_bundle, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+            QDirIterator::Subdirectories);
+        QStringList checked;
+        while (it.hasNext()) {
+            const QString entry = it.next();
+            struct stat st;
+            QCOMPARE(::lstat(QFile::encodeName(entry).constData(), &st), 0);
+            QVERIFY2((st.st_mode & 022) == 0, qPrintable(entry));
+            checked << QDir(m_bundle).relativeFilePath(entry);
+        }
+        QVERIFY(checked.contains(QStringLiteral("lib/libexample.so.1")));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(executable()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0755));
     }
 
     void leftoversOfAnInterruptedInstallGo()

@@ -62,12 +62,18 @@ inline MinisignKey makeMinisignKey(const QString &dir)
     return key;
 }
 
-// Signs `file` and returns the Base64 of the signature file, as a manifest carries it.
-inline QString minisignSign(const MinisignKey &key, const QString &file, bool legacy = false)
+// Signs `file` and returns the Base64 of the signature file, as a manifest carries it. The
+// trusted comment names the release as scripts/release writes it, for `version` unless `trusted`
+// gives the whole comment.
+inline QString minisignSign(const MinisignKey &key, const QString &file, bool legacy = false,
+    const QString &version = QStringLiteral("0.6.0"), const QString &trusted = {})
 {
     const QString sigFile = file + QStringLiteral(".minisig");
+    const QString comment = !trusted.isEmpty()
+        ? trusted
+        : QStringLiteral("kestrap-link %1 linux-x86_64-portable %2").arg(version, QFileInfo(file).fileName());
     QStringList args{QStringLiteral("-S"), QStringLiteral("-s"), key.secretFile(), QStringLiteral("-m"), file,
-        QStringLiteral("-x"), sigFile, QStringLiteral("-t"), QStringLiteral("kestrap test release")};
+        QStringLiteral("-x"), sigFile, QStringLiteral("-t"), comment};
     if (legacy)
         args << QStringLiteral("-l");
     const Run r = run(QStringLiteral("minisign"), args);
@@ -76,17 +82,30 @@ inline QString minisignSign(const MinisignKey &key, const QString &file, bool le
     return QString::fromLatin1(readFile(sigFile).toBase64());
 }
 
+// `files` with the list of what it ships written anew: every file, the link to the icon that some
+// tests add, and the list itself.
+inline QMap<QString, QByteArray> withFileList(QMap<QString, QByteArray> files)
+{
+    files.remove(QStringLiteral("kestrap-link.files"));
+    QByteArray list = "icon.png\nkestrap-link.files\n";
+    for (auto it = files.begin(); it != files.end(); ++it)
+        list += it.key().toUtf8() + '\n';
+    files.insert(QStringLiteral("kestrap-link.files"), list);
+    return files;
+}
+
 // A portable bundle: its executable (a shell script saying which version it is), the marker
-// naming it, an icon and a link inside the bundle.
+// naming it, an icon, and the list of what it ships, as scripts/package writes it.
 inline QMap<QString, QByteArray> portableBundleFiles(const QByteArray &version)
 {
-    return {
+    QMap<QString, QByteArray> files{
         {QStringLiteral("kestrap-link"),
             QByteArrayLiteral("#!/bin/sh\necho ") + version + QByteArrayLiteral(" \"$@\" > \"$2\"\n")},
         {QStringLiteral("kestrap-link.portable"), QByteArrayLiteral("kestrap-link\n")},
         {QStringLiteral("icons/32x32.png"), QByteArray(512, 'i') + version},
         {QStringLiteral("kestrap-link.desktop"), QByteArrayLiteral("[Desktop Entry]\nName=Kestrap Link ") + version},
     };
+    return withFileList(files);
 }
 
 inline bool writeBundle(const QString &root, const QMap<QString, QByteArray> &files)
