@@ -108,7 +108,13 @@ LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemA
         m_portWatch.setAnswering(true);
     });
     connect(&obs, &ObsClient::identified, this, [this] { setObsConnected(true); });
-    connect(&obs, &ObsClient::closed, this, [this] { setObsConnected(false); });
+    connect(&obs, &ObsClient::closed, this, [this] {
+        // OBS went away: its port answering at the next look is OBS back (or still there), worth
+        // an attempt at once. A socket that never identified says nothing of the kind.
+        if (m_obs.isIdentified())
+            m_portWatch.setAnswering(false);
+        setObsConnected(false);
+    });
     connect(&obs, &ObsClient::errorOccurred, this, [this] { setObsConnected(false); });
 }
 

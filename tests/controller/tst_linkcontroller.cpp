@@ -485,7 +485,7 @@ void TestLinkController::refusedSavedPassword()
     if (when == Refused::AtStart)
         rig.start();
     else
-        rig.untilReconnectAttempt();
+        rig.clock.advance(ObsPortWatch::Period); // OBS's port answers again at the next look
 
     if (asked) {
         QTRY_COMPARE(rig.screen(), QStringLiteral("obs"));
@@ -605,16 +605,20 @@ void TestLinkController::silentObsDoesNotWedgeReconnect()
     QCOMPARE(rig.c->reconnectCountdown(), -1);
 }
 
+// OBS quits, and is opened again only as the first automatic attempt falls due: that attempt
+// finds it.
 void TestLinkController::reconnectAfterObsQuits()
 {
     LinkRig rig;
     QVERIFY(rig.restoreConnected());
     const int identifies = int(rig.obs.identifyMessages().size());
+    rig.obs.stopListening();
     rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
     QTRY_VERIFY(!rig.c->obsConnected());
     QCOMPARE(rig.c->reconnectCountdown(), 30);
     rig.clock.advance(29s);
     QCOMPARE(rig.obs.identifyMessages().size(), identifies);
+    QVERIFY(rig.obs.resumeListening());
     rig.clock.advance(1s);
     QTRY_VERIFY(rig.c->obsConnected());
     QCOMPARE(rig.obs.identifyMessages().size(), identifies + 1);
