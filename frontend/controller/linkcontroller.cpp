@@ -101,6 +101,7 @@ LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemA
     connect(this, &LinkController::screenChanged, this, &LinkController::updatePortWatch);
     connect(this, &LinkController::obsConnectedChanged, this, &LinkController::updatePortWatch);
     connect(this, &LinkController::reconnectingChanged, this, &LinkController::updatePortWatch);
+    connect(this, &LinkController::credentialsChanged, this, &LinkController::updatePortWatch);
 
     // For the life of the front end; the restore's first connect comes later.
     connect(&obs, &ObsClient::opened, this, [this] {
@@ -274,8 +275,8 @@ void LinkController::obsPortOpened()
         detach(reconnectObs());
         return;
     }
-    // The "obs" screen connects only when asked to; what it says about a closed port is no
-    // longer true, and OBS may have written new settings on its way up.
+    // The "obs" screen (asking for OBS's new password) connects only when asked to; what it says
+    // about a closed port is no longer true, and OBS may have written new settings on its way up.
     if (errorSaysPortClosed())
         setErrorText(QString());
     offerObsSettings(Advice::Give);
@@ -283,8 +284,9 @@ void LinkController::obsPortOpened()
 
 void LinkController::updatePortWatch()
 {
+    // The "obs" screen waits too while it asks for OBS's new password with the link held.
     const bool screenWaits = m_screen == Screen::Connected || m_screen == Screen::Obs;
-    m_portWatch.setRunning(screenWaits && !m_obsConnected && !m_reconnecting && !m_connectInFlight);
+    m_portWatch.setRunning(linked() && screenWaits && !m_obsConnected && !m_reconnecting && !m_connectInFlight);
 }
 
 // OBS refused the saved password: the form says what happened above the field, and the link

@@ -209,8 +209,8 @@ private:
     void setObsConnected(bool connected);
     void setReconnecting(bool reconnecting);
     void updateCountdown();
-    // The port watch runs while OBS is not identified on the "obs" and "connected" screens, and
-    // never while an attempt to open OBS is under way.
+    // The port watch runs while a link is held and OBS is not identified on the "connected" and
+    // "obs" screens, and never while an attempt to open OBS is under way.
     void updatePortWatch();
     // OBS's port started answering.
     void obsPortOpened();

@@ -702,12 +702,10 @@ void TestLinkController::serverOffAdvice()
     // OBS restarts with its server on: its settings say so, and its port answers.
     rig.obsSettings.settings = FakeObsSettings::with(QStringLiteral("obs-secret"), port, true);
     QVERIFY(rig.obs.resumeListening());
-    rig.clock.advance(ObsPortWatch::Period);
     if (linked) {
+        rig.clock.advance(ObsPortWatch::Period);
         QTRY_VERIFY(rig.c->obsConnected());
     } else {
-        // What the form said about the closed port is no longer true.
-        QTRY_COMPARE(rig.c->errorText(), QString());
         rig.c->connectObs();
         QTRY_COMPARE(rig.screen(), QStringLiteral("pairing"));
     }
