@@ -11,6 +11,7 @@ sh "$root/bench/chat/run.sh" | tee "$root/bench/results/chat.txt"
 bash "$root/bench/update/run.sh" | tee "$root/bench/results/update.txt"
 bash "$root/bench/bundle/run.sh" # writes bench/results/bundle.txt itself
 sh "$root/bench/relay/run.sh" | tee "$root/bench/results/relay.txt"
+sh "$root/bench/obsopen/run.sh" | tee "$root/bench/results/obsopen.txt"
 bash "$root/bench/idle/run.sh" "${IDLE_SECONDS:-600}"
 bash "$root/bench/memory/run.sh"
 bash "$root/bench/soak/run.sh" "${SOAK_SECONDS:-3600}"

@@ -208,6 +208,20 @@ QCoro::Task<PairingResult> Pairing::redeemSetupCode(QString code)
     }
 }
 
+QString Pairing::setupCodeFromInput(const QString &input)
+{
+    QString code;
+    code.reserve(input.size());
+    for (const QChar c : input) {
+        if (!c.isSpace())
+            code += c;
+    }
+    const qsizetype dash = code.indexOf(QLatin1Char('-'));
+    if (dash > 0 && code.count(QLatin1Char('-')) == 1 && dash == code.size() - 1 - dash)
+        code.remove(dash, 1);
+    return code.left(SetupCodeLength);
+}
+
 bool Pairing::asksForChatSettings(const QString &failure)
 {
     return failure.contains(QLatin1String("Save your chat settings first"));

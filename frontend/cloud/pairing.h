@@ -61,8 +61,15 @@ public:
     bool signInActive() const { return m_signInActive; }
     QString shownUserCode() const { return m_shownUserCode; }
 
-    // Exchanges a setup code for the link, sending it exactly as typed.
+    // Exchanges a setup code for the link, sending it as it is given (the field keeps it as
+    // setupCodeFromInput() reads it).
     QCoro::Task<PairingResult> redeemSetupCode(QString code);
+
+    static constexpr int SetupCodeLength = 6;
+    // A setup code as people type or paste it: every space, tab or line break goes, and so does a
+    // single "-" between two halves of equal length ("123-456"), before the code is cut to six
+    // characters.
+    static QString setupCodeFromInput(const QString &input);
 
     // The pause before each poll: intervalMs read as a number, 2000 ms when that is 0 or not a
     // number, then raised to at least 1000 ms.

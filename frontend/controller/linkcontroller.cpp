@@ -12,6 +12,8 @@
 
 #include <QJsonObject>
 
+#include <utility>
+
 namespace {
 const QString kConnectedToObs = QStringLiteral("Connected to OBS Studio");
 // obs-websocket's close code for a password it does not accept.
@@ -43,6 +45,10 @@ LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemA
           [this](QString command) { return m_dispatcher.dispatchCommand(std::move(command), CommandRoad::Queue); })
     , m_pairing(m_api, clock)
     , m_countdown(clock)
+    , m_portWatch(clock,
+          [this] {
+              return ObsPortWatch::Target{m_obsUrl.host(), quint16(m_obsPort)};
+          })
     , m_suppression(clock)
     , m_removedInputs(obs)
 {
@@ -54,12 +60,19 @@ LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemA
     connect(&m_tick, &RelayRefreshTick::changed, this, &LinkController::relayRefreshTickChanged);
     connect(&m_pairing, &Pairing::signInChanged, this, &LinkController::signInChanged);
     connect(&m_pairing, &Pairing::browserNotOpened, this, [this](const QString &url, const QString &reason) {
-        QString text = reason.isEmpty() ? QStringLiteral("No browser could be opened for ") + url : reason;
+        // The shell's reason is the tail of a sentence; here it starts one.
+        QString text = reason.isEmpty() ? tr("No browser could be opened for %1").arg(url) : reason;
+        text[0] = text[0].toUpper();
         if (!text.endsWith(QLatin1Char('.')))
             text += QLatin1Char('.');
-        setErrorText(text
-            + QStringLiteral(" Open the address by hand in a browser to approve this computer, or cancel and use a "
-                             "setup code instead."));
+        setErrorText(text + QLatin1Char(' ')
+            + tr("Open the address by hand in a browser to approve this computer, or cancel and use a setup code "
+                 "instead."));
+        setApprovalUrl(url);
+    });
+    connect(&m_pairing, &Pairing::signInChanged, this, [this] {
+        if (!m_pairing.signInActive())
+            setApprovalUrl(QString());
     });
     connect(&m_pairing, &Pairing::waitingForApproval, this,
         [this] { addLogEntry(QStringLiteral("Waiting for you to approve in the browser..."), Activity::Kind::Info); });
@@ -84,9 +97,17 @@ LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemA
     connect(this, &LinkController::screenChanged, this, &LinkController::updateCountdown);
     connect(this, &LinkController::obsConnectedChanged, this, &LinkController::updateCountdown);
     connect(this, &LinkController::screenChanged, this, &LinkController::syncRelayCard);
+    connect(&m_portWatch, &ObsPortWatch::portOpened, this, &LinkController::obsPortOpened);
+    connect(this, &LinkController::screenChanged, this, &LinkController::updatePortWatch);
+    connect(this, &LinkController::obsConnectedChanged, this, &LinkController::updatePortWatch);
+    connect(this, &LinkController::reconnectingChanged, this, &LinkController::updatePortWatch);
+    connect(this, &LinkController::credentialsChanged, this, &LinkController::updatePortWatch);
 
     // For the life of the front end; the restore's first connect comes later.
-    connect(&obs, &ObsClient::opened, this, [this] { m_obsAnswered = true; });
+    connect(&obs, &ObsClient::opened, this, [this] {
+        m_obsAnswered = true;
+        m_portWatch.setAnswering(true);
+    });
     connect(&obs, &ObsClient::hello, this, [this](const QJsonObject &hello) {
         m_obsWebSocketVersion = hello.value(QLatin1String("obsWebSocketVersion")).toString();
     });
@@ -99,12 +120,17 @@ LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemA
     });
     connect(&obs, &ObsClient::closed, this, [this](const ObsError &error) {
         const bool ours = std::exchange(m_closingObs, false);
-        // isIdentified() still says whether this socket had been in use.
-        if (m_obs.isIdentified() && !ours) {
-            qCInfo(lcController).noquote()
-                << QStringLiteral("OBS lost (close code %1%2)")
-                       .arg(error.code().value_or(-1))
-                       .arg(error.message().isEmpty() ? QString() : QStringLiteral(": ") + error.message());
+        // isIdentified() still says whether this socket had been in use. OBS went away: its port
+        // answering at the next look is OBS back (or still there), worth an attempt at once. A
+        // socket that never identified says nothing of the kind.
+        if (m_obs.isIdentified()) {
+            m_portWatch.setAnswering(false);
+            if (!ours) {
+                qCInfo(lcController).noquote()
+                    << QStringLiteral("OBS lost (close code %1%2)")
+                           .arg(error.code().value_or(-1))
+                           .arg(error.message().isEmpty() ? QString() : QStringLiteral(": ") + error.message());
+            }
         }
         setObsConnected(false);
     });
@@ -217,34 +243,87 @@ std::optional<ObsWebSocketSettings> LinkController::readObsSettings()
     return found;
 }
 
-void LinkController::offerObsSettings()
+std::optional<ObsWebSocketSettings> LinkController::offerObsSettings(Advice advice)
 {
     const std::optional<ObsWebSocketSettings> found = readObsSettings();
+    if (advice == Advice::Give)
+        adviseOnServer(found);
     if (!found)
-        return;
-    if (!found->serverEnabled) {
-        setErrorText(QStringLiteral("OBS's WebSocket server is turned off. In OBS, open Tools > WebSocket Server "
-                                    "Settings and tick Enable WebSocket server."));
-    }
+        return found;
     // What the user typed stays; so does an empty field when OBS asks for no password.
     const bool untouched = m_obsPassword.isEmpty() || m_obsPasswordFound;
     if (untouched && found->authRequired && !found->password.isEmpty() && found->password != m_refusedFoundPassword) {
         putObsPassword(found->password, true);
     }
+    return found;
 }
 
+namespace {
+QString serverOffAdvice()
+{
+    return LinkController::tr("OBS's WebSocket server is turned off. In OBS, open Tools > WebSocket Server Settings "
+                              "and tick Enable WebSocket server.");
+}
+} // namespace
+
+QString LinkController::unreachableText() const
+{
+    return tr("OBS Error: Could not connect on port %1").arg(m_obsPort);
+}
+
+bool LinkController::errorSaysPortClosed() const
+{
+    return m_errorText == serverOffAdvice() || m_errorText == unreachableText();
+}
+
+void LinkController::adviseOnServer(const std::optional<ObsWebSocketSettings> &settings)
+{
+    const bool off = settings && !settings->serverEnabled;
+    // Texts of other flows (a pairing that found OBS gone, a failed save) are not overwritten.
+    if (off && (m_errorText.isEmpty() || errorSaysPortClosed()))
+        setErrorText(serverOffAdvice());
+    else if (!off && m_errorText == serverOffAdvice())
+        setErrorText(QString());
+}
+
+void LinkController::obsPortOpened()
+{
+    if (m_screen == Screen::Connected) {
+        m_portAttemptAsked = true;
+        detach(reconnectObs());
+        return;
+    }
+    // The "obs" screen (asking for OBS's new password) connects only when asked to; what it says
+    // about a closed port is no longer true, and OBS may have written new settings on its way up.
+    if (errorSaysPortClosed())
+        setErrorText(QString());
+    offerObsSettings(Advice::Give);
+}
+
+void LinkController::updatePortWatch()
+{
+    // The "obs" screen waits too while it asks for OBS's new password with the link held.
+    const bool screenWaits = m_screen == Screen::Connected || m_screen == Screen::Obs;
+    m_portWatch.setRunning(linked() && screenWaits && !m_obsConnected && !m_reconnecting && !m_connectInFlight);
+}
+
+// OBS refused the saved password: the form says what happened above the field, and the link
+// stays, which the setup steps show.
 void LinkController::askForObsPassword()
 {
     qCInfo(lcController) << "OBS refused the saved password; asking for the new one";
     putObsPassword(QString(), false);
+    setErrorText(QString());
+    setNoticeText(tr("OBS's WebSocket password has changed. Enter the new one from Tools > WebSocket Server "
+                     "Settings; your Kestrap account stays linked."),
+        NoticeFor::ObsPassword);
     setScreen(Screen::Obs);
-    offerObsSettings();
-    setErrorText(QStringLiteral("OBS Error: Authentication failed."));
+    offerObsSettings(Advice::Withhold);
 }
 
 void LinkController::setSetupCode(const QString &code)
 {
-    const QString kept = code.left(6);
+    const QString kept = Pairing::setupCodeFromInput(code);
     if (m_setupCode == kept)
         return;
     m_setupCode = kept;
@@ -285,12 +364,21 @@ void LinkController::setErrorText(const QString &text)
     emit errorTextChanged();
 }
 
-void LinkController::setNoticeText(const QString &text)
+void LinkController::setNoticeText(const QString &text, NoticeFor form)
 {
-    if (m_noticeText == text)
+    if (m_noticeText == text && m_noticeFor == form)
         return;
     m_noticeText = text;
+    m_noticeFor = form;
     emit noticeTextChanged();
+}
+
+void LinkController::setApprovalUrl(const QString &url)
+{
+    if (m_approvalUrl == url)
+        return;
+    m_approvalUrl = url;
+    emit approvalUrlChanged();
 }
 
 void LinkController::setObsConnected(bool connected)
@@ -344,6 +432,7 @@ QCoro::Task<> LinkController::openObsClient(QString password)
 {
     QUrl url = m_obsUrl;
     url.setPort(m_obsPort);
+    m_obsAnswered = false;
     co_await m_obs.open(url, password, identification());
 }
 
@@ -431,7 +520,7 @@ QCoro::Task<> LinkController::restoreSession()
     const Result<std::optional<Session>> loaded = m_sessions.load();
     if (!loaded.ok || !loaded.value || !loaded.value->holdsLink()) {
         setScreen(Screen::Obs);
-        offerObsSettings();
+        offerObsSettings(Advice::Give);
         co_return;
     }
 
@@ -444,12 +533,17 @@ QCoro::Task<> LinkController::restoreSession()
     setSetupCode(session.pairing_code);
     setChannel(session.twitch_channel);
     addLogEntry(QStringLiteral("Restoring previous session..."), Activity::Kind::Info);
-    // OBS's own settings say which port it listens on.
-    readObsSettings();
+    // OBS's own settings say which port it listens on, and whether its server is on.
+    const std::optional<ObsWebSocketSettings> settings = readObsSettings();
 
     const ObsAttempt attempt = co_await attemptObsWithSaved(storedPassword);
     if (!alive)
         co_return;
+    if (attempt == ObsAttempt::Unreachable) {
+        if (!m_obsAnswered)
+            m_portWatch.setAnswering(false);
+        adviseOnServer(settings);
+    }
     if (attempt == ObsAttempt::Refused) {
         askForObsPassword();
         co_return;
@@ -489,14 +583,17 @@ QCoro::Task<> LinkController::connectObsTask()
         co_return;
     const auto alive = m_lifetime.watch();
     m_connectInFlight = true;
+    updatePortWatch();
+    // OBS's settings are read again: OBS may have been set up, or moved to another port, since
+    // the screen showed. While they say its server is off, that is what the error box says.
+    setErrorText(QString());
+    const std::optional<ObsWebSocketSettings> settings = offerObsSettings(Advice::Give);
     // The connect and the save both use the fields as they were at the submit.
     const QString password = m_obsPassword;
     const QString setupCode = m_setupCode;
-    setErrorText(QString());
     addLogEntry(QStringLiteral("Connecting to OBS Studio on this computer..."), Activity::Kind::Info);
 
     std::optional<QString> failure;
-    m_obsAnswered = false;
     try {
         co_await openObsClient(password);
     } catch (const ObsError &e) {
@@ -507,20 +604,26 @@ QCoro::Task<> LinkController::connectObsTask()
     if (!alive)
         co_return;
     m_connectInFlight = false;
+    updatePortWatch();
     if (failure) {
         // When nothing answered on the port, the socket's own text ("Connection refused") says
         // less than naming the port OBS should be listening on.
-        if (!m_obsAnswered)
+        if (!m_obsAnswered) {
             failure->clear();
+            m_portWatch.setAnswering(false);
+        }
         qCInfo(lcController).noquote() << "connecting to OBS failed:"
                                        << (failure->isEmpty()
                                                   ? QStringLiteral("nothing answered on port %1").arg(m_obsPort)
                                                   : *failure);
-        setErrorText(QStringLiteral("OBS Error: ")
-            + (failure->isEmpty() ? QStringLiteral("Could not connect on port %1").arg(m_obsPort) : *failure));
+        setErrorText(failure->isEmpty() ? unreachableText() : QStringLiteral("OBS Error: ") + *failure);
+        if (failure->isEmpty())
+            adviseOnServer(settings);
         addLogEntry(QStringLiteral("OBS Connection failed"), Activity::Kind::Error);
         co_return;
     }
+    // What was said before, the server-off advice included, is over.
+    setErrorText(QString());
 
     co_await obsCameUp();
     if (!alive)
@@ -564,17 +667,30 @@ void LinkController::updateCountdown()
 
 QCoro::Task<bool> LinkController::reconnectObs()
 {
+    const bool askedByPortWatch = std::exchange(m_portAttemptAsked, false);
     if (m_reconnecting || m_obs.isIdentified())
         co_return m_obs.isIdentified();
 
     const auto alive = m_lifetime.watch();
     setReconnecting(true);
+    // OBS's settings are read again at each attempt: the port may have moved, and whether the
+    // server is on decides what the error box says.
+    const std::optional<ObsWebSocketSettings> settings = readObsSettings();
 
     const QString password = m_obsPassword;
     const ObsAttempt attempt = co_await attemptObsWithSaved(password);
     if (!alive)
         co_return false;
     const bool connected = attempt == ObsAttempt::Identified;
+    if (connected) {
+        setErrorText(QString());
+    } else if (attempt == ObsAttempt::Unreachable) {
+        // An attempt the watch asked for leaves the port counted as answering, so that a port that
+        // takes connections but never lets OBS identify is not tried again every two seconds.
+        if (!m_obsAnswered && !askedByPortWatch)
+            m_portWatch.setAnswering(false);
+        adviseOnServer(settings);
+    }
     if (connected && m_obsPassword != password && m_credentials)
         saveLinkedSession(m_obsPassword, m_setupCode);
     if (connected) {
@@ -659,8 +775,9 @@ QCoro::Task<> LinkController::endLinkTask(StoredSession stored)
     setSetupCode(QString());
     setChannel(QString());
     setNoticeText(QString());
+    setErrorText(QString());
     m_log.clear();
-    offerObsSettings();
+    offerObsSettings(Advice::Withhold);
     if (stored == ForgetStoredSession)
         m_sessions.clear(); // a failure keeps the stored Session
     m_suppression.endLater();
@@ -675,7 +792,7 @@ bool LinkController::obsReadyForPairing(const QString &errorText)
     setErrorText(errorText);
     addLogEntry(QStringLiteral("Can't finish setup — OBS is not connected."), Activity::Kind::Error);
     setScreen(Screen::Obs);
-    offerObsSettings();
+    offerObsSettings(Advice::Withhold);
     return false;
 }
 

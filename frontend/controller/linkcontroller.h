@@ -14,6 +14,7 @@
 #include "clock/lifetime.h"
 #include "controller/actionsuppression.h"
 #include "controller/activitylog.h"
+#include "controller/obsportwatch.h"
 #include "controller/reconnectcountdown.h"
 #include "controller/relayrefreshtick.h"
 #include "host/obssettings.h"
@@ -47,6 +48,9 @@ class LinkController : public QObject
 public:
     enum class Screen { Loading, Obs, Pairing, Connected };
     Q_ENUM(Screen)
+    // The form a notice speaks about: it shows with that form and only then.
+    enum class NoticeFor { SetupCode, ObsPassword };
+    Q_ENUM(NoticeFor)
 
 private:
     Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
@@ -62,6 +66,12 @@ private:
     // The service asked for the chat settings to be saved first: the view offers to open them.
     Q_PROPERTY(bool chatSettingsNeeded READ chatSettingsNeeded NOTIFY errorTextChanged)
     Q_PROPERTY(QString noticeText READ noticeText NOTIFY noticeTextChanged)
+    Q_PROPERTY(NoticeFor noticeFor READ noticeFor NOTIFY noticeTextChanged)
+    // An account link is held (also while the "obs" screen asks for OBS's new password).
+    Q_PROPERTY(bool linked READ linked NOTIFY credentialsChanged)
+    // The approval page of a browser sign-in that no browser opened, to open by hand; empty
+    // otherwise.
+    Q_PROPERTY(QString approvalUrl READ approvalUrl NOTIFY approvalUrlChanged)
     Q_PROPERTY(ActivityLog *activityLog READ activityLog CONSTANT)
     Q_PROPERTY(bool obsConnected READ obsConnected NOTIFY obsConnectedChanged)
     Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY reconnectingChanged)
@@ -131,6 +141,8 @@ public:
     QString errorText() const { return m_errorText; }
     bool chatSettingsNeeded() const;
     QString noticeText() const { return m_noticeText; }
+    NoticeFor noticeFor() const { return m_noticeFor; }
+    QString approvalUrl() const { return m_approvalUrl; }
     ActivityLog *activityLog() { return &m_log; }
     bool obsConnected() const { return m_obsConnected; }
     bool reconnecting() const { return m_reconnecting; }
@@ -148,7 +160,8 @@ public:
 
     // The form fields, written by the view.
     void setObsPassword(const QString &password);
-    void setSetupCode(const QString &code); // keeps at most six characters
+    // Keeps the code as Pairing::setupCodeFromInput() reads it: no spaces, at most six characters.
+    void setSetupCode(const QString &code);
 
     // Trust for a wss:// chat endpoint in tests; the shipped program uses the system's store.
     void setChatSslConfiguration(const QSslConfiguration &config) { m_chat.setSslConfiguration(config); }
@@ -179,6 +192,7 @@ signals:
     // The pairing screen asks the user for a setup code: the view opens that form.
     void setupCodeRequested();
     void obsPortChanged();
+    void approvalUrlChanged();
 
 private:
     // The view's tests put texts on screen that only the service could otherwise send.
@@ -190,10 +204,16 @@ private:
     void setPlatform(const QString &platform);
     void setCredentials(std::optional<LinkCredentials> credentials);
     void setErrorText(const QString &text);
-    void setNoticeText(const QString &text);
+    void setNoticeText(const QString &text, NoticeFor form = NoticeFor::SetupCode);
+    void setApprovalUrl(const QString &url);
     void setObsConnected(bool connected);
     void setReconnecting(bool reconnecting);
     void updateCountdown();
+    // The port watch runs while a link is held and OBS is not identified on the "connected" and
+    // "obs" screens, and never while an attempt to open OBS is under way.
+    void updatePortWatch();
+    // OBS's port started answering.
+    void obsPortOpened();
     void listenToChat(const QString &channel);
     void syncRelayCard();
     void expireLink();
@@ -207,9 +227,16 @@ private:
     QCoro::Task<ObsAttempt> attemptObsWithSaved(QString password);
     // OBS's own WebSocket settings, when they can be found; the port in use follows them.
     std::optional<ObsWebSocketSettings> readObsSettings();
-    // The "obs" screen shows what OBS's own settings say: the password, the port, a server that
-    // is turned off.
-    void offerObsSettings();
+    // The "obs" screen shows what OBS's own settings say: the password, the port, and, when asked
+    // to, a server that is turned off.
+    enum class Advice { Give, Withhold };
+    std::optional<ObsWebSocketSettings> offerObsSettings(Advice advice);
+    // While OBS's settings say its server is off, that is what the error box says (in place of a
+    // text that only says the port did not answer); once they say it is on, the advice goes.
+    void adviseOnServer(const std::optional<ObsWebSocketSettings> &settings);
+    // The error box says OBS's port is closed: the server-off advice or the unreachable port.
+    bool errorSaysPortClosed() const;
+    QString unreachableText() const;
     // OBS refused the saved password: the form asks for the new one, the link is kept.
     void askForObsPassword();
     void putObsPassword(const QString &password, bool found);
@@ -245,12 +272,15 @@ private:
     std::optional<LinkCredentials> m_credentials;
     QString m_errorText;
     QString m_noticeText;
+    NoticeFor m_noticeFor = NoticeFor::SetupCode;
+    QString m_approvalUrl;
     bool m_obsConnected = false;
     bool m_reconnecting = false;
     bool m_connectInFlight = false; // the form's own attempt
     bool m_obsAnswered = false; // a WebSocket opened during the current connect attempt
     bool m_closingObs = false; // this side ends the OBS connection: its close is no loss
     QString m_obsWebSocketVersion; // as the last Hello said
+    bool m_portAttemptAsked = false; // the port watch asked for the next reconnect
     QString m_appVersion;
 
     // Children, in the order they are built; destroyed in reverse, each before what it uses.
@@ -262,6 +292,7 @@ private:
     Liveness m_liveness;
     Pairing m_pairing;
     ReconnectCountdown m_countdown;
+    ObsPortWatch m_portWatch;
     ActionSuppression m_suppression;
     // Kept for the whole OBS connection, which may outlast a relay card.
     RemovedInputs m_removedInputs;

@@ -139,8 +139,12 @@ Window {
                 Accessible.role: Accessible.ProgressBar
                 Accessible.name: "Setup progress"
                 Repeater {
+                    // The second step stays done while the "obs" screen asks for OBS's new password
+                    // with the account still linked.
                     model: [window.screen !== LinkController.Loading,
-                            window.screen === LinkController.Pairing || window.screen === LinkController.Connected,
+                            window.screen === LinkController.Pairing || window.screen === LinkController.Connected
+                                || (window.screen === LinkController.Obs && window.controller !== null
+                                    && window.controller.linked),
                             window.screen === LinkController.Connected]
                     Rectangle {
                         objectName: "wizard-step-dot"

@@ -140,6 +140,15 @@ ColumnLayout {
         }
     }
 
+    // What happened to the password this form asks for (OBS's changed), said above the field.
+    MessageBox {
+        objectName: "notice-box"
+        Layout.fillWidth: true
+        Layout.bottomMargin: 16
+        visible: text !== ""
+        text: screen.controller.noticeFor === LinkController.ObsPassword ? screen.controller.noticeText : ""
+    }
+
     Field {
         id: password
         Layout.fillWidth: true

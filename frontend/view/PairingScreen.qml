@@ -25,12 +25,13 @@ ColumnLayout {
         description: "Sign in with your Kestrap account to let this computer respond to your stream controls. Your browser opens for approval."
     }
 
+    // The notices of this screen ask for a setup code: they show while its form does.
     MessageBox {
         objectName: "notice-box"
         Layout.fillWidth: true
         Layout.bottomMargin: 16
-        visible: text !== ""
-        text: screen.controller.noticeText
+        visible: text !== "" && codeForm.visible
+        text: screen.controller.noticeFor === LinkController.SetupCode ? screen.controller.noticeText : ""
     }
 
     MessageBox {
@@ -46,6 +47,36 @@ ColumnLayout {
         Accessible.name: screen.userCode === ""
               ? "Waiting for approval in your browser."
               : "Waiting for approval in your browser — confirm the code " + screen.userCode + " matches."
+    }
+
+    // No browser opened the approval page: its address, to copy into one by hand.
+    RowLayout {
+        objectName: "approval-url-row"
+        Layout.fillWidth: true
+        Layout.bottomMargin: 16
+        visible: screen.signingIn && screen.controller.approvalUrl !== ""
+        spacing: 12
+
+        SelectableText {
+            id: urlText
+            objectName: "approval-url"
+            Layout.fillWidth: true
+            text: screen.controller.approvalUrl
+            wrapMode: TextEdit.WrapAnywhere
+            color: Theme.colorTextSecondary
+            font.pixelSize: 0.8 * Theme.rem
+        }
+        PillButton {
+            objectName: "btn-secondary"
+            compact: true
+            text: qsTr("Copy")
+            Accessible.description: qsTr("Copy the approval page's address")
+            onClicked: {
+                urlText.selectAll()
+                urlText.copy()
+                urlText.deselect()
+            }
+        }
     }
 
     PillButton {
@@ -118,9 +149,15 @@ ColumnLayout {
             label: "Setup code"
             inputName: "setup-code"
             placeholder: "e.g. 192847"
-            maximumLength: 6
+            // Room for a pasted code with spaces; the controller keeps at most six characters
+            // once the spaces are gone, and the field shows what it kept.
+            maximumLength: 64
             value: screen.controller.setupCode
-            onEdited: (text) => screen.controller.setupCode = text
+            onEdited: (text) => {
+                screen.controller.setupCode = text
+                if (code.input.text !== screen.controller.setupCode)
+                    code.input.text = Qt.binding(() => code.value)
+            }
             onAccepted: codeForm.submit()
         }
 

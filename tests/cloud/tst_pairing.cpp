@@ -109,6 +109,8 @@ private slots:
     void signInWithoutBrowser();
     void signInFailures_data();
     void signInFailures();
+    void setupCodeFromInput_data();
+    void setupCodeFromInput();
     void setupCodeAsTyped_data();
     void setupCodeAsTyped();
     void setupCodeFailures_data();
@@ -435,6 +437,35 @@ void TestPairing::signInFailures()
         QVERIFY(rig.nextPoll());
     QTRY_VERIFY(rig.result);
     QCOMPARE(describe(*rig.result), expected);
+}
+
+// The setup-code field keeps a code as people paste it from the dashboard, a chat or a mail:
+// white space is no part of it, nor is one dash between two equal halves, and neither counts
+// against the six characters.
+void TestPairing::setupCodeFromInput_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("plain") << QStringLiteral("192847") << QStringLiteral("192847");
+    QTest::newRow("leading space") << QStringLiteral(" 123456") << QStringLiteral("123456");
+    QTest::newRow("space between halves") << QStringLiteral("123 456") << QStringLiteral("123456");
+    QTest::newRow("spaces, tabs and line breaks")
+        << QStringLiteral("\t 12 34\u00a056 \r\n") << QStringLiteral("123456");
+    QTest::newRow("dash between halves") << QStringLiteral("123-456") << QStringLiteral("123456");
+    QTest::newRow("dash and spaces") << QStringLiteral(" 123 - 456 ") << QStringLiteral("123456");
+    QTest::newRow("still typing after the dash") << QStringLiteral("123-4") << QStringLiteral("123-4");
+    QTest::newRow("two dashes stay") << QStringLiteral("1-2-3") << QStringLiteral("1-2-3");
+    QTest::newRow("a leading dash stays") << QStringLiteral("-12345") << QStringLiteral("-12345");
+    QTest::newRow("too long") << QStringLiteral("12345678") << QStringLiteral("123456");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("only spaces") << QStringLiteral("   ") << QString();
+}
+
+void TestPairing::setupCodeFromInput()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, kept);
+    QCOMPARE(Pairing::setupCodeFromInput(input), kept);
 }
 
 void TestPairing::setupCodeAsTyped_data()

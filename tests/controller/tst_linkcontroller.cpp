@@ -40,6 +40,10 @@ private slots:
     void refusedSavedPassword();
     void countdownAndRetryNow();
     void reconnectAfterObsQuits();
+    void obsOpeningIsNoticed_data();
+    void obsOpeningIsNoticed();
+    void serverOffAdvice_data();
+    void serverOffAdvice();
     void kickSendsHeartbeatPerReconnect();
     void twitchReconnectKeepsChatSlot();
     void actions_data();
@@ -483,11 +487,16 @@ void TestLinkController::refusedSavedPassword()
     if (when == Refused::AtStart)
         rig.start();
     else
-        rig.untilReconnectAttempt();
+        rig.clock.advance(ObsPortWatch::Period); // OBS's port answers again at the next look
 
     if (asked) {
         QTRY_COMPARE(rig.screen(), QStringLiteral("obs"));
-        QCOMPARE(rig.c->errorText(), QStringLiteral("OBS Error: Authentication failed."));
+        // Said as what happened, above the field, with the account still linked.
+        QCOMPARE(rig.c->errorText(), QString());
+        QCOMPARE(rig.c->noticeText(),
+            QStringLiteral("OBS's WebSocket password has changed. Enter the new one from Tools > WebSocket Server "
+                           "Settings; your Kestrap account stays linked."));
+        QCOMPARE(rig.c->noticeFor(), LinkController::NoticeFor::ObsPassword);
         // Nothing refused is offered again; the link stays, the stored Session too.
         QCOMPARE(rig.c->obsPassword(), QString());
         QVERIFY(rig.c->linked());
@@ -501,6 +510,7 @@ void TestLinkController::refusedSavedPassword()
         QVERIFY(rig.logHas(QStringLiteral("Resumed link to #mychannel"), Activity::Kind::Success));
         QCOMPARE(diagnostics.lines.filter(QStringLiteral("accepted")),
             QStringList{"OBS accepted the password entered here; the link to #mychannel goes on"});
+        QCOMPARE(rig.c->noticeText(), QString());
     } else {
         QTRY_VERIFY(rig.c->obsConnected());
         QCOMPARE(rig.obs.identifyMessages().size(), identifiesBefore + 2);
@@ -601,6 +611,8 @@ void TestLinkController::silentObsDoesNotWedgeReconnect()
     QCOMPARE(rig.c->reconnectCountdown(), -1);
 }
 
+// OBS quits, and is opened again only as the first automatic attempt falls due: that attempt
+// finds it.
 void TestLinkController::reconnectAfterObsQuits()
 {
     LinkRig rig;
@@ -609,18 +621,107 @@ void TestLinkController::reconnectAfterObsQuits()
     const int identifies = int(rig.obs.identifyMessages().size());
     // The log file tells when OBS went and came back, with its version and port.
     LogLines diagnostics("kestrap.controller");
+    rig.obs.stopListening();
     rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
     QTRY_VERIFY(!rig.c->obsConnected());
     QCOMPARE(diagnostics.lines, QStringList{"OBS lost (close code 1001: OBS quit)"});
     QCOMPARE(rig.c->reconnectCountdown(), 30);
     rig.clock.advance(29s);
     QCOMPARE(rig.obs.identifyMessages().size(), identifies);
+    QVERIFY(rig.obs.resumeListening());
     rig.clock.advance(1s);
     QTRY_VERIFY(rig.c->obsConnected());
     QCOMPARE(rig.obs.identifyMessages().size(), identifies + 1);
     QCOMPARE(rig.c->reconnectCountdown(), -1);
     QCOMPARE(diagnostics.lines.value(1),
         QStringLiteral("OBS connected on port %1 (obs-websocket 5.5.2)").arg(rig.obs.url().port()));
+}
+
+// "Open OBS Studio and Kestrap Link will connect automatically": OBS opening its port is noticed
+// within one look at it (two seconds), long before the next 30-second attempt, whether OBS was
+// not running when the link was restored or quit while connected.
+void TestLinkController::obsOpeningIsNoticed_data()
+{
+    QTest::addColumn<bool>("quitWhileConnected");
+    QTest::newRow("not running at start") << false;
+    QTest::newRow("quit while connected") << true;
+}
+
+void TestLinkController::obsOpeningIsNoticed()
+{
+    QFETCH(bool, quitWhileConnected);
+    LinkRig rig;
+    if (quitWhileConnected) {
+        QVERIFY(rig.restoreConnected());
+        rig.obs.stopListening();
+        rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
+        QTRY_VERIFY(!rig.c->obsConnected());
+    } else {
+        rig.obs.stopListening();
+        rig.storeSession(LinkRig::linkedSession());
+        rig.start();
+        QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
+    }
+    const qsizetype identifies = rig.obs.identifyMessages().size();
+    QCOMPARE(rig.c->reconnectCountdown(), 30);
+    rig.clock.advance(3 * ObsPortWatch::Period);
+    QVERIFY(!rig.c->obsConnected());
+
+    QVERIFY(rig.obs.resumeListening());
+    rig.clock.advance(ObsPortWatch::Period);
+    QTRY_VERIFY(rig.c->obsConnected());
+    QCOMPARE(rig.obs.identifyMessages().size(), identifies + 1);
+    QCOMPARE(rig.c->reconnectCountdown(), -1);
+    QTRY_VERIFY(rig.logHas(QStringLiteral("Connected to OBS Studio"), Activity::Kind::Success));
+    QCOMPARE(rig.screen(), QStringLiteral("connected"));
+}
+
+// While OBS's own settings say its WebSocket server is off, the error box says so and how to turn
+// it on: on the form, also after "Connect OBS" found nothing on the port, and on the "connected"
+// screen while it waits for OBS. Once OBS runs with the server on, a connect clears it.
+void TestLinkController::serverOffAdvice_data()
+{
+    QTest::addColumn<bool>("linked");
+    QTest::newRow("the OBS form") << false;
+    QTest::newRow("waiting for OBS") << true;
+}
+
+void TestLinkController::serverOffAdvice()
+{
+    QFETCH(bool, linked);
+    const QString advice = QStringLiteral("OBS's WebSocket server is turned off. In OBS, open Tools > WebSocket "
+                                          "Server Settings and tick Enable WebSocket server.");
+    LinkRig rig;
+    const int port = rig.obs.url().port();
+    rig.obs.stopListening();
+    rig.obsSettings.settings = FakeObsSettings::with(QStringLiteral("obs-secret"), port, false);
+    if (linked)
+        rig.storeSession(LinkRig::linkedSession());
+    rig.start();
+    QTRY_COMPARE(rig.screen(), linked ? QStringLiteral("connected") : QStringLiteral("obs"));
+    QTRY_COMPARE(rig.c->errorText(), advice);
+
+    if (!linked) {
+        rig.c->connectObs();
+        QTRY_VERIFY(rig.logHas(QStringLiteral("OBS Connection failed"), Activity::Kind::Error));
+        QCOMPARE(rig.c->errorText(), advice);
+    } else {
+        rig.c->retryObsNow();
+        QTRY_VERIFY(!rig.c->reconnecting());
+        QCOMPARE(rig.c->errorText(), advice);
+    }
+
+    // OBS restarts with its server on: its settings say so, and its port answers.
+    rig.obsSettings.settings = FakeObsSettings::with(QStringLiteral("obs-secret"), port, true);
+    QVERIFY(rig.obs.resumeListening());
+    if (linked) {
+        rig.clock.advance(ObsPortWatch::Period);
+        QTRY_VERIFY(rig.c->obsConnected());
+    } else {
+        rig.c->connectObs();
+        QTRY_COMPARE(rig.screen(), QStringLiteral("pairing"));
+    }
+    QCOMPARE(rig.c->errorText(), QString());
 }
 
 void TestLinkController::kickSendsHeartbeatPerReconnect()
@@ -694,6 +795,9 @@ void TestLinkController::actions()
     QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
     const QStringList logBefore = rig.logTexts();
     LogLines diagnostics("kestrap.controller");
+    // OBS's settings say its server is off (they are stale: it answers); the "obs" screen these
+    // actions lead to shows no error of its own all the same.
+    rig.obsSettings.settings = FakeObsSettings::with(QStringLiteral("obs-secret"), rig.obs.url().port(), false);
 
     switch (action) {
     case Action::SwitchProfile:
@@ -739,8 +843,9 @@ void TestLinkController::actions()
     case Action::DisconnectAll:
     case Action::ForgetSetup:
         QCOMPARE(rig.screen(), QStringLiteral("obs"));
-        QCOMPARE(rig.c->obsPassword(), QString());
+        QCOMPARE(rig.c->obsPassword(), QStringLiteral("obs-secret")); // found in OBS's settings
         QCOMPARE(rig.c->noticeText(), QString());
+        QCOMPARE(rig.c->errorText(), QString());
         QTRY_VERIFY(!rig.c->obsConnected());
         QTRY_COMPARE(rig.obs.connectionCount(), 0);
         // The chat close is reported while the disconnect call runs, before the log is emptied.

@@ -37,6 +37,7 @@ private slots:
     void signInWithoutBrowser();
     void signInFailures_data();
     void signInFailures();
+    void obsNotIdentified_data();
     void obsNotIdentified();
     void setupCodeAsTyped_data();
     void setupCodeAsTyped();
@@ -178,8 +179,10 @@ void TestPairingFlow::signInWithoutBrowser()
     QTest::ignoreMessage(QtInfoMsg, "paired by sign-in with twitch channel #mychannel");
     rig.c->startSignIn();
     QTRY_COMPARE(rig.c->errorText(),
-        QStringLiteral("the URL could not be opened: https://kestrap.invalid/link?code=ABCD-EFGH. Open the address by "
+        QStringLiteral("The URL could not be opened: https://kestrap.invalid/link?code=ABCD-EFGH. Open the address by "
                        "hand in a browser to approve this computer, or cancel and use a setup code instead."));
+    // The view offers the address to copy while the sign-in waits for it.
+    QCOMPARE(rig.c->approvalUrl(), QStringLiteral("https://kestrap.invalid/link?code=ABCD-EFGH"));
     QVERIFY(rig.c->signInActive());
     QCOMPARE(rig.c->shownUserCode(), QStringLiteral("ABCD-EFGH"));
     QVERIFY(nextPoll(rig));
@@ -188,6 +191,7 @@ void TestPairingFlow::signInWithoutBrowser()
     QTRY_COMPARE(rig.screen(), QStringLiteral("connected"));
     QCOMPARE(rig.c->errorText(), QString());
     QVERIFY(rig.c->linked());
+    QCOMPARE(rig.c->approvalUrl(), QString());
 }
 
 void TestPairingFlow::signInFailures_data()
@@ -235,12 +239,29 @@ void TestPairingFlow::signInFailures()
     QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 0);
 }
 
+// Each road's own text, also when OBS's settings say its server is off (the "obs" screen it leads
+// to does not put its advice over it).
+void TestPairingFlow::obsNotIdentified_data()
+{
+    QTest::addColumn<bool>("serverOffInSettings");
+    QTest::newRow("no settings found") << false;
+    QTest::newRow("settings say the server is off") << true;
+}
+
 void TestPairingFlow::obsNotIdentified()
 {
+    QFETCH(bool, serverOffInSettings);
     LinkRig rig;
     QVERIFY(rig.pairingWithObs());
     rig.obs.closeAll(1001, QStringLiteral("bye"));
     QTRY_VERIFY(!rig.c->obsConnected());
+    if (serverOffInSettings)
+        rig.obsSettings.settings = FakeObsSettings::with(QStringLiteral("obs-secret"), rig.obs.url().port(), false);
+    rig.c->setSetupCode(QStringLiteral("123456"));
+    rig.c->submitSetupCode();
+    QCOMPARE(
+        rig.c->errorText(), QStringLiteral("OBS is not connected. Connect OBS first, then enter your setup code."));
+    QCOMPARE(rig.screen(), QStringLiteral("obs"));
     rig.c->startSignIn();
     QCOMPARE(rig.c->errorText(), QStringLiteral("OBS is not connected. Connect OBS first, then sign in."));
     QVERIFY(rig.logHas(QStringLiteral("Can't finish setup — OBS is not connected."), Activity::Kind::Error));
@@ -253,14 +274,25 @@ void TestPairingFlow::setupCodeAsTyped_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("query");
-    QTest::newRow("leading space") << QStringLiteral(" 12345") << QStringLiteral("code=%2012345");
-    QTest::newRow("plain") << QStringLiteral("192847") << QStringLiteral("code=192847");
+    QTest::addColumn<QString>("kept");
+    // As people paste it: spaces anywhere, and a dash between the halves, are not part of it and
+    // do not count against the six characters.
+    QTest::newRow("plain") << QStringLiteral("192847") << QStringLiteral("code=192847") << QStringLiteral("192847");
+    QTest::newRow("leading space") << QStringLiteral(" 123456") << QStringLiteral("code=123456")
+                                   << QStringLiteral("123456");
+    QTest::newRow("space between halves")
+        << QStringLiteral("123 456") << QStringLiteral("code=123456") << QStringLiteral("123456");
+    QTest::newRow("dash between halves") << QStringLiteral("ABC-DEF") << QStringLiteral("code=ABCDEF")
+                                         << QStringLiteral("ABCDEF");
+    QTest::newRow("tab and line break") << QStringLiteral("\t12 34 56\n") << QStringLiteral("code=123456")
+                                        << QStringLiteral("123456");
 }
 
 void TestPairingFlow::setupCodeAsTyped()
 {
     QFETCH(QString, code);
     QFETCH(QString, query);
+    QFETCH(QString, kept);
     LinkRig rig;
     QVERIFY(rig.pairingWithObs());
     rig.cloud.setAnswer(Cloud::Init, CloudAnswer::json(grant()));
@@ -271,11 +303,11 @@ void TestPairingFlow::setupCodeAsTyped()
     QCOMPARE(init.size(), 1);
     QCOMPARE(init.first().method, QByteArray("GET"));
     QCOMPARE(init.first().query, query);
-    QVERIFY(rig.logHas(QStringLiteral("Checking setup code ") + code + QStringLiteral("..."), Activity::Kind::Info));
+    QVERIFY(rig.logHas(QStringLiteral("Checking setup code ") + kept + QStringLiteral("..."), Activity::Kind::Info));
     QVERIFY(rig.logHas(QStringLiteral("Paired with #mychannel"), Activity::Kind::Success));
-    QCOMPARE(rig.c->setupCode(), code);
+    QCOMPARE(rig.c->setupCode(), kept);
     QCOMPARE(rig.storedSession(),
-        std::optional(Session{QStringLiteral("obs-secret"), code, QStringLiteral("mychannel"), QStringLiteral("srv-7"),
+        std::optional(Session{QStringLiteral("obs-secret"), kept, QStringLiteral("mychannel"), QStringLiteral("srv-7"),
             QStringLiteral("tok-7"), QStringLiteral("twitch")}));
     QVERIFY(rig.cloud.waitForCount(Cloud::Heartbeat, 2));
 }

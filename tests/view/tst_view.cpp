@@ -76,6 +76,9 @@ private slots:
     void setupCodeForm();
     void chatSettingsButton();
     void signInWaiting();
+    void signInWithoutBrowser();
+    void noticeBelongsToItsForm();
+    void changedObsPassword();
     void connectedWaitingAndRetry();
     void chatCard_data();
     void chatCard();
@@ -334,6 +337,15 @@ void TestView::setupCodeForm()
     QCOMPARE(rig.c->setupCode(), QStringLiteral("123456"));
     QVERIFY(finish->isEnabled());
 
+    // Spaces, typed or pasted, are no part of the code and do not count against the six.
+    field->setProperty("text", QString());
+    rig.type(QStringLiteral(" 123 45"));
+    QCOMPARE(ViewRig::text(field), QStringLiteral("12345"));
+    QGuiApplication::clipboard()->setText(QStringLiteral(" 6 "));
+    QTest::keyClick(rig.window, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(ViewRig::text(field), QStringLiteral("123456"));
+    QCOMPARE(rig.c->setupCode(), QStringLiteral("123456"));
+
     rig.cloud.queueAnswer(
         Cloud::Init, CloudAnswer::json({{"serverId", "srv-1"}, {"linkToken", "tok-1"}, {"channel", "mychannel"}}));
     QTest::keyClick(rig.window, Qt::Key_Return);
@@ -350,6 +362,91 @@ void TestView::setupCodeForm()
             "OBS is still connected. Enter the setup code from the dashboard profile you want this app to control."});
     QVERIFY(rig.shows("setup-code-form"));
     QCOMPARE(ViewRig::text(rig.item("setup-code")), QString());
+}
+
+// No browser opens the approval page: the error box says so in a sentence, and the address shows
+// with a button that copies it, for as long as the sign-in waits.
+void TestView::signInWithoutBrowser()
+{
+    ViewRig rig;
+    QVERIFY(reach(rig, Route::Pairing));
+    const QString url = QStringLiteral("https://kestrap.invalid/link?code=ABCD-EFGH");
+    rig.shell->setUrlOpener([](const QUrl &) { return false; });
+    rig.cloud.queueAnswer(Cloud::DeviceStart,
+        CloudAnswer::json({{"deviceCode", "dev-1"}, {"userCode", "ABCD-EFGH"}, {"verificationUrlComplete", url},
+            {"intervalMs", 1000}, {"expiresAt", double(LinkRig::Epoch + 600000)}}));
+    rig.cloud.setAnswer(Cloud::DevicePoll, CloudAnswer::json({{"status", "pending"}}));
+    QVERIFY(!rig.shows("approval-url-row"));
+    rig.click(rig.button(QStringLiteral("Sign in with Kestrap")));
+
+    QTRY_VERIFY(rig.shows("approval-url-row"));
+    QCOMPARE(rig.texts("error-box-text"),
+        QStringList{QStringLiteral("The URL could not be opened: %1. Open the address by hand in a browser to approve "
+                                   "this computer, or cancel and use a setup code instead.")
+                        .arg(url)});
+    QCOMPARE(rig.texts("approval-url"), QStringList{url});
+    QGuiApplication::clipboard()->clear();
+    rig.click(rig.button(QStringLiteral("Copy")));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), url);
+
+    rig.click(rig.button(QStringLiteral("Cancel")));
+    QTRY_VERIFY((rig.clock.advance(std::chrono::milliseconds(500)), !rig.c->signInActive()));
+    QVERIFY(!rig.shows("approval-url-row"));
+}
+
+// A notice that asks for a setup code shows with the setup-code form, and only then: not while a
+// browser sign-in has hidden the form, nor while the user has folded it away.
+void TestView::noticeBelongsToItsForm()
+{
+    ViewRig rig;
+    QVERIFY(reach(rig, Route::ConnectedReady));
+    const QStringList notice{
+        "OBS is still connected. Enter the setup code from the dashboard profile you want this app to control."};
+    rig.click(rig.button(QStringLiteral("Switch chat/profile")));
+    QTRY_COMPARE(rig.screenName(), QStringLiteral("pairing"));
+    QTRY_VERIFY(rig.shows("setup-code-form"));
+    QCOMPARE(rig.texts("notice-box-text"), notice);
+
+    rig.click(rig.button(QStringLiteral("Hide setup code option")));
+    QVERIFY(!rig.shows("notice-box"));
+    rig.click(rig.button(QStringLiteral("Use a setup code instead")));
+    QCOMPARE(rig.texts("notice-box-text"), notice);
+
+    rig.cloud.setAnswer(Cloud::DeviceStart, CloudAnswer::hold());
+    rig.click(rig.button(QStringLiteral("Sign in with Kestrap")));
+    QTRY_VERIFY(rig.shows("signin-wait-box"));
+    QVERIFY(!rig.shows("setup-code-form"));
+    QVERIFY(!rig.shows("notice-box"));
+}
+
+// OBS refuses the saved password (it was changed in OBS): the form says what happened above the
+// password field, with no error, and the setup steps still show the account as linked.
+void TestView::changedObsPassword()
+{
+    ViewRig rig;
+    rig.load();
+    Session stored = LinkRig::linkedSession();
+    stored.obs_password = QStringLiteral("old-secret");
+    rig.storeSession(stored);
+    QTest::ignoreMessage(QtInfoMsg, "OBS refused the saved password; asking for the new one");
+    rig.start();
+    QTRY_COMPARE(rig.screenName(), QStringLiteral("obs"));
+    QCOMPARE(rig.texts("notice-box-text"),
+        QStringList{"OBS's WebSocket password has changed. Enter the new one from Tools > WebSocket Server Settings; "
+                    "your Kestrap account stays linked."});
+    QVERIFY(!rig.shows("error-box"));
+    QCOMPARE(rig.dots(), QStringLiteral("110"));
+    QQuickItem *notice = rig.item("notice-box");
+    QQuickItem *field = rig.item("obs-password");
+    QVERIFY(notice && field);
+    QVERIFY(notice->mapToScene(QPointF(0, notice->height())).y() <= field->mapToScene(QPointF()).y());
+
+    // The new password: back to "connected", the notice gone.
+    rig.c->setObsPassword(QStringLiteral("obs-secret"));
+    rig.click(rig.button(QStringLiteral("Connect OBS")));
+    QTRY_COMPARE(rig.screenName(), QStringLiteral("connected"));
+    QCOMPARE(rig.dots(), QStringLiteral("111"));
+    QCOMPARE(rig.c->noticeText(), QString());
 }
 
 void TestView::chatSettingsButton()
