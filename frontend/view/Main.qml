@@ -49,6 +49,43 @@ Window {
         }
     }
 
+    // The keyboard's focus is always in sight: the page scrolls to each control Tab reaches
+    // (once laid out: a control that has just appeared may not have its place yet).
+    onActiveFocusItemChanged: revealSoon.restart()
+    // A control whose focus came from the keyboard (controls say so; other items do not).
+    function keyboardFocused(item) {
+        return item ? item.visualFocus === true : false
+    }
+    Timer {
+        id: revealSoon
+        interval: 0
+        onTriggered: page.reveal(window.activeFocusItem)
+    }
+    // A screen asks for something that has just appeared to be shown, once it has its place.
+    Connections {
+        target: screenLoader.item
+        ignoreUnknownSignals: true
+        function onRevealRequested(item) {
+            page.pendingReveal = item
+            revealAsked.restart()
+        }
+        // "Check for updates", down the page, found one: the banner at the top says so and comes
+        // into view, with the keyboard's focus when the keyboard asked.
+        function onUpdateFound(byKeyboard) {
+            if (byKeyboard) {
+                banner.forceActiveFocus(Qt.TabFocusReason)
+            } else {
+                page.pendingReveal = banner
+                revealAsked.restart()
+            }
+        }
+    }
+    Timer {
+        id: revealAsked
+        interval: 0
+        onTriggered: page.reveal(page.pendingReveal)
+    }
+
     HideShortcut {
         objectName: "hide-shortcut"
         window: window
@@ -70,6 +107,26 @@ Window {
         contentHeight: Math.max(height, container.implicitHeight)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        property Item pendingReveal: null
+
+        // Scrolls as little as needed to show the item, with room for its focus ring, when it is
+        // on this page.
+        function reveal(item) {
+            let inside = item
+            while (inside && inside !== page.contentItem)
+                inside = inside.parent
+            if (!inside || !item.visible)
+                return
+            const room = 8
+            const at = item.mapToItem(page.contentItem, 0, 0)
+            const top = at.y - room
+            const bottom = at.y + item.height + room
+            const end = Math.max(0, page.contentHeight - page.height)
+            if (top < page.contentY)
+                page.contentY = Math.max(0, top)
+            else if (bottom > page.contentY + page.height)
+                page.contentY = Math.min(end, Math.max(0, bottom - page.height))
+        }
 
         ScrollBar.vertical: ScrollBar {
             policy: page.contentHeight > page.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
@@ -88,6 +145,12 @@ Window {
             x: (page.width - width) / 2
             y: Math.max(0, (page.height - implicitHeight) / 2)
             spacing: 0
+            // Something above a control the keyboard is on grew or shrank (the relay card, the
+            // error box): the control stays in sight.
+            onImplicitHeightChanged: {
+                if (window.keyboardFocused(window.activeFocusItem))
+                    revealSoon.restart()
+            }
 
             Item { implicitHeight: container.padding }
 
@@ -181,6 +244,7 @@ Window {
             }
 
             UpdateBanner {
+                id: banner
                 updater: window.updater
                 Layout.fillWidth: true
                 Layout.leftMargin: container.padding
