@@ -49,41 +49,65 @@ Window {
         }
     }
 
-    // The keyboard's focus is always in sight: the page scrolls to each control Tab reaches
-    // (once laid out: a control that has just appeared may not have its place yet).
-    onActiveFocusItemChanged: revealSoon.restart()
+    // The keyboard's focus is always in sight: the page scrolls to each control Tab reaches. A
+    // button that only has the focus because it was clicked shows no ring and is not chased.
+    onActiveFocusItemChanged: revealFocus()
     // A control whose focus came from the keyboard (controls say so; other items do not).
     function keyboardFocused(item) {
         return item ? item.visualFocus === true : false
     }
+    function focusShown(item) {
+        return item ? item.visualFocus !== false : false
+    }
+
+    // Scrolling waits for the layout: what has just appeared or moved may not have its place yet.
+    // A request is carried out soon, for what has its place already, and again once the next
+    // frame has laid the page out. When both are asked for, the keyboard's focus wins.
+    property bool focusRevealPending: false
+    property Item askedReveal: null
+    function revealFocus() {
+        focusRevealPending = true
+        revealSoon.restart()
+    }
+    function revealItem(item) {
+        askedReveal = item
+        revealSoon.restart()
+    }
+    function runReveals(laidOut) {
+        if (askedReveal)
+            page.reveal(askedReveal)
+        if (focusRevealPending && window.focusShown(window.activeFocusItem))
+            page.reveal(window.activeFocusItem)
+        if (laidOut) {
+            askedReveal = null
+            focusRevealPending = false
+        }
+    }
     Timer {
         id: revealSoon
         interval: 0
-        onTriggered: page.reveal(window.activeFocusItem)
+        onTriggered: window.runReveals(false)
     }
-    // A screen asks for something that has just appeared to be shown, once it has its place.
+    onFrameSwapped: {
+        if (askedReveal || focusRevealPending)
+            runReveals(true)
+    }
+
+    // A screen asks for something that has just appeared to be shown.
     Connections {
         target: screenLoader.item
         ignoreUnknownSignals: true
         function onRevealRequested(item) {
-            page.pendingReveal = item
-            revealAsked.restart()
+            window.revealItem(item)
         }
         // "Check for updates", down the page, found one: the banner at the top says so and comes
         // into view, with the keyboard's focus when the keyboard asked.
         function onUpdateFound(byKeyboard) {
-            if (byKeyboard) {
+            if (byKeyboard)
                 banner.forceActiveFocus(Qt.TabFocusReason)
-            } else {
-                page.pendingReveal = banner
-                revealAsked.restart()
-            }
+            else
+                window.revealItem(banner)
         }
-    }
-    Timer {
-        id: revealAsked
-        interval: 0
-        onTriggered: page.reveal(page.pendingReveal)
     }
 
     HideShortcut {
@@ -107,7 +131,6 @@ Window {
         contentHeight: Math.max(height, container.implicitHeight)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        property Item pendingReveal: null
 
         // Scrolls as little as needed to show the item, with room for its focus ring, when it is
         // on this page.
@@ -149,7 +172,7 @@ Window {
             // error box): the control stays in sight.
             onImplicitHeightChanged: {
                 if (window.keyboardFocused(window.activeFocusItem))
-                    revealSoon.restart()
+                    window.revealFocus()
             }
 
             Item { implicitHeight: container.padding }

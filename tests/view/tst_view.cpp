@@ -1172,13 +1172,18 @@ void TestView::checkForUpdatesAnswersInSight_data()
     QTest::addColumn<FakeUpdateService::CheckOutcome>("outcome");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("banner");
-    QTest::newRow("up to date") << FakeUpdateService::CheckOutcome(FakeUpdateService::Nothing{})
-                                << "Kestrap Link is up to date." << false;
-    QTest::newRow("check failed") << FakeUpdateService::CheckOutcome(FakeUpdateService::Failure{"offline"})
-                                  << "Could not check for updates right now." << false;
-    QTest::newRow("update found") << FakeUpdateService::CheckOutcome(FakeUpdateService::release(
-        QStringLiteral("0.6.0"), QStringLiteral("Faster reconnects.\nThe <b>log</b> says more.")))
-                                  << "Update available: v0.6.0 — see the banner at the top." << true;
+    QTest::addColumn<bool>("keyboard"); // pressed with Enter, or clicked
+    const FakeUpdateService::CheckOutcome found = FakeUpdateService::release(
+        QStringLiteral("0.6.0"), QStringLiteral("Faster reconnects.\nThe <b>log</b> says more."));
+    for (const bool keyboard : {true, false}) {
+        const char *how = keyboard ? "Enter" : "click";
+        QTest::addRow("up to date, %s", how) << FakeUpdateService::CheckOutcome(FakeUpdateService::Nothing{})
+                                             << "Kestrap Link is up to date." << false << keyboard;
+        QTest::addRow("check failed, %s", how) << FakeUpdateService::CheckOutcome(FakeUpdateService::Failure{"offline"})
+                                               << "Could not check for updates right now." << false << keyboard;
+        QTest::addRow("update found, %s", how)
+            << found << "Update available: v0.6.0 — see the banner at the top." << true << keyboard;
+    }
 }
 
 void TestView::checkForUpdatesAnswersInSight()
@@ -1186,6 +1191,7 @@ void TestView::checkForUpdatesAnswersInSight()
     QFETCH(FakeUpdateService::CheckOutcome, outcome);
     QFETCH(QString, answer);
     QFETCH(bool, banner);
+    QFETCH(bool, keyboard);
 
     ViewRig rig;
     FakeUpdateService service;
@@ -1197,10 +1203,12 @@ void TestView::checkForUpdatesAnswersInSight()
     rig.activate();
     QVERIFY(!rig.shows("update-check-answer"));
 
-    // Reached from the keyboard, pressed with Enter.
-    QQuickItem *check = tabTo(rig, QStringLiteral("Check for updates"));
+    // Reached from the keyboard (the page scrolls to it) and pressed with Enter, or clicked.
+    QQuickItem *check =
+        keyboard ? tabTo(rig, QStringLiteral("Check for updates")) : rig.button(QStringLiteral("Check for updates"));
     QVERIFY(check);
-    QTRY_VERIFY(inView(rig, check));
+    if (keyboard)
+        QTRY_VERIFY(inView(rig, check));
     // The button at the window's lower edge, as a mouse user may leave it: what shows under it
     // is out of sight unless the page scrolls.
     QObject *page = rig.item(QStringLiteral("page"));
@@ -1209,16 +1217,19 @@ void TestView::checkForUpdatesAnswersInSight()
     page->setProperty("contentY", checkBottom + 8 - rig.window->height());
     QVERIFY(QQuickTest::qWaitForPolish(rig.window));
     QVERIFY(inView(rig, check));
-    QTest::keyClick(rig.window, Qt::Key_Return);
+    if (keyboard)
+        QTest::keyClick(rig.window, Qt::Key_Return);
+    else
+        rig.click(check);
     QTRY_COMPARE(rig.texts("update-check-answer"), QStringList{answer});
     QCOMPARE(service.checkCount, 1);
     // The keyboard stays on the button, in sight with its answer; or, with an update found, it
     // moves to the banner, which is read out whole.
     if (!banner) {
         QTRY_COMPARE(rig.window->activeFocusItem(), check);
-        QVERIFY(check->property("visualFocus").toBool());
+        QCOMPARE(check->property("visualFocus").toBool(), keyboard);
         QTRY_VERIFY(inView(rig, rig.item("update-check-answer")) && inView(rig, check));
-    } else {
+    } else if (keyboard) {
         QTRY_COMPARE(rig.window->activeFocusItem(), rig.item("update-banner"));
         QCOMPARE(ViewRig::accessibleName(rig.item("update-banner")),
             QStringLiteral("Update available: v0.6.0. Faster reconnects.\nThe <b>log</b> says more.. A new version is "
