@@ -50,24 +50,31 @@ QCoro::Task<> Updater::checkForUpdateTask(bool report)
 {
     const auto alive = m_lifetime.watch();
     setChecking(true);
+    if (report)
+        setAnswer(CheckAnswer::NoAnswer);
     try {
         const std::optional<UpdateRelease> release = co_await m_service.check();
         if (!alive)
             co_return;
         if (release) {
             found(*release);
-            if (report)
+            if (report) {
                 emit logged(QStringLiteral("Update available: v") + release->version, Activity::Kind::Success);
+                setAnswer(CheckAnswer::UpdateFound);
+            }
         } else if (report) {
             emit logged(QStringLiteral("Kestrap Link is up to date."), Activity::Kind::Success);
+            setAnswer(CheckAnswer::UpToDate);
         }
     } catch (const std::exception &e) {
         if (!alive)
             co_return;
         // The service's text stays on the console: the user only learns that it did not work.
         qCWarning(lcUpdater) << "update check failed:" << e.what();
-        if (report)
+        if (report) {
             emit logged(QStringLiteral("Could not check for updates right now."), Activity::Kind::Error);
+            setAnswer(CheckAnswer::CheckFailed);
+        }
     }
     setChecking(false);
 }
@@ -152,6 +159,10 @@ void Updater::found(const UpdateRelease &release)
         m_version = release.version;
         emit versionChanged();
     }
+    if (m_notes != release.notes) {
+        m_notes = release.notes;
+        emit notesChanged();
+    }
     if (!m_available) {
         m_available = true;
         emit availableChanged();
@@ -188,4 +199,12 @@ void Updater::setErrorText(const QString &text)
         return;
     m_errorText = text;
     emit errorTextChanged();
+}
+
+void Updater::setAnswer(CheckAnswer answer)
+{
+    if (m_answer == answer)
+        return;
+    m_answer = answer;
+    emit answerChanged();
 }

@@ -23,6 +23,11 @@ class Updater : public QObject
     Q_PROPERTY(bool available READ available NOTIFY availableChanged)
     // The version of the last update found.
     Q_PROPERTY(QString version READ version NOTIFY versionChanged)
+    // That update's release notes as the manifest gave them; empty when it gave none.
+    Q_PROPERTY(QString notes READ notes NOTIFY notesChanged)
+    // What the last check the user asked for found, for the answer beside its button; NoAnswer
+    // while it runs and until the first one ends. Silent checks leave it alone.
+    Q_PROPERTY(CheckAnswer answer READ answer NOTIFY answerChanged)
     Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
     Q_PROPERTY(bool installing READ installing NOTIFY installingChanged)
     // Whole percent while installing, -1 while there is none.
@@ -34,6 +39,9 @@ class Updater : public QObject
     Q_PROPERTY(bool canInstall READ canInstall CONSTANT)
 
 public:
+    enum class CheckAnswer { NoAnswer, UpToDate, UpdateFound, CheckFailed };
+    Q_ENUM(CheckAnswer)
+
     // service and clock must outlive the updater: the front end owns the service and destroys
     // the updater before it, so the service never goes first.
     Updater(UpdateService &service, Clock &clock, QObject *parent = nullptr);
@@ -53,6 +61,8 @@ public:
 
     bool available() const { return m_available; }
     QString version() const { return m_version; }
+    QString notes() const { return m_notes; }
+    CheckAnswer answer() const { return m_answer; }
     bool checking() const { return m_checking; }
     bool installing() const { return m_installing; }
     int progress() const { return m_progress; }
@@ -64,6 +74,8 @@ public:
 signals:
     void availableChanged();
     void versionChanged();
+    void notesChanged();
+    void answerChanged();
     void checkingChanged();
     void installingChanged();
     void progressChanged();
@@ -76,6 +88,7 @@ private:
     void setInstalling(bool installing);
     void setProgress(int progress);
     void setErrorText(const QString &text);
+    void setAnswer(CheckAnswer answer);
     void found(const UpdateRelease &release);
     void installFailed(const QString &text);
 
@@ -83,6 +96,8 @@ private:
     Clock &m_clock;
     bool m_available = false;
     QString m_version;
+    QString m_notes;
+    CheckAnswer m_answer = CheckAnswer::NoAnswer;
     bool m_checking = false;
     bool m_installing = false;
     int m_progress = -1;

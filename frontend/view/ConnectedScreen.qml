@@ -19,6 +19,48 @@ ColumnLayout {
     readonly property string platformLabel: controller.platformLabel
     spacing: 0
 
+    // "Switch chat/profile" and "Forget setup" end the account link, so their first press only
+    // asks, in place of the two buttons: "switch" or "forget" while it asks, empty otherwise.
+    property string confirming: ""
+    // Something on this screen that has just appeared wants to be seen (the page scrolls to it).
+    signal revealRequested(Item item)
+    signal updateFound(bool byKeyboard)
+    // Set once the answer was yes: the screen is about to change, nothing more to press.
+    property bool confirmed: false
+    property Item confirmOpener: null
+
+    function ask(which, opener) {
+        confirming = which
+        confirmOpener = opener
+        // The safe answer takes the focus, so a second stray Enter changes nothing; the ring
+        // shows where the keyboard asked.
+        cancelButton.forceActiveFocus(opener.visualFocus ? Qt.TabFocusReason : Qt.MouseFocusReason)
+    }
+    function cancelConfirm() {
+        const keyboard = cancelButton.visualFocus || confirmButton.visualFocus
+        const opener = confirmOpener
+        confirming = ""
+        confirmOpener = null
+        if (opener)
+            opener.forceActiveFocus(keyboard ? Qt.TabFocusReason : Qt.MouseFocusReason)
+    }
+    function confirm() {
+        if (confirmed)
+            return
+        confirmed = true
+        if (confirming === "switch")
+            controller.switchProfile()
+        else if (confirming === "forget")
+            controller.forgetSetup()
+    }
+
+    // Escape answers no, wherever the focus is.
+    Shortcut {
+        sequence: "Escape"
+        enabled: screen.confirming !== "" && !screen.confirmed
+        onActivated: screen.cancelConfirm()
+    }
+
     PanelHeader {
         Layout.fillWidth: true
         Layout.bottomMargin: 18
@@ -29,31 +71,50 @@ ColumnLayout {
             : "Your chat profile is linked. Open OBS Studio and Kestrap Link will connect automatically — no setup needed."
     }
 
-    GridLayout {
-        objectName: "status-grid"
+    // The two cards are the screen's first Tab stop: a keyboard user hears how OBS and the chat
+    // stand, and a stray Enter there changes nothing (the buttons that end the link come later).
+    Item {
+        id: status
+        objectName: "status"
         Layout.fillWidth: true
         Layout.bottomMargin: 20
-        columns: screen.narrow ? 1 : 2
-        columnSpacing: 12
-        rowSpacing: 12
-
-        StatusCard {
-            objectName: "status-card-obs"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            title: "OBS Studio"
-            live: screen.obsConnected
-            line: screen.obsConnected ? "Authenticated" : "Not connected"
+        implicitHeight: statusGrid.implicitHeight
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Grouping
+        Accessible.name: obsCard.title + ": " + obsCard.line + ", " + chatCard.title + ": " + chatCard.line
+        FocusRing {
+            shown: status.activeFocus
+            controlRadius: 14
         }
-        StatusCard {
-            objectName: "status-card-chat"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            title: "Chat profile"
-            live: true
-            line: screen.platformLabel + " · #" + (screen.channel !== "" ? screen.channel : "connected")
+
+        GridLayout {
+            id: statusGrid
+            objectName: "status-grid"
+            width: parent.width
+            columns: screen.narrow ? 1 : 2
+            columnSpacing: 12
+            rowSpacing: 12
+
+            StatusCard {
+                id: obsCard
+                objectName: "status-card-obs"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: 1
+                title: "OBS Studio"
+                live: screen.obsConnected
+                line: screen.obsConnected ? "Authenticated" : "Not connected"
+            }
+            StatusCard {
+                id: chatCard
+                objectName: "status-card-chat"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: 1
+                title: "Chat profile"
+                live: true
+                line: screen.platformLabel + " · #" + (screen.channel !== "" ? screen.channel : "connected")
+            }
         }
     }
 
@@ -152,13 +213,14 @@ ColumnLayout {
         // Side by side while each label fits on one line, each button as wide as its label asks
         // and the rest shared; one above the other where they would not.
         columns: switchButton.implicitWidth + columnSpacing + forgetButton.implicitWidth <= width ? 2 : 1
+        visible: screen.confirming === ""
         PillButton {
             id: switchButton
             objectName: "btn-secondary"
             Layout.fillWidth: true
             Layout.preferredWidth: implicitWidth
             text: "Switch chat/profile"
-            onClicked: screen.controller.switchProfile()
+            onClicked: screen.ask("switch", switchButton)
         }
         PillButton {
             id: forgetButton
@@ -166,7 +228,69 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.preferredWidth: implicitWidth
             text: "Forget setup"
-            onClicked: screen.controller.forgetSetup()
+            onClicked: screen.ask("forget", forgetButton)
+        }
+    }
+
+    // The question in place of the two buttons, with the safe answer first.
+    Rectangle {
+        id: confirmBox
+        objectName: "confirm-box"
+        visible: screen.confirming !== ""
+        Layout.fillWidth: true
+        Layout.bottomMargin: 16
+        implicitHeight: confirmColumn.implicitHeight + 24
+        radius: 14
+        color: Theme.errorBoxBackground
+        border.width: 1
+        border.color: Theme.errorBoxBorder
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: question.text
+
+        ColumnLayout {
+            id: confirmColumn
+            x: 14
+            y: 12
+            width: confirmBox.width - 28
+            spacing: 12
+            KText {
+                id: question
+                objectName: "confirm-box-text"
+                Layout.fillWidth: true
+                color: Theme.colorTextPrimary
+                font.pixelSize: 0.84 * Theme.rem
+                lineHeightEm: 1.45
+                text: screen.confirming === "forget"
+                      ? (screen.channel !== ""
+                         ? qsTr("Forget this computer's setup? The saved OBS password and the link to #%1 are deleted, and remote commands stop. This cannot be undone.").arg(screen.channel)
+                         : qsTr("Forget this computer's setup? The saved OBS password and the account link are deleted, and remote commands stop. This cannot be undone."))
+                      : (screen.channel !== ""
+                         ? qsTr("Unlink #%1? Remote commands stop until you pair again.").arg(screen.channel)
+                         : qsTr("Unlink this chat profile? Remote commands stop until you pair again."))
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                PillButton {
+                    id: cancelButton
+                    objectName: "btn-secondary"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    text: qsTr("Cancel")
+                    enabled: !screen.confirmed
+                    onClicked: screen.cancelConfirm()
+                }
+                PillButton {
+                    id: confirmButton
+                    objectName: "btn-danger"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    kind: "danger"
+                    text: screen.confirming === "forget" ? qsTr("Forget") : qsTr("Unlink")
+                    enabled: !screen.confirmed
+                    onClicked: screen.confirm()
+                }
+            }
         }
     }
 
@@ -182,6 +306,8 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 12
         updater: screen.updater
+        onRevealRequested: (item) => screen.revealRequested(item)
+        onUpdateFound: (byKeyboard) => screen.updateFound(byKeyboard)
     }
 
     RowLayout {
@@ -235,6 +361,10 @@ ColumnLayout {
                 color: toggle.on ? Theme.colorAccentSubtle : "transparent"
                 border.width: 1
                 border.color: toggle.visualFocus ? Theme.colorAccent : toggle.on ? Theme.toggleOnBorder : Theme.colorBorder
+                FocusRing {
+                    shown: toggle.visualFocus
+                    controlRadius: height / 2
+                }
             }
         }
     }

@@ -53,15 +53,10 @@ ColumnLayout {
 
         background: Item {
             implicitHeight: 20
-            // The 4-pixel focus ring drawn outside the border, as the page's box-shadow did.
-            Rectangle {
-                anchors.fill: parent
-                anchors.margins: -4
-                radius: 16
-                color: "transparent"
-                border.width: 4
-                border.color: Theme.focusRing
-                visible: input.activeFocus
+            // A field shows its focus however it got it: the cursor goes where the ring is.
+            FocusRing {
+                shown: input.activeFocus
+                controlRadius: 12
             }
             Rectangle {
                 anchors.fill: parent

@@ -20,6 +20,31 @@ Rectangle {
     Accessible.role: Accessible.List
     Accessible.name: "Activity log"
 
+    // A Tab stop of its own, so the keyboard reaches the log (the page scrolls to it) and reads
+    // back through it with the arrow keys, Page Up and Down, Home and End.
+    activeFocusOnTab: true
+    FocusRing {
+        shown: box.activeFocus
+        controlRadius: box.radius
+    }
+    function scrollBy(pixels) {
+        flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height, flick.contentY + pixels))
+    }
+    Keys.onUpPressed: scrollBy(-20)
+    Keys.onDownPressed: scrollBy(20)
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_PageUp)
+            scrollBy(-flick.height)
+        else if (event.key === Qt.Key_PageDown)
+            scrollBy(flick.height)
+        else if (event.key === Qt.Key_Home)
+            flick.contentY = 0
+        else if (event.key === Qt.Key_End)
+            box.scrollToEnd()
+        else
+            event.accepted = false
+    }
+
     function scrollToEnd() {
         flick.contentY = Math.max(0, flick.contentHeight - flick.height)
     }

@@ -49,6 +49,67 @@ Window {
         }
     }
 
+    // The keyboard's focus is always in sight: the page scrolls to each control Tab reaches. A
+    // button that only has the focus because it was clicked shows no ring and is not chased.
+    onActiveFocusItemChanged: revealFocus()
+    // A control whose focus came from the keyboard (controls say so; other items do not).
+    function keyboardFocused(item) {
+        return item ? item.visualFocus === true : false
+    }
+    function focusShown(item) {
+        return item ? item.visualFocus !== false : false
+    }
+
+    // Scrolling waits for the layout: what has just appeared or moved may not have its place yet.
+    // A request is carried out soon, for what has its place already, and again once the next
+    // frame has laid the page out. When both are asked for, the keyboard's focus wins.
+    property bool focusRevealPending: false
+    property Item askedReveal: null
+    function revealFocus() {
+        focusRevealPending = true
+        revealSoon.restart()
+    }
+    function revealItem(item) {
+        askedReveal = item
+        revealSoon.restart()
+    }
+    function runReveals(laidOut) {
+        if (askedReveal)
+            page.reveal(askedReveal)
+        if (focusRevealPending && window.focusShown(window.activeFocusItem))
+            page.reveal(window.activeFocusItem)
+        if (laidOut) {
+            askedReveal = null
+            focusRevealPending = false
+        }
+    }
+    Timer {
+        id: revealSoon
+        interval: 0
+        onTriggered: window.runReveals(false)
+    }
+    onFrameSwapped: {
+        if (askedReveal || focusRevealPending)
+            runReveals(true)
+    }
+
+    // A screen asks for something that has just appeared to be shown.
+    Connections {
+        target: screenLoader.item
+        ignoreUnknownSignals: true
+        function onRevealRequested(item) {
+            window.revealItem(item)
+        }
+        // "Check for updates", down the page, found one: the banner at the top says so and comes
+        // into view, with the keyboard's focus when the keyboard asked.
+        function onUpdateFound(byKeyboard) {
+            if (byKeyboard)
+                banner.forceActiveFocus(Qt.TabFocusReason)
+            else
+                window.revealItem(banner)
+        }
+    }
+
     HideShortcut {
         objectName: "hide-shortcut"
         window: window
@@ -71,6 +132,25 @@ Window {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
 
+        // Scrolls as little as needed to show the item, with room for its focus ring, when it is
+        // on this page.
+        function reveal(item) {
+            let inside = item
+            while (inside && inside !== page.contentItem)
+                inside = inside.parent
+            if (!inside || !item.visible)
+                return
+            const room = 8
+            const at = item.mapToItem(page.contentItem, 0, 0)
+            const top = at.y - room
+            const bottom = at.y + item.height + room
+            const end = Math.max(0, page.contentHeight - page.height)
+            if (top < page.contentY)
+                page.contentY = Math.max(0, top)
+            else if (bottom > page.contentY + page.height)
+                page.contentY = Math.min(end, Math.max(0, bottom - page.height))
+        }
+
         ScrollBar.vertical: ScrollBar {
             policy: page.contentHeight > page.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             width: 6
@@ -88,6 +168,12 @@ Window {
             x: (page.width - width) / 2
             y: Math.max(0, (page.height - implicitHeight) / 2)
             spacing: 0
+            // Something above a control the keyboard is on grew or shrank (the relay card, the
+            // error box): the control stays in sight.
+            onImplicitHeightChanged: {
+                if (window.keyboardFocused(window.activeFocusItem))
+                    window.revealFocus()
+            }
 
             Item { implicitHeight: container.padding }
 
@@ -185,6 +271,7 @@ Window {
             }
 
             UpdateBanner {
+                id: banner
                 updater: window.updater
                 Layout.fillWidth: true
                 Layout.leftMargin: container.padding

@@ -11,6 +11,15 @@ ColumnLayout {
     required property ViewSwitches view
     spacing: 0
 
+    // The cursor starts in the password field, once it is laid out and shown (focus given
+    // earlier would not stick).
+    Component.onCompleted: focusSoon.restart()
+    Timer {
+        id: focusSoon
+        interval: 0
+        onTriggered: password.input.forceActiveFocus()
+    }
+
     // One numbered guide step; `chip` adds a code chip after the text.
     component Step: Item {
         id: step
@@ -109,6 +118,10 @@ ColumnLayout {
                           : guideToggle.hovered ? Theme.guideHoverBorder : Theme.colorBorder
             Behavior on color { ColorAnimation { duration: Theme.transitionFast; easing.type: Easing.InOutQuad } }
             Behavior on border.color { ColorAnimation { duration: Theme.transitionFast; easing.type: Easing.InOutQuad } }
+            FocusRing {
+                shown: guideToggle.visualFocus
+                controlRadius: 12
+            }
         }
     }
 

@@ -103,7 +103,12 @@ ColumnLayout {
         visible: !screen.signingIn
         kind: "link"
         text: screen.view.setupCodeFormShown ? "Hide setup code option" : "Use a setup code instead"
-        onClicked: screen.view.setupCodeFormShown = !screen.view.setupCodeFormShown
+        onClicked: {
+            screen.view.setupCodeFormShown = !screen.view.setupCodeFormShown
+            // The form opens with the cursor in its field.
+            if (screen.view.setupCodeFormShown)
+                screen.view.setupCodeFocusPending = true
+        }
     }
 
     ColumnLayout {

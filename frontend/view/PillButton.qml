@@ -27,6 +27,16 @@ Button {
     Accessible.role: Accessible.Button
     Accessible.name: text
 
+    // Enter and Return press the focused button, as Space does (and as they did in the page this
+    // window was first drawn as).
+    Keys.onReturnPressed: (event) => control.pressKey(event)
+    Keys.onEnterPressed: (event) => control.pressKey(event)
+    function pressKey(event) {
+        if (event.isAutoRepeat)
+            return
+        control.clicked()
+    }
+
     // Lifted one pixel under the pointer (primary only).
     transform: Translate { y: control.kind === "primary" && control.pointed ? -1 : 0 }
 
@@ -87,15 +97,10 @@ Button {
             Behavior on color { ColorAnimation { duration: Theme.transitionBase; easing.type: Easing.InOutQuad } }
             Behavior on border.color { ColorAnimation { duration: Theme.transitionBase; easing.type: Easing.InOutQuad } }
         }
-        // Keyboard focus shows as an accent outline.
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: -3
-            radius: height / 2
-            color: "transparent"
-            border.width: 2
-            border.color: Theme.colorAccent
-            visible: control.visualFocus
+        FocusRing {
+            shown: control.visualFocus
+            accentFill: control.kind === "primary"
+            controlRadius: control.kind === "link" ? 6 : height / 2
         }
     }
 }

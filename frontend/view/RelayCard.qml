@@ -128,14 +128,9 @@ Rectangle {
                 }
                 background: Item {
                     implicitHeight: 40
-                    Rectangle {
-                        anchors.fill: parent
-                        anchors.margins: -4
-                        radius: 16
-                        color: "transparent"
-                        border.width: 4
-                        border.color: Theme.focusRing
-                        visible: scene.visualFocus
+                    FocusRing {
+                        shown: scene.visualFocus
+                        controlRadius: 12
                     }
                     Rectangle {
                         anchors.fill: parent

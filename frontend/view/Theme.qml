@@ -31,7 +31,6 @@ QtObject {
     readonly property color accentRule: Qt.rgba(92 / 255, 184 / 255, 138 / 255, 0.14)
     readonly property color progressTrack: "#295cb88a"
     readonly property color guideHoverBorder: "#595cb88a"
-    readonly property color focusRing: "#1f5cb88a"
     readonly property color liveRing: "#245cb88a"
     readonly property color primaryShadow: "#2e5cb88a"
     readonly property color toggleOnBorder: "#665cb88a"

@@ -15,6 +15,16 @@ Rectangle {
     readonly property bool canInstall: updater ? updater.canInstall : false
 
     visible: updater !== null && updater.available
+    // A Tab stop of its own (before its button), read out whole; "Check for updates" sends the
+    // focus here when it finds an update.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: titleText.text + (notesText.text !== "" ? ". " + notesText.text : "")
+                     + (subText.visible ? ". " + subText.text : "")
+    FocusRing {
+        shown: banner.activeFocus
+        controlRadius: banner.radius
+    }
     implicitHeight: column.implicitHeight + 24
     radius: 16
     color: Theme.colorAccentSubtle
@@ -45,11 +55,28 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 0
                 KText {
+                    id: titleText
                     objectName: "update-title"
                     Layout.fillWidth: true
                     text: "Update available: v" + (banner.updater ? banner.updater.version : "")
                     font.pixelSize: 0.82 * Theme.rem
                     font.weight: Theme.weightHeavy
+                }
+                // The release notes, when the manifest has them: what the new version brings,
+                // as plain text (they come from outside), cut after a few lines.
+                KText {
+                    id: notesText
+                    objectName: "update-notes"
+                    visible: text !== ""
+                    Layout.fillWidth: true
+                    Layout.topMargin: 4
+                    text: banner.updater ? banner.updater.notes.trim() : ""
+                    color: Theme.colorTextPrimary
+                    font.pixelSize: 0.74 * Theme.rem
+                    lineHeightEm: 1.4
+                    maximumLineCount: 6
+                    elide: Text.ElideRight
+                    Accessible.name: qsTr("Release notes: %1").arg(text)
                 }
                 Rectangle {
                     objectName: "update-progress-bar"
@@ -69,6 +96,7 @@ Rectangle {
                     }
                 }
                 KText {
+                    id: subText
                     objectName: "update-sub"
                     visible: !(banner.installing && banner.progress >= 0)
                     Layout.fillWidth: true

@@ -54,23 +54,33 @@ private slots:
 
     void checks_data()
     {
+        using A = Updater::CheckAnswer;
         QTest::addColumn<F::CheckOutcome>("outcome");
         QTest::addColumn<bool>("report");
         QTest::addColumn<QStringList>("logged");
         QTest::addColumn<QString>("bannerVersion"); // empty: no banner
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<Updater::CheckAnswer>("answer"); // beside the button
         const QStringList nothing;
-        QTest::newRow("silent, update") << F::CheckOutcome(F::release("0.6.0")) << false << nothing << "0.6.0";
-        QTest::newRow("silent, none") << F::CheckOutcome(F::Nothing{}) << false << nothing << "";
+        QTest::newRow("silent, update") << F::CheckOutcome(F::release("0.6.0", "Faster reconnects.")) << false
+                                        << nothing << "0.6.0"
+                                        << "Faster reconnects." << A::NoAnswer;
+        QTest::newRow("silent, none") << F::CheckOutcome(F::Nothing{}) << false << nothing << ""
+                                      << "" << A::NoAnswer;
         QTest::newRow("silent, failure") << F::CheckOutcome(
             F::Failure{"Could not fetch a valid release JSON from the remote"})
-                                         << false << nothing << "";
+                                         << false << nothing << ""
+                                         << "" << A::NoAnswer;
         QTest::newRow("reported, update") << F::CheckOutcome(F::release("0.6.0-beta.2")) << true
-                                          << QStringList{"success: Update available: v0.6.0-beta.2"} << "0.6.0-beta.2";
+                                          << QStringList{"success: Update available: v0.6.0-beta.2"} << "0.6.0-beta.2"
+                                          << "" << A::UpdateFound;
         QTest::newRow("reported, none") << F::CheckOutcome(F::Nothing{}) << true
-                                        << QStringList{"success: Kestrap Link is up to date."} << "";
+                                        << QStringList{"success: Kestrap Link is up to date."} << ""
+                                        << "" << A::UpToDate;
         // The service's own text never reaches the user from a check.
         QTest::newRow("reported, failure") << F::CheckOutcome(F::Failure{"The signature verification failed"}) << true
-                                           << QStringList{"error: Could not check for updates right now."} << "";
+                                           << QStringList{"error: Could not check for updates right now."} << ""
+                                           << "" << A::CheckFailed;
     }
     void checks()
     {
@@ -78,6 +88,8 @@ private slots:
         QFETCH(bool, report);
         QFETCH(QStringList, logged);
         QFETCH(QString, bannerVersion);
+        QFETCH(QString, notes);
+        QFETCH(Updater::CheckAnswer, answer);
         m_service->checks = {outcome};
         m_service->holdChecks = true;
         QSignalSpy checking(m_updater.get(), &Updater::checkingChanged);
@@ -88,6 +100,7 @@ private slots:
         // The button is disabled meanwhile; nothing starts a second check.
         m_updater->checkForUpdate(true);
         QCOMPARE(m_service->checkCount, 1);
+        QCOMPARE(m_updater->answer(), Updater::CheckAnswer::NoAnswer);
 
         m_service->release();
         QTRY_VERIFY_WITH_TIMEOUT(!m_updater->checking(), 20000);
@@ -98,6 +111,8 @@ private slots:
         // Silent or not, the log file says what was offered.
         QCOMPARE(diagnostics.lines,
             bannerVersion.isEmpty() ? QStringList() : QStringList{"update offered: version " + bannerVersion});
+        QCOMPARE(m_updater->notes(), notes);
+        QCOMPARE(m_updater->answer(), answer);
     }
 
     // Each version offered is said once in the log file, however often a check finds it.
@@ -108,6 +123,28 @@ private slots:
         for (int i = 0; i < 3; ++i)
             QCoro::waitFor(m_updater->checkForUpdateTask(i > 0));
         QCOMPARE(diagnostics.lines, (QStringList{"update offered: version 0.6.0", "update offered: version 0.6.1"}));
+    }
+
+    // The banner shows what the last check found: a newer release's notes replace the earlier
+    // ones, also with none. The answer beside the button is the last reported check's, cleared
+    // while the next one runs; the silent check does not change it.
+    void notesAndAnswerFollowTheLastCheck()
+    {
+        using A = Updater::CheckAnswer;
+        m_service->checks = {F::release("0.6.0", "First notes"), F::release("0.7.0"), F::Failure{"offline"},
+            F::release("0.7.0", "Late notes")};
+        QCoro::waitFor(m_updater->checkForUpdateTask(true));
+        QCOMPARE(m_updater->notes(), QStringLiteral("First notes"));
+        QCOMPARE(m_updater->answer(), A::UpdateFound);
+        QCoro::waitFor(m_updater->checkForUpdateTask(true));
+        QCOMPARE(m_updater->version(), QStringLiteral("0.7.0"));
+        QCOMPARE(m_updater->notes(), QString());
+        QCoro::waitFor(m_updater->checkForUpdateTask(true));
+        QCOMPARE(m_updater->answer(), A::CheckFailed);
+        QCOMPARE(m_updater->notes(), QString()); // a failed check keeps what the banner shows
+        QCoro::waitFor(m_updater->checkForUpdateTask(false));
+        QCOMPARE(m_updater->notes(), QStringLiteral("Late notes"));
+        QCOMPARE(m_updater->answer(), A::CheckFailed);
     }
 
     void aLaterCheckFindingNothingKeepsTheBanner()

@@ -26,10 +26,11 @@ public:
     };
     using CheckOutcome = std::variant<UpdateRelease, Nothing, Failure>;
 
-    static UpdateRelease release(const QString &version)
+    static UpdateRelease release(const QString &version, const QString &notes = {})
     {
         UpdateRelease r;
         r.version = version;
+        r.notes = notes;
         r.url = QUrl(QStringLiteral("https://127.0.0.1/kestrap-link.tar.gz"));
         r.signature = QStringLiteral("sig");
         return r;

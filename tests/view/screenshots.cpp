@@ -2,6 +2,8 @@
 // can be checked by eye. Not a test: the real front end is brought to each state through the
 // same fake OBS and cloud servers the view tests use.
 
+#include "controller/updater.h"
+#include "fakeupdateservice.h"
 #include "viewrig.h"
 
 #include <QCommandLineParser>
@@ -59,6 +61,34 @@ QObject *updater(QObject *parent, bool installing, int progress)
     map->insert(QStringLiteral("progress"), progress);
     map->insert(QStringLiteral("checking"), false);
     return map;
+}
+
+// An update service that has found 0.6.0 with release notes; it lives as long as the program.
+Updater *foundUpdate(ViewRig &rig, QObject *owner, FakeUpdateService::CheckOutcome later = FakeUpdateService::Nothing{})
+{
+    auto *service = new FakeUpdateService;
+    service->setParent(owner);
+    service->checks = {FakeUpdateService::release(QStringLiteral("0.6.0"),
+                           QStringLiteral("Reconnects to OBS within two seconds of it opening. Asks before "
+                                          "unlinking this computer.")),
+        later};
+    auto *updater = new Updater(*service, rig.clock, service);
+    QCoro::waitFor(updater->checkForUpdateTask(false));
+    return updater;
+}
+
+// Presses Tab until the control with that accessible name has the focus.
+bool tabTo(ViewRig &rig, const QString &name)
+{
+    rig.window->requestActivate();
+    if (!QTest::qWaitForWindowActive(rig.window))
+        return false;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(rig.window, Qt::Key_Tab);
+        if (rig.window->activeFocusItem() && ViewRig::accessibleName(rig.window->activeFocusItem()) == name)
+            return true;
+    }
+    return false;
 }
 
 bool reachObs(ViewRig &rig)
@@ -209,6 +239,33 @@ int main(int argc, char **argv)
                 return true;
             }},
         {"10-narrow-obs", {420, 720}, [](ViewRig &rig) { return reachObs(rig); }},
+        // The window as it opens: the keyboard on the green button, the question in place of the
+        // buttons that end the link, the banner with release notes, the answer to a check.
+        {"13-obs-focus-connect", {460, 720},
+            [](ViewRig &rig) { return reachObs(rig) && tabTo(rig, QStringLiteral("Connect OBS")); }},
+        {"14-connected-confirm-forget", {460, 720},
+            [](ViewRig &rig) {
+                rig.load({460, 720});
+                if (!rig.restoreConnected() || !tabTo(rig, QStringLiteral("Forget setup")))
+                    return false;
+                QTest::keyClick(rig.window, Qt::Key_Return);
+                return QTest::qWaitFor([&] { return !rig.all(QStringLiteral("confirm-box")).isEmpty(); });
+            }},
+        {"15-update-notes-focus", {460, 720},
+            [](ViewRig &rig) {
+                rig.updater = foundUpdate(rig, QCoreApplication::instance());
+                rig.load({460, 720});
+                return rig.restoreConnected() && tabTo(rig, QStringLiteral("Update"));
+            }},
+        {"16-checked-up-to-date", {460, 720},
+            [](ViewRig &rig) {
+                rig.updater = foundUpdate(rig, QCoreApplication::instance(), FakeUpdateService::Nothing{});
+                rig.load({460, 720});
+                if (!rig.restoreConnected() || !tabTo(rig, QStringLiteral("Check for updates")))
+                    return false;
+                QTest::keyClick(rig.window, Qt::Key_Return);
+                return QTest::qWaitFor([&] { return !rig.all(QStringLiteral("update-check-answer")).isEmpty(); });
+            }},
     };
 
     int failures = 0;

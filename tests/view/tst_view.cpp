@@ -3,6 +3,8 @@
 // the checks read texts, visibility and colours and click and type as a user would.
 
 #include "viewrig.h"
+#include "controller/updater.h"
+#include "fakeupdateservice.h"
 #include "view/hideshortcut.h"
 
 #include <QClipboard>
@@ -10,6 +12,7 @@
 #include <QCursor>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QQmlProperty>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -23,11 +26,11 @@ namespace {
 enum class Route { Loading, Obs, Pairing, ConnectedReady, ConnectedWaiting };
 
 // Loads the page and brings the real controller to a screen the way a user gets there.
-bool reach(ViewRig &rig, Route route)
+bool reach(ViewRig &rig, Route route, QSize size = {560, 1400})
 {
     if (route == Route::ConnectedWaiting)
         rig.obsDown();
-    rig.load();
+    rig.load(size);
     if (!rig.window)
         return false;
     switch (route) {
@@ -55,6 +58,62 @@ const QColor themeColour(const char *hex)
 {
     return QColor(QString::fromLatin1(hex));
 }
+
+// The contrast ratio of two colours as the web's accessibility rules define it (1 to 21).
+double contrast(QColor a, QColor b)
+{
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Presses Tab until the focus reaches the control with that accessible name; null if it never does.
+QQuickItem *tabTo(ViewRig &rig, const QString &name)
+{
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(rig.window, Qt::Key_Tab);
+        QQuickItem *focused = rig.window->activeFocusItem();
+        if (focused && ViewRig::accessibleName(focused) == name)
+            return focused;
+    }
+    return nullptr;
+}
+
+// "Switch chat/profile", and "Unlink" when it asks.
+void switchProfile(ViewRig &rig)
+{
+    rig.click(rig.button(QStringLiteral("Switch chat/profile")));
+    // The question takes the buttons' place once laid out.
+    QVERIFY(QQuickTest::qWaitForPolish(rig.window));
+    rig.click(rig.button(QStringLiteral("Unlink")));
+}
+
+// The item lies wholly inside the window, with `room` pixels around it.
+bool inView(const ViewRig &rig, const QQuickItem *item, qreal room = 0)
+{
+    const QRectF at =
+        item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).adjusted(-room, -room, room, room);
+    return at.top() >= 0 && at.bottom() <= rig.window->height();
+}
+
+// A page whose update service has found version 0.6.0 with release notes: the banner shows with
+// its "Update" button.
+struct UpdateFound
+{
+    FakeUpdateService service;
+    std::unique_ptr<Updater> updater;
+    explicit UpdateFound(ViewRig &rig)
+    {
+        service.checks = {FakeUpdateService::release(QStringLiteral("0.6.0"), QStringLiteral("Faster reconnects."))};
+        updater = std::make_unique<Updater>(service, rig.clock);
+        QCoro::waitFor(updater->checkForUpdateTask(false));
+        rig.updater = updater.get();
+    }
+};
 
 } // namespace
 
@@ -92,6 +151,15 @@ private slots:
     void buttonLabelsOnOneLine();
     void hideShortcut();
     void keyboardAndNames();
+    void confirmBeforeUnlinking_data();
+    void confirmBeforeUnlinking();
+    void firstTabStopChangesNothing_data();
+    void firstTabStopChangesNothing();
+    void focusStartsInTheFirstField();
+    void focusRingsInSight_data();
+    void focusRingsInSight();
+    void checkForUpdatesAnswersInSight_data();
+    void checkForUpdatesAnswersInSight();
     void selectAndCopy_data();
     void selectAndCopy();
 };
@@ -355,7 +423,7 @@ void TestView::setupCodeForm()
     QCOMPARE(rig.dots(), QStringLiteral("111"));
 
     // "Switch chat/profile" brings back "pairing" with its notice; the form is still open.
-    rig.click(rig.button(QStringLiteral("Switch chat/profile")));
+    switchProfile(rig);
     QTRY_COMPARE(rig.screenName(), QStringLiteral("pairing"));
     QCOMPARE(rig.texts("notice-box-text"),
         QStringList{
@@ -650,7 +718,7 @@ void TestView::autoScroll()
 
     // The switch outlives the screen: off, away to "pairing" and back, still off.
     rig.click(toggle);
-    rig.click(rig.button(QStringLiteral("Switch chat/profile")));
+    switchProfile(rig);
     QTRY_COMPARE(rig.screenName(), QStringLiteral("pairing"));
     rig.cloud.queueAnswer(
         Cloud::Init, CloudAnswer::json({{"serverId", "srv-2"}, {"linkToken", "tok-2"}, {"channel", "other"}}));
@@ -692,7 +760,7 @@ void TestView::setupCodeAskedFor()
     QVERIFY(rig.restoreConnected());
     rig.activate();
     QVERIFY(!rig.window->property("setupCodeFormShown").toBool());
-    rig.click(rig.button(QStringLiteral("Switch chat/profile")));
+    switchProfile(rig);
     QTRY_COMPARE(rig.screenName(), QStringLiteral("pairing"));
     QTRY_VERIFY(rig.shows("setup-code-form"));
     QQuickItem *field = rig.item("setup-code");
@@ -784,7 +852,7 @@ void TestView::buttonLabelsOnOneLine()
     rig.c->setErrorText(QStringLiteral("Save your chat settings first, then try again."));
     check("connected, with the chat settings button");
     rig.c->setErrorText(QString());
-    rig.click(rig.button(QStringLiteral("Switch chat/profile")));
+    switchProfile(rig);
     QTRY_COMPARE(rig.screenName(), QStringLiteral("pairing"));
     check("pairing");
     rig.click(rig.button(QStringLiteral("Hide setup code option")));
@@ -955,6 +1023,328 @@ void TestView::selectAndCopy()
     // Nothing was changed by it, and typing does not edit it.
     QTest::keyClick(rig.window, Qt::Key_X);
     QCOMPARE(ViewRig::text(text), copied);
+}
+
+// "Switch chat/profile" and "Forget setup" end the link, so their first press only asks, in
+// place of the two buttons, with the focus on "Cancel": Cancel, Escape or a second Enter leave
+// everything as it was, and only the confirming button runs the action.
+void TestView::confirmBeforeUnlinking_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("yes");
+    QTest::addColumn<QString>("endScreen");
+    QTest::newRow("switch chat/profile") << "Switch chat/profile"
+                                         << "Unlink #mychannel? Remote commands stop until you pair again."
+                                         << "Unlink"
+                                         << "pairing";
+    QTest::newRow("forget setup") << "Forget setup"
+                                  << "Forget this computer's setup? The saved OBS password and the link to #mychannel "
+                                     "are deleted, and remote commands stop. This cannot be undone."
+                                  << "Forget"
+                                  << "obs";
+}
+
+void TestView::confirmBeforeUnlinking()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, question);
+    QFETCH(QString, yes);
+    QFETCH(QString, endScreen);
+
+    ViewRig rig;
+    rig.load({460, 720});
+    QVERIFY(rig.restoreConnected());
+    rig.activate();
+    const std::optional<Session> stored = rig.storedSession();
+    QVERIFY(stored && stored->link_token);
+    const int disconnects = rig.cloud.count(Cloud::Disconnect);
+    const auto untouched = [&] {
+        QCoreApplication::processEvents();
+        return rig.screenName() == QLatin1String("connected") && rig.cloud.count(Cloud::Disconnect) == disconnects
+            && rig.storedSession() == stored && rig.c->obsConnected();
+    };
+    const auto asking = [&] {
+        return rig.texts("confirm-box-text") == QStringList{question} && rig.button(yes) && rig.button("Cancel")
+            && !rig.button("Switch chat/profile") && !rig.button("Forget setup");
+    };
+    const auto asksNoMore = [&] {
+        return !rig.shows("confirm-box") && rig.button("Switch chat/profile") && rig.button("Forget setup");
+    };
+
+    // A click asks; "Cancel" takes the focus and, clicked, puts the buttons back.
+    rig.click(rig.button(action));
+    QVERIFY(asking());
+    QCOMPARE(ViewRig::accessibleName(rig.item("confirm-box")), question);
+    QTRY_COMPARE(rig.window->activeFocusItem(), rig.button("Cancel"));
+    QVERIFY(untouched());
+    QVERIFY(QQuickTest::qWaitForPolish(rig.window));
+    rig.click(rig.button("Cancel"));
+    QVERIFY(asksNoMore());
+    QVERIFY(untouched());
+
+    // Escape answers no.
+    rig.click(rig.button(action));
+    QVERIFY(asking());
+    QTest::keyClick(rig.window, Qt::Key_Escape);
+    QVERIFY(asksNoMore());
+    QVERIFY(untouched());
+
+    // From the keyboard: Enter on the button asks, a second Enter lands on "Cancel", and the focus
+    // goes back to the button, ring and all; Escape does the same.
+    QQuickItem *button = tabTo(rig, action);
+    QVERIFY(button);
+    QTest::keyClick(rig.window, Qt::Key_Return);
+    QVERIFY(asking());
+    QTRY_COMPARE(rig.window->activeFocusItem(), rig.button("Cancel"));
+    QVERIFY(rig.button("Cancel")->property("visualFocus").toBool());
+    QTest::keyClick(rig.window, Qt::Key_Return);
+    QVERIFY(asksNoMore());
+    QTRY_COMPARE(rig.window->activeFocusItem(), button);
+    QVERIFY(button->property("visualFocus").toBool());
+    QTest::keyClick(rig.window, Qt::Key_Enter);
+    QVERIFY(asking());
+    QTest::keyClick(rig.window, Qt::Key_Escape);
+    QVERIFY(asksNoMore());
+    QTRY_COMPARE(rig.window->activeFocusItem(), button);
+    QVERIFY(untouched());
+
+    // Yes: the action runs once, as before.
+    rig.click(rig.button(action));
+    QVERIFY(QQuickTest::qWaitForPolish(rig.window));
+    rig.click(rig.button(yes));
+    QTRY_COMPARE(rig.screenName(), endScreen);
+    QCOMPARE(rig.cloud.count(Cloud::Disconnect), disconnects + 1);
+    if (endScreen == QLatin1String("obs")) {
+        QVERIFY(!rig.storedSession());
+        // The form the user lands on has the cursor.
+        QTRY_COMPARE(rig.window->activeFocusItem(), rig.item("obs-password"));
+    } else {
+        QVERIFY(rig.storedSession());
+        QCOMPARE(rig.storedSession()->link_token, std::nullopt);
+        QTRY_COMPARE(rig.window->activeFocusItem(), rig.item("setup-code"));
+    }
+}
+
+// The first Tab on the "connected" screen lands on the status cards, which say how OBS and the
+// chat stand; Enter or Space there changes nothing.
+void TestView::firstTabStopChangesNothing_data()
+{
+    QTest::addColumn<Route>("route");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("ready") << Route::ConnectedReady << "OBS Studio: Authenticated, Chat profile: Twitch · #mychannel";
+    QTest::newRow("waiting for OBS") << Route::ConnectedWaiting
+                                     << "OBS Studio: Not connected, Chat profile: Twitch · #mychannel";
+}
+
+void TestView::firstTabStopChangesNothing()
+{
+    QFETCH(Route, route);
+    QFETCH(QString, name);
+    ViewRig rig;
+    QVERIFY(reach(rig, route));
+    rig.activate();
+    const int disconnects = rig.cloud.count(Cloud::Disconnect);
+    QTest::keyClick(rig.window, Qt::Key_Tab);
+    QQuickItem *first = rig.window->activeFocusItem();
+    QVERIFY(first);
+    QCOMPARE(ViewRig::accessibleName(first), name);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+        QTest::keyClick(rig.window, key);
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.screenName(), QStringLiteral("connected"));
+    QVERIFY(!rig.shows("confirm-box"));
+    QCOMPARE(rig.cloud.count(Cloud::Disconnect), disconnects);
+    QCOMPARE(rig.window->activeFocusItem(), first);
+}
+
+// Each screen puts the cursor in its first field: the password on "obs" (typing goes straight
+// in), the code field when the setup-code form opens.
+void TestView::focusStartsInTheFirstField()
+{
+    ViewRig rig;
+    QVERIFY(reach(rig, Route::Obs));
+    rig.activate();
+    QTRY_COMPARE(rig.window->activeFocusItem(), rig.item("obs-password"));
+    rig.type(QStringLiteral("obs-secret"));
+    QCOMPARE(rig.c->obsPassword(), QStringLiteral("obs-secret"));
+    QTest::keyClick(rig.window, Qt::Key_Return);
+    QTRY_COMPARE(rig.screenName(), QStringLiteral("pairing"));
+
+    // The form opened from the keyboard and by a click.
+    QQuickItem *toggle = tabTo(rig, QStringLiteral("Use a setup code instead"));
+    QVERIFY(toggle);
+    QTest::keyClick(rig.window, Qt::Key_Return);
+    QTRY_COMPARE(rig.window->activeFocusItem(), rig.item("setup-code"));
+    rig.type(QStringLiteral("12"));
+    QCOMPARE(rig.c->setupCode(), QStringLiteral("12"));
+    rig.click(rig.button(QStringLiteral("Hide setup code option")));
+    QVERIFY(!rig.shows("setup-code"));
+    rig.click(rig.button(QStringLiteral("Use a setup code instead")));
+    QTRY_COMPARE(rig.window->activeFocusItem(), rig.item("setup-code"));
+}
+
+// Every Tab stop of every screen, in the window as it opens (460 by 720, so the page scrolls):
+// the page scrolls the focused control into sight, and its focus ring, at least 2 pixels wide,
+// stands out from the page (contrast of 3:1 or more, read from the drawn window) and from the
+// control it surrounds through a gap of the page's colour, the green buttons included.
+void TestView::focusRingsInSight_data()
+{
+    QTest::addColumn<Route>("route");
+    QTest::newRow("obs, steps open") << Route::Obs;
+    QTest::newRow("pairing, code form open") << Route::Pairing;
+    QTest::newRow("connected, ready") << Route::ConnectedReady;
+    QTest::newRow("connected, waiting for OBS") << Route::ConnectedWaiting;
+}
+
+void TestView::focusRingsInSight()
+{
+    QFETCH(Route, route);
+    ViewRig rig;
+    UpdateFound update(rig);
+    QVERIFY(reach(rig, route, {460, 720}));
+    rig.activate();
+    if (route == Route::Obs)
+        rig.click(rig.button(QStringLiteral("Show setup steps")));
+    if (route == Route::Pairing)
+        rig.click(rig.button(QStringLiteral("Use a setup code instead")));
+    QVERIFY(rig.shows("btn-update"));
+
+    QList<QQuickItem *> stops;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(rig.window, Qt::Key_Tab);
+        QQuickItem *focused = rig.window->activeFocusItem();
+        QVERIFY(focused);
+        if (stops.contains(focused))
+            break;
+        stops << focused;
+        const QString name = ViewRig::accessibleName(focused);
+        const QByteArray where = name.toUtf8();
+        QVERIFY2(focused->isVisible(), where);
+        QTRY_VERIFY2(inView(rig, focused, 4),
+            qPrintable(QStringLiteral("%1 at %2, page at %3 of %4")
+                           .arg(name)
+                           .arg(focused->mapToScene({}).y())
+                           .arg(rig.item("page")->property("contentY").toReal())
+                           .arg(rig.item("page")->property("contentHeight").toReal())));
+
+        const QList<QQuickItem *> rings = itemsNamed(focused, QStringLiteral("focus-ring"));
+        QVERIFY2(rings.size() == 1, where);
+        QQuickItem *ring = rings.first();
+        const int thickness = QQmlProperty::read(ring, QStringLiteral("border.width")).toInt();
+        QVERIFY2(thickness >= 2, where);
+
+        // Read along the top edge, through the middle of the control: the page just outside the
+        // ring, the ring, and the gap between the ring and the control.
+        const auto standsOut = [&] {
+            const QImage image = rig.window->grabWindow();
+            const QRectF control = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+            const QRectF around = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()));
+            if (control.top() - (around.top() + thickness) < 2 - 1e-6)
+                return false;
+            const int x = int(control.center().x());
+            const QColor outside = image.pixelColor(x, int(std::floor(around.top())) - 2);
+            const QColor ringPixel = image.pixelColor(x, int(std::floor(around.top() + thickness / 2.0)));
+            const QColor gap =
+                image.pixelColor(x, int(std::floor((around.top() + thickness + control.top()) / 2.0 - 0.5)));
+            return contrast(ringPixel, outside) >= 3 && contrast(ringPixel, gap) >= 3;
+        };
+        QTRY_VERIFY2(standsOut(), where);
+    }
+    QVERIFY(stops.size() > 2);
+    // The page's end is reached too: on "connected", the log.
+    if (route == Route::ConnectedReady || route == Route::ConnectedWaiting) {
+        QStringList names;
+        for (QQuickItem *stop : stops)
+            names << ViewRig::accessibleName(stop);
+        QVERIFY2(names.contains(QStringLiteral("Activity log")), qPrintable(names.join(QLatin1String(" | "))));
+        QVERIFY2(names.contains(QStringLiteral("Auto-scroll: On")), qPrintable(names.join(QLatin1String(" | "))));
+    }
+}
+
+// "Check for updates" sits at the bottom; its answer shows right under it, and an update found
+// also brings the banner at the top into sight, with the release notes under the version.
+void TestView::checkForUpdatesAnswersInSight_data()
+{
+    QTest::addColumn<FakeUpdateService::CheckOutcome>("outcome");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("banner");
+    QTest::addColumn<bool>("keyboard"); // pressed with Enter, or clicked
+    const FakeUpdateService::CheckOutcome found = FakeUpdateService::release(
+        QStringLiteral("0.6.0"), QStringLiteral("Faster reconnects.\nThe <b>log</b> says more."));
+    for (const bool keyboard : {true, false}) {
+        const char *how = keyboard ? "Enter" : "click";
+        QTest::addRow("up to date, %s", how) << FakeUpdateService::CheckOutcome(FakeUpdateService::Nothing{})
+                                             << "Kestrap Link is up to date." << false << keyboard;
+        QTest::addRow("check failed, %s", how) << FakeUpdateService::CheckOutcome(FakeUpdateService::Failure{"offline"})
+                                               << "Could not check for updates right now." << false << keyboard;
+        QTest::addRow("update found, %s", how)
+            << found << "Update available: v0.6.0 — see the banner at the top." << true << keyboard;
+    }
+}
+
+void TestView::checkForUpdatesAnswersInSight()
+{
+    QFETCH(FakeUpdateService::CheckOutcome, outcome);
+    QFETCH(QString, answer);
+    QFETCH(bool, banner);
+    QFETCH(bool, keyboard);
+
+    ViewRig rig;
+    FakeUpdateService service;
+    service.checks = {outcome};
+    Updater updater(service, rig.clock);
+    rig.updater = &updater;
+    rig.load({460, 720});
+    QVERIFY(rig.restoreConnected());
+    rig.activate();
+    QVERIFY(!rig.shows("update-check-answer"));
+
+    // Reached from the keyboard (the page scrolls to it) and pressed with Enter, or clicked.
+    QQuickItem *check =
+        keyboard ? tabTo(rig, QStringLiteral("Check for updates")) : rig.button(QStringLiteral("Check for updates"));
+    QVERIFY(check);
+    if (keyboard)
+        QTRY_VERIFY(inView(rig, check));
+    // The button at the window's lower edge, as a mouse user may leave it: what shows under it
+    // is out of sight unless the page scrolls.
+    QObject *page = rig.item(QStringLiteral("page"));
+    const qreal checkBottom =
+        check->mapToItem(page->property("contentItem").value<QQuickItem *>(), QPointF(0, check->height())).y();
+    page->setProperty("contentY", checkBottom + 8 - rig.window->height());
+    QVERIFY(QQuickTest::qWaitForPolish(rig.window));
+    QVERIFY(inView(rig, check));
+    if (keyboard)
+        QTest::keyClick(rig.window, Qt::Key_Return);
+    else
+        rig.click(check);
+    QTRY_COMPARE(rig.texts("update-check-answer"), QStringList{answer});
+    QCOMPARE(service.checkCount, 1);
+    // The keyboard stays on the button, in sight with its answer; or, with an update found, it
+    // moves to the banner, which is read out whole.
+    if (!banner) {
+        QTRY_COMPARE(rig.window->activeFocusItem(), check);
+        QCOMPARE(check->property("visualFocus").toBool(), keyboard);
+        QTRY_VERIFY(inView(rig, rig.item("update-check-answer")) && inView(rig, check));
+    } else if (keyboard) {
+        QTRY_COMPARE(rig.window->activeFocusItem(), rig.item("update-banner"));
+        QCOMPARE(ViewRig::accessibleName(rig.item("update-banner")),
+            QStringLiteral("Update available: v0.6.0. Faster reconnects.\nThe <b>log</b> says more.. A new version is "
+                           "ready to install"));
+    }
+    if (banner) {
+        QTRY_VERIFY(rig.shows("update-banner"));
+        QTRY_VERIFY(inView(rig, rig.item("update-banner")));
+        QVERIFY(QQuickTest::qWaitForPolish(rig.window));
+        QCOMPARE(rig.texts("update-title"), QStringList{"Update available: v0.6.0"});
+        QCOMPARE(rig.texts("update-notes"), QStringList{"Faster reconnects.\nThe <b>log</b> says more."});
+        QCOMPARE(rig.item("update-notes")->property("textFormat").toInt(), int(Qt::PlainText));
+        // Under the version, above the line that says it is ready.
+        QVERIFY(rig.item("update-notes")->mapToScene({}).y() > rig.item("update-title")->mapToScene({}).y());
+        QVERIFY(rig.item("update-sub")->mapToScene({}).y() > rig.item("update-notes")->mapToScene({}).y());
+    } else {
+        QVERIFY(!rig.shows("update-banner"));
+    }
 }
 
 QTEST_MAIN(TestView)

@@ -44,6 +44,8 @@ struct ViewRig : LinkRig
 {
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
+    // The update logic the page shows, when set before load(); none otherwise.
+    Updater *updater = nullptr;
 
     // Builds the front end (not started) and loads the page at the given size.
     void load(QSize size = {560, 1400})
@@ -51,7 +53,7 @@ struct ViewRig : LinkRig
         if (!frontEnd)
             make();
         engine = std::make_unique<QQmlApplicationEngine>();
-        FrontEndView::attach(engine.get(), c);
+        FrontEndView::attach(engine.get(), c, updater);
         engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml")));
         QVERIFY(!engine->rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
