@@ -12,9 +12,10 @@
 //   auto answer = obsAwait(std::move(pending));     // ... obsAwait runs the loop until they end
 //   QCOMPARE(answer.error->code(), ...);            // (QCoro::waitFor hangs on a failed task)
 //
-// Model (tests/obs/tst_realobs compares it with real OBS Studio 29):
+// Model (tests/obs/tst_realobs compares it with real OBS Studio 29 and 30):
 // - scenes in OBS's UI order, top first (scenes(), addScene()); program scene; preview scene only
-//   in studio mode. GetSceneList answers like OBS: `scenes` is the UI list reversed (bottom first)
+//   in studio mode. CreateScene puts the scene at the bottom (OBS 29), or from 5.3 (OBS 30) just
+//   below the program scene. GetSceneList answers like OBS: `scenes` is the UI list reversed (bottom first)
 //   with `sceneIndex` 0, 1, ...; `currentPreviewSceneName` is null outside studio mode.
 //   SetCurrentProgramScene emits CurrentProgramSceneChanged.
 // - stream output: StartStream answers at once, then StreamStateChanged STARTING (outputActive
@@ -39,6 +40,10 @@
 //   go), setKeepsRemovedInputs(false) makes RemoveInput drop them at once.
 // - refusals carry OBS's codes and comments: 600 "No source was found by the name of `X`.",
 //   300 "Your request is missing the `X` field.", 204 "Your request type is not valid.", ...
+// - from obs-websocket 5.5 (OBS 30.2, setObsWebSocketVersion("5.5.2")) scenes have a sceneUuid:
+//   in GetSceneList (with currentProgramSceneUuid, currentPreviewSceneUuid) and CreateScene's
+//   answer; a request without sceneName is refused with 300 "Your request must contain at least
+//   one of the following fields: `sceneName` or `sceneUuid`.".
 //   Authentication closes with 4009 and kAuthFailed / kAuthMissing, OBS's own reasons.
 //
 // Injection: emitEvent(), switchSceneCollection() (CurrentSceneCollectionChanging/Changed),
@@ -219,6 +224,8 @@ private:
     void stopStream();
     void streamState(bool active, const QString &state);
     bool sendsSettingsChanged() const;
+    bool knowsSceneUuids() const;
+    QString sceneUuid(const QString &scene);
 
     QWebSocketServer *m_server = nullptr;
     QTcpServer *m_rawServer = nullptr;
@@ -236,6 +243,7 @@ private:
     int m_baseHeight = 1080;
 
     QStringList m_scenes{QStringLiteral("Scene")};
+    QHash<QString, QString> m_sceneUuids; // made when first shown
     QString m_programScene = QStringLiteral("Scene");
     QString m_previewScene;
     QList<Input> m_inputs;
