@@ -24,6 +24,7 @@ private slots:
     void settingsChangedFrom54();
     void scenesAsEachVersionLists_data();
     void scenesAsEachVersionLists();
+    void loadingRefusesRequests();
     void liveStreamStates();
 };
 
@@ -233,6 +234,24 @@ void TestFakeObsServer::scenesAsEachVersionLists()
         QCOMPARE(created, QStringList({QString(), QString()}));
     }
     QCOMPARE(outcome(obsAwait(client.call("SetCurrentProgramScene", QJsonObject{})).error), missingScene);
+}
+
+// Seen from OBS 30.2 in the real-OBS harness: the port answers and a client is identified before
+// OBS has loaded, and requests are refused until it has.
+void TestFakeObsServer::loadingRefusesRequests()
+{
+    FakeObsServer server;
+    server.setLoading(true);
+    QVERIFY(server.listen());
+    ObsClient client;
+    QVERIFY(obsAwait(client.open(server.url(), {}, {{"rpcVersion", 1}})).ok());
+    for (const QString type : {"GetVersion", "GetSceneList", "StartStream"})
+        QCOMPARE(
+            outcome(obsAwait(client.call(type)).error), QStringLiteral("207 OBS is not ready to perform the request."));
+    QVERIFY(!server.streamActive());
+    server.setLoading(false);
+    QVERIFY(obsAwait(client.call("GetSceneList")).ok());
+    QVERIFY(client.isIdentified());
 }
 
 void TestFakeObsServer::liveStreamStates()

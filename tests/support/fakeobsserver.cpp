@@ -337,6 +337,8 @@ QJsonObject FakeObsServer::handleRequest(const QJsonObject &request, bool inBatc
     auto failure = m_failures.find(r.requestType);
     if (failure != m_failures.end() && !failure->isEmpty()) {
         result = failure->takeFirst();
+    } else if (m_loading) {
+        result = {207, QStringLiteral("OBS is not ready to perform the request."), std::nullopt};
     } else {
         result = dispatch(r.requestType, r.requestData, r.hasRequestData);
     }

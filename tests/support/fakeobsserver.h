@@ -48,6 +48,7 @@
 //
 // Injection: emitEvent(), switchSceneCollection() (CurrentSceneCollectionChanging/Changed),
 // failNext() (the next request of a type is refused with a code and optional comment),
+// setLoading() (every request refused with 207 while OBS loads),
 // closeAll() (close frame with code and reason), dropAll() (TCP gone without a close frame),
 // sendRaw() (malformed frames), holdResponses() + releaseHeld() / releaseHeldInReverse()
 // (late or out-of-order answers), clientConnected() (fires before Hello; dropAll() there ends the
@@ -160,6 +161,9 @@ public:
     void emitEvent(const QString &eventType, const QJsonValue &eventData = QJsonValue::Undefined);
     void switchSceneCollection(const QString &name); // CurrentSceneCollectionChanging, ...Changed
     void failNext(const QString &requestType, int code, std::optional<QString> comment = std::nullopt);
+    // OBS still loading: as OBS 30 does for a second or two after its port opens, Identify
+    // succeeds and every request is refused with 207 "OBS is not ready to perform the request."
+    void setLoading(bool loading) { m_loading = loading; }
     void closeAll(int code, const QString &reason);
     void dropAll();
     void sendRaw(const QString &text);
@@ -244,6 +248,7 @@ private:
 
     QStringList m_scenes{QStringLiteral("Scene")};
     QHash<QString, QString> m_sceneUuids; // made when first shown
+    bool m_loading = false;
     QString m_programScene = QStringLiteral("Scene");
     QString m_previewScene;
     QList<Input> m_inputs;

@@ -49,8 +49,9 @@ public:
     static QString unavailableReason();
 
     // Starts OBS with the WebSocket server on a free port and waits until it accepts connections.
-    // rtmpPort: 0 keeps OBS's default service (no reachable server); otherwise streams go to
-    // rtmp://127.0.0.1:<rtmpPort>/live with key "test".
+    // Streams go to rtmp://127.0.0.1:<rtmpPort>/live with key "test"; rtmpPort 0 picks a loopback
+    // port where nothing listens, so a stream fails to start. Returns once OBS carries out
+    // requests (OBS 30 refuses them with 207 for a moment after its port opens).
     bool start(const QString &password, quint16 rtmpPort = 0, int timeoutMs = 30000);
     // OBS 29: starts OBS with these lines in global.ini's [OBSWebSocket] section, after ServerPort
     // (the free port, which the first of equal keys keeps), for a test of what OBS makes of them.
