@@ -24,6 +24,9 @@ private slots:
     void removedInputsLinger();
     void settingsChangedFrom54_data();
     void settingsChangedFrom54();
+    void scenesAsEachVersionLists_data();
+    void scenesAsEachVersionLists();
+    void loadingRefusesRequests();
     void liveStreamStates();
     void streamOutputChoices_data();
     void streamOutputChoices();
@@ -183,6 +186,76 @@ void TestFakeObsServer::settingsChangedFrom54()
     QCOMPARE(changes,
         QList<QJsonValue>({QJsonObject{{"inputName", "Relay"}, {"inputUuid", uuid},
             {"inputSettings", QJsonObject{{"input", "srt://b"}, {"latency", 200}}}}}));
+}
+
+// What tst_realobs sees from OBS 29 and OBS 30.2 after creating two scenes beside "Scene".
+void TestFakeObsServer::scenesAsEachVersionLists_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QStringList>("listed"); // GetSceneList's order
+    QTest::addColumn<bool>("uuids");
+    QTest::addColumn<QString>("missingScene"); // SetCurrentProgramScene without a scene
+    QTest::newRow("5.1.0") << "5.1.0" << QStringList{"B", "A", "Scene"} << false
+                           << "300 Your request is missing the `sceneName` field.";
+    QTest::newRow("5.5.2") << "5.5.2" << QStringList{"A", "B", "Scene"} << true
+                           << "300 Your request must contain at least one of the following fields: `sceneName` or "
+                              "`sceneUuid`.";
+}
+
+void TestFakeObsServer::scenesAsEachVersionLists()
+{
+    QFETCH(QString, version);
+    QFETCH(QStringList, listed);
+    QFETCH(bool, uuids);
+    QFETCH(QString, missingScene);
+    FakeObsServer server;
+    server.setObsWebSocketVersion(version);
+    QVERIFY(server.listen());
+    ObsClient client;
+    QVERIFY(obsAwait(client.open(server.url(), {}, {{"rpcVersion", 1}})).ok());
+    QStringList created;
+    for (const QString scene : {"A", "B"}) {
+        const auto out = obsAwait(client.call("CreateScene", QJsonObject{{"sceneName", scene}}));
+        QVERIFY(out.ok());
+        created << (out.value->isObject() ? out.value->toObject().value("sceneUuid").toString() : QString());
+    }
+    const QJsonObject list = obsAwait(client.call("GetSceneList")).value->toObject();
+    QStringList names;
+    QHash<QString, QString> uuidOf;
+    for (const QJsonValue &scene : list.value("scenes").toArray()) {
+        names << scene.toObject().value("sceneName").toString();
+        uuidOf.insert(names.last(), scene.toObject().value("sceneUuid").toString());
+    }
+    QCOMPARE(names, listed);
+    QCOMPARE(list.contains("currentProgramSceneUuid"), uuids);
+    if (uuids) {
+        // One UUID per scene, the same wherever it is shown.
+        QCOMPARE(QStringList({uuidOf.value("A"), uuidOf.value("B")}), created);
+        QCOMPARE(list.value("currentProgramSceneUuid").toString(), uuidOf.value("Scene"));
+        QVERIFY(!uuidOf.value("Scene").isEmpty() && uuidOf.value("A") != uuidOf.value("Scene"));
+        QCOMPARE(list.value("currentPreviewSceneUuid"), QJsonValue(QJsonValue::Null));
+    } else {
+        QCOMPARE(created, QStringList({QString(), QString()}));
+    }
+    QCOMPARE(outcome(obsAwait(client.call("SetCurrentProgramScene", QJsonObject{})).error), missingScene);
+}
+
+// Seen from OBS 30.2 in the real-OBS harness: the port answers and a client is identified before
+// OBS has loaded, and requests are refused until it has.
+void TestFakeObsServer::loadingRefusesRequests()
+{
+    FakeObsServer server;
+    server.setLoading(true);
+    QVERIFY(server.listen());
+    ObsClient client;
+    QVERIFY(obsAwait(client.open(server.url(), {}, {{"rpcVersion", 1}})).ok());
+    for (const QString type : {"GetVersion", "GetSceneList", "StartStream"})
+        QCOMPARE(
+            outcome(obsAwait(client.call(type)).error), QStringLiteral("207 OBS is not ready to perform the request."));
+    QVERIFY(!server.streamActive());
+    server.setLoading(false);
+    QVERIFY(obsAwait(client.call("GetSceneList")).ok());
+    QVERIFY(client.isIdentified());
 }
 
 void TestFakeObsServer::liveStreamStates()

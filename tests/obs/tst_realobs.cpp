@@ -1,11 +1,13 @@
-// Integration tests against Debian's OBS Studio 29 (obs-websocket 5.1.0) under Xvfb. Several
-// cases send the same requests to real OBS and to FakeObsServer and compare the answers, which
-// keeps the fake that every other test relies on honest.
+// Integration tests against real OBS Studio under Xvfb: Debian 12's OBS 29 (obs-websocket 5.1.0)
+// and Debian 13's OBS 30.2 (obs-websocket 5.5.2), one per run (RealObs::major()). Several cases
+// send the same requests to real OBS and to FakeObsServer, set up as that version, and compare
+// the answers, which keeps the fake that every other test relies on honest.
 
 #include "fakeobsserver.h"
 #include "obs/obsclient.h"
 #include "realobs.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -21,11 +23,43 @@ QString describe(const std::optional<ObsError> &e)
     return QStringLiteral("%1 %2").arg(e->code() ? QString::number(*e->code()) : QStringLiteral("none"), e->message());
 }
 
+bool obs30()
+{
+    return RealObs::major() >= 30;
+}
+
+QString webSocketVersion()
+{
+    return obs30() ? QStringLiteral("5.5.2") : QStringLiteral("5.1.0");
+}
+
+// UUIDs are made anew by each server: only where one is given (a string) or not (null, absent)
+// can match.
+QJsonValue uuidsHidden(const QJsonValue &v)
+{
+    if (v.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &item : v.toArray())
+            out.append(uuidsHidden(item));
+        return out;
+    }
+    if (!v.isObject())
+        return v;
+    QJsonObject out = v.toObject();
+    for (auto it = out.begin(); it != out.end(); ++it) {
+        if (it.key().endsWith(QLatin1String("Uuid")) && it.value().isString())
+            it.value() = QStringLiteral("<uuid>");
+        else
+            it.value() = uuidsHidden(it.value());
+    }
+    return out;
+}
+
 QString json(const QJsonValue &v)
 {
     if (v.isUndefined())
         return QStringLiteral("undefined");
-    return QString::fromUtf8(QJsonDocument::fromVariant(v.toVariant()).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument::fromVariant(uuidsHidden(v).toVariant()).toJson(QJsonDocument::Compact));
 }
 
 struct StreamStates : QObject
@@ -75,10 +109,11 @@ private:
 void TestRealObs::initTestCase()
 {
     if (!RealObs::available())
-        QSKIP("OBS Studio or xvfb-run is not installed");
+        QSKIP(qPrintable(RealObs::unavailableReason()));
     QVERIFY2(m_obs.start(kPassword), qPrintable(m_obs.failure()));
     m_fake.setPassword(kPassword);
-    m_fake.setInputUuids(false); // obs-websocket 5.1.0
+    m_fake.setObsWebSocketVersion(webSocketVersion());
+    m_fake.setInputUuids(obs30()); // obs-websocket 5.1.0 has none
     QVERIFY(m_fake.listen());
 }
 
@@ -125,7 +160,7 @@ void TestRealObs::connectWithPassword()
     QObject::connect(&client, &ObsClient::identified, [&] { events << "Identified"; });
     const auto out = obsAwait(client.open(m_obs.url(), kPassword, kRpc1), kObsTimeoutMs);
     QVERIFY2(out.ok(), qPrintable(describe(out.error)));
-    QCOMPARE(out.value->value("obsWebSocketVersion").toString(), QStringLiteral("5.1.0"));
+    QCOMPARE(out.value->value("obsWebSocketVersion").toString(), webSocketVersion());
     QCOMPARE(out.value->value("negotiatedRpcVersion").toInt(), 1);
     QCOMPARE(out.value->value("rpcVersion").toInt(), 1);
     QVERIFY(out.value->value("authentication").isObject());
@@ -133,7 +168,8 @@ void TestRealObs::connectWithPassword()
     QVERIFY(client.isIdentified());
     const auto version = obsAwait(client.call("GetVersion"), kObsTimeoutMs);
     QVERIFY(version.ok());
-    QVERIFY(version.value->toObject().value("obsVersion").toString().startsWith("29."));
+    const QString obsVersion = version.value->toObject().value("obsVersion").toString();
+    QVERIFY2(obsVersion.startsWith(QString::number(RealObs::major()) + "."), qPrintable(obsVersion));
 }
 
 void TestRealObs::refusedPasswords_data()
@@ -176,13 +212,15 @@ void TestRealObs::refusedRequestsLikeFake_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("data"); // JSON text; empty: no requestData
-    QTest::addColumn<QString>("outcome"); // what OBS Studio 29 answers: code and comment
+    QTest::addColumn<QString>("outcome"); // what real OBS answers: code and comment
     QTest::newRow("missing scene") << "SetCurrentProgramScene"
                                    << R"({"sceneName":"No such scene"})"
                                    << "600 No source was found by the name of `No such scene`.";
-    QTest::newRow("missing field") << "SetCurrentProgramScene"
-                                   << "{}"
-                                   << "300 Your request is missing the `sceneName` field.";
+    QTest::newRow("missing field")
+        << "SetCurrentProgramScene"
+        << "{}"
+        << (obs30() ? "300 Your request must contain at least one of the following fields: `sceneName` or `sceneUuid`."
+                    : "300 Your request is missing the `sceneName` field.");
     QTest::newRow("unknown request") << "NoSuchRequest"
                                      << ""
                                      << "204 Your request type is not valid.";
@@ -235,7 +273,7 @@ void TestRealObs::inputsLikeFake()
     const QJsonValue created = both("CreateInput", create, &mismatch);
     QCOMPARE(mismatch, QString());
     QVERIFY(created.toObject().contains("sceneItemId"));
-    QVERIFY(!created.toObject().contains("inputUuid")); // 5.1.0 has none
+    QCOMPARE(created.toObject().contains("inputUuid"), obs30()); // 5.1.0 has none
 
     const QJsonObject byName{{"inputName", "Kestrap relay"}};
     const QJsonValue list = both("GetInputList", QJsonObject{{"inputKind", "ffmpeg_source"}}, &mismatch);
@@ -278,7 +316,7 @@ void TestRealObs::startStreamWithoutServer()
     QString mismatch;
     QVERIFY(both("StartStream", std::nullopt, &mismatch).isUndefined());
     QCOMPARE(mismatch, QString());
-    QTRY_VERIFY_WITH_TIMEOUT(real.states.size() >= 2, 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(real.states.size() >= 2, qPrintable(real.states.join(", ")), 30000);
     QCOMPARE(real.states, QStringList({"OBS_WEBSOCKET_OUTPUT_STARTING 0", "OBS_WEBSOCKET_OUTPUT_STOPPED 0"}));
     QTRY_COMPARE(fake.states, real.states);
     const auto status = obsAwait(m_real->call("GetStreamStatus"), kObsTimeoutMs);

@@ -1,6 +1,7 @@
-// The relay source against real OBS Studio 29 (obs-websocket 5.1.0, no inputUuid) under Xvfb:
-// inputs are addressed by name. Every SRT address points at a loopback port where nothing listens.
-// The tests run in order, each on what the one before left in OBS.
+// The relay source against real OBS Studio under Xvfb: OBS 29 (obs-websocket 5.1.0, no inputUuid),
+// where inputs are addressed by name, and OBS 30.2 (5.5.2), where they have a UUID and OBS tells of
+// changed settings. Every SRT address points at a loopback port where nothing listens. The tests
+// run in order, each on what the one before left in OBS.
 
 #include "cardrig.h"
 #include "realobs.h"
@@ -26,7 +27,7 @@ private slots:
     void initTestCase()
     {
         if (!RealObs::available())
-            QSKIP("OBS Studio or xvfb-run is not installed");
+            QSKIP(qPrintable(RealObs::unavailableReason()));
         QVERIFY2(m_obs.start(kPassword), qPrintable(m_obs.failure()));
         const auto connected =
             obsAwait(m_client.open(m_obs.url(), kPassword, {{QStringLiteral("rpcVersion"), 1}}), kObsTimeoutMs);
@@ -54,8 +55,15 @@ private slots:
         QVERIFY(settled());
         QCOMPARE(m_card->status(), RelayCard::Status::Ok);
         QCOMPARE(m_rig.log, (QList<LogLine>{{"Added \"Kestrap Relay\" to scene " + kScene, Activity::Kind::Success}}));
-        // 5.1 has no inputUuid: the name is the known input id.
-        QCOMPARE(m_rig.store->values.value(kServerId), QStringLiteral("Kestrap Relay"));
+        // The card remembers the source by OBS's UUID; 5.1 has none, and there the name is the id.
+        const auto listed = call("GetInputList", QJsonObject{{"inputKind", "ffmpeg_source"}});
+        QVERIFY(listed);
+        QCOMPARE(listed->value("inputs").toArray().size(), 1);
+        const QJsonObject source = listed->value("inputs").toArray().first().toObject();
+        QCOMPARE(source.value("inputName").toString(), QStringLiteral("Kestrap Relay"));
+        QCOMPARE(source.contains("inputUuid"), RealObs::major() >= 30);
+        QCOMPARE(m_rig.store->values.value(kServerId),
+            RealObs::major() >= 30 ? source.value("inputUuid").toString() : QStringLiteral("Kestrap Relay"));
 
         const auto items = call("GetSceneItemList", QJsonObject{{"sceneName", kScene}});
         QVERIFY(items);
@@ -96,23 +104,28 @@ private slots:
         QCOMPARE(settings.value("kestrap_applied_url").toString(), kMovedUrl + "&latency=2000");
     }
 
-    // OBS 29 (obs-websocket 5.1) sends no event when the user edits a source: the card is right
-    // again once it checks, which the window being shown makes it do.
-    void editInObsShowsOnceCheckedAgain()
+    // OBS 30 (obs-websocket 5.4 and later) tells of the user's edit of a source, and the card
+    // shows it at once. OBS 29 (5.1) sends no event: the card is right again once it checks,
+    // which the window being shown makes it do.
+    void editInObsShows()
     {
         QVERIFY(settled());
         QCOMPARE(m_card->status(), RelayCard::Status::Ok);
         QVERIFY(userConnected());
+        const int calls = m_rig.relayCalls();
         const QJsonObject edit{
             {"inputName", "Kestrap Relay"}, {"inputSettings", QJsonObject{{"input", kOwnUrl}}}, {"overlay", true}};
         QVERIFY(obsAwait(m_user.call("SetInputSettings", edit), kObsTimeoutMs).ok());
-        QVERIFY(call("GetVersion")); // anything OBS sent the card before this answer has arrived
-        QCOMPARE(m_card->status(), RelayCard::Status::Ok);
-
-        const int calls = m_rig.relayCalls();
-        QSignalSpy rechecks(m_card, &RelayCard::recheckFinished);
-        m_card->recheck();
-        QVERIFY(rechecks.wait(kObsTimeoutMs));
+        if (RealObs::major() >= 30) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_card->status(), RelayCard::Status::NeedsUpdate, kObsTimeoutMs);
+        } else {
+            QVERIFY(call("GetVersion")); // anything OBS sent the card before this answer has arrived
+            QCOMPARE(m_card->status(), RelayCard::Status::Ok);
+            QSignalSpy rechecks(m_card, &RelayCard::recheckFinished);
+            m_card->recheck();
+            QVERIFY(rechecks.wait(kObsTimeoutMs));
+        }
+        QVERIFY(settled());
         QCOMPARE(m_card->status(), RelayCard::Status::NeedsUpdate);
         QCOMPARE(m_card->message(),
             QStringLiteral("“Kestrap Relay” points at a different address than your relay. Updating it briefly cuts "
@@ -139,7 +152,7 @@ private slots:
         QCOMPARE(inputSettings().value("input").toString(), kOwnUrl);
     }
 
-    // OBS 29 goes on listing a removed input while something holds it; the card believes the
+    // OBS 29 and 30 go on listing a removed input while something holds it; the card believes the
     // InputRemoved event, and the removed source keeps its name.
     void removedSourceCanBeAddedAgain()
     {

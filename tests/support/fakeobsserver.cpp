@@ -337,6 +337,8 @@ QJsonObject FakeObsServer::handleRequest(const QJsonObject &request, bool inBatc
     auto failure = m_failures.find(r.requestType);
     if (failure != m_failures.end() && !failure->isEmpty()) {
         result = failure->takeFirst();
+    } else if (m_loading) {
+        result = {207, QStringLiteral("OBS is not ready to perform the request."), std::nullopt};
     } else {
         result = dispatch(r.requestType, r.requestData, r.hasRequestData);
     }
@@ -376,7 +378,13 @@ bool FakeObsServer::requireScene(const QJsonObject &data, QString &sceneName, Re
 {
     sceneName = data.value(QLatin1String("sceneName")).toString();
     if (!data.contains(QLatin1String("sceneName"))) {
-        error = {300, missingField(QStringLiteral("sceneName")), std::nullopt};
+        // 5.5 takes a scene by name or by UUID, and says so.
+        error = {300,
+            knowsSceneUuids()
+                ? QStringLiteral("Your request must contain at least one of the following fields: `sceneName` or "
+                                 "`sceneUuid`.")
+                : missingField(QStringLiteral("sceneName")),
+            std::nullopt};
         return false;
     }
     if (!m_scenes.contains(sceneName)) {
@@ -410,12 +418,21 @@ FakeObsServer::Result FakeObsServer::dispatch(const QString &type, const QJsonOb
     if (type == QLatin1String("GetSceneList")) {
         // OBS lists the scenes bottom first, with sceneIndex counting from there.
         QJsonArray scenes;
-        for (int i = int(m_scenes.size()) - 1, index = 0; i >= 0; --i, ++index)
-            scenes.append(
-                QJsonObject{{QStringLiteral("sceneName"), m_scenes.at(i)}, {QStringLiteral("sceneIndex"), index}});
-        return ok({{QStringLiteral("currentProgramSceneName"), m_programScene},
+        for (int i = int(m_scenes.size()) - 1, index = 0; i >= 0; --i, ++index) {
+            QJsonObject scene{{QStringLiteral("sceneName"), m_scenes.at(i)}, {QStringLiteral("sceneIndex"), index}};
+            if (knowsSceneUuids())
+                scene.insert(QStringLiteral("sceneUuid"), sceneUuid(m_scenes.at(i)));
+            scenes.append(scene);
+        }
+        QJsonObject list{{QStringLiteral("currentProgramSceneName"), m_programScene},
             {QStringLiteral("currentPreviewSceneName"), m_studioMode ? QJsonValue(m_previewScene) : nullValue},
-            {QStringLiteral("scenes"), scenes}});
+            {QStringLiteral("scenes"), scenes}};
+        if (knowsSceneUuids()) {
+            list.insert(QStringLiteral("currentProgramSceneUuid"), sceneUuid(m_programScene));
+            list.insert(QStringLiteral("currentPreviewSceneUuid"),
+                m_studioMode ? QJsonValue(sceneUuid(m_previewScene)) : nullValue);
+        }
+        return ok(list);
     }
     if (type == QLatin1String("GetCurrentProgramScene"))
         return ok({{QStringLiteral("currentProgramSceneName"), m_programScene}});
@@ -435,9 +452,16 @@ FakeObsServer::Result FakeObsServer::dispatch(const QString &type, const QJsonOb
             return {300, missingField(QStringLiteral("sceneName")), std::nullopt};
         if (m_scenes.contains(scene))
             return {601, QStringLiteral("A source already exists by that scene name."), std::nullopt};
-        m_scenes.append(scene);
+        // OBS 30 (obs-websocket 5.3 and later) puts a new scene just below the selected one, the
+        // program scene here; OBS 29 puts it at the bottom.
+        if (QVersionNumber::fromString(m_obsWebSocketVersion) >= QVersionNumber(5, 3))
+            m_scenes.insert(m_scenes.indexOf(m_programScene) + 1, scene);
+        else
+            m_scenes.append(scene);
         emitEvent(QStringLiteral("SceneCreated"),
             QJsonObject{{QStringLiteral("sceneName"), scene}, {QStringLiteral("isGroup"), false}});
+        if (knowsSceneUuids())
+            return ok({{QStringLiteral("sceneUuid"), sceneUuid(scene)}});
         return okEmpty();
     }
     if (type == QLatin1String("GetStreamStatus")) {
@@ -595,6 +619,21 @@ FakeObsServer::Result FakeObsServer::dispatch(const QString &type, const QJsonOb
     }
     Q_UNUSED(hasData);
     return {204, QStringLiteral("Your request type is not valid."), std::nullopt};
+}
+
+// obs-websocket 5.5.0 (OBS 30.2) gave scenes a UUID: GetSceneList lists it, CreateScene answers it,
+// and a request may name a scene by either.
+bool FakeObsServer::knowsSceneUuids() const
+{
+    return QVersionNumber::fromString(m_obsWebSocketVersion) >= QVersionNumber(5, 5);
+}
+
+QString FakeObsServer::sceneUuid(const QString &scene)
+{
+    auto it = m_sceneUuids.find(scene);
+    if (it == m_sceneUuids.end())
+        it = m_sceneUuids.insert(scene, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return *it;
 }
 
 // obs-websocket added the event in 5.4.0 (OBS 30.1).

@@ -12,9 +12,10 @@
 //   auto answer = obsAwait(std::move(pending));     // ... obsAwait runs the loop until they end
 //   QCOMPARE(answer.error->code(), ...);            // (QCoro::waitFor hangs on a failed task)
 //
-// Model (tests/obs/tst_realobs compares it with real OBS Studio 29):
+// Model (tests/obs/tst_realobs compares it with real OBS Studio 29 and 30):
 // - scenes in OBS's UI order, top first (scenes(), addScene()); program scene; preview scene only
-//   in studio mode. GetSceneList answers like OBS: `scenes` is the UI list reversed (bottom first)
+//   in studio mode. CreateScene puts the scene at the bottom (OBS 29), or from 5.3 (OBS 30) just
+//   below the program scene. GetSceneList answers like OBS: `scenes` is the UI list reversed (bottom first)
 //   with `sceneIndex` 0, 1, ...; `currentPreviewSceneName` is null outside studio mode.
 //   SetCurrentProgramScene emits CurrentProgramSceneChanged.
 // - stream output: StartStream answers at once (OBS accepts the request before its output has
@@ -45,10 +46,15 @@
 //   go), setKeepsRemovedInputs(false) makes RemoveInput drop them at once.
 // - refusals carry OBS's codes and comments: 600 "No source was found by the name of `X`.",
 //   300 "Your request is missing the `X` field.", 204 "Your request type is not valid.", ...
+// - from obs-websocket 5.5 (OBS 30.2, setObsWebSocketVersion("5.5.2")) scenes have a sceneUuid:
+//   in GetSceneList (with currentProgramSceneUuid, currentPreviewSceneUuid) and CreateScene's
+//   answer; a request without sceneName is refused with 300 "Your request must contain at least
+//   one of the following fields: `sceneName` or `sceneUuid`.".
 //   Authentication closes with 4009 and kAuthFailed / kAuthMissing, OBS's own reasons.
 //
 // Injection: emitEvent(), switchSceneCollection() (CurrentSceneCollectionChanging/Changed),
 // failNext() (the next request of a type is refused with a code and optional comment),
+// setLoading() (every request refused with 207 while OBS loads),
 // closeAll() (close frame with code and reason), dropAll() (TCP gone without a close frame),
 // sendRaw() (malformed frames), holdResponses() + releaseHeld() / releaseHeldInReverse()
 // (late or out-of-order answers), clientConnected() (fires before Hello; dropAll() there ends the
@@ -165,6 +171,9 @@ public:
     void emitEvent(const QString &eventType, const QJsonValue &eventData = QJsonValue::Undefined);
     void switchSceneCollection(const QString &name); // CurrentSceneCollectionChanging, ...Changed
     void failNext(const QString &requestType, int code, std::optional<QString> comment = std::nullopt);
+    // OBS still loading: as OBS 30 does for a second or two after its port opens, Identify
+    // succeeds and every request is refused with 207 "OBS is not ready to perform the request."
+    void setLoading(bool loading) { m_loading = loading; }
     void closeAll(int code, const QString &reason);
     void dropAll();
     void sendRaw(const QString &text);
@@ -229,6 +238,8 @@ private:
     void stopStream();
     void streamState(bool active, const QString &state);
     bool sendsSettingsChanged() const;
+    bool knowsSceneUuids() const;
+    QString sceneUuid(const QString &scene);
 
     QWebSocketServer *m_server = nullptr;
     QTcpServer *m_rawServer = nullptr;
@@ -248,6 +259,8 @@ private:
     int m_baseHeight = 1080;
 
     QStringList m_scenes{QStringLiteral("Scene")};
+    QHash<QString, QString> m_sceneUuids; // made when first shown
+    bool m_loading = false;
     QString m_programScene = QStringLiteral("Scene");
     QString m_previewScene;
     QList<Input> m_inputs;

@@ -1,14 +1,20 @@
 #include "realobs.h"
 
+#include "fakeobsserver.h"
+#include "obs/obsclient.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -20,6 +26,47 @@ bool writeFile(const QString &path, const QByteArray &content)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
+}
+
+QString obs30Root()
+{
+    const QString root = qEnvironmentVariable("KESTRAP_OBS30_ROOT");
+    return root.isEmpty() ? QStringLiteral(KESTRAP_OBS30_ROOT_DEFAULT) : root;
+}
+
+// An X display number for an Xvfb in the root. Its /tmp is its own, so xvfb-run's search for a
+// free number would always pick the first; but the socket Xvfb listens on in the abstract
+// namespace is shared with this machine (and with every other Xvfb), so the number must be free
+// here.
+int freeDisplay()
+{
+    static QSet<int> given;
+    QFile unixSockets(QStringLiteral("/proc/net/unix"));
+    const QByteArray listening = unixSockets.open(QIODevice::ReadOnly) ? unixSockets.readAll() : QByteArray();
+    for (int display = 400; display < 1000; ++display) {
+        if (given.contains(display) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display))
+            || listening.contains("@/tmp/.X11-unix/X" + QByteArray::number(display) + "\n"))
+            continue;
+        given.insert(display);
+        return display;
+    }
+    return 0;
+}
+
+// What Debian 12's OBS on this machine runs with: the test's own environment with HOME moved.
+QProcessEnvironment hostObsEnvironment(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+    // The tests run offscreen; OBS needs the X server that xvfb-run gives it.
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return env;
 }
 
 bool portAccepts(quint16 port)
@@ -52,25 +99,91 @@ RealObs::~RealObs()
     stop();
 }
 
+int RealObs::major()
+{
+    return qEnvironmentVariable("KESTRAP_REAL_OBS") == QLatin1String("30") ? 30 : 29;
+}
+
 bool RealObs::available()
 {
-    return !QStandardPaths::findExecutable(QStringLiteral("obs")).isEmpty()
-        && !QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty();
+    return unavailableReason().isEmpty();
+}
+
+QString RealObs::unavailableReason()
+{
+    if (major() == 29) {
+        if (QStandardPaths::findExecutable(QStringLiteral("obs")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+            return QStringLiteral("OBS Studio or xvfb-run is not installed");
+        return {};
+    }
+    if (!QFile::exists(obs30Root() + QStringLiteral("/.kestrap-recipe")))
+        return QStringLiteral("no OBS 30 root in %1: run scripts/setup as root").arg(obs30Root());
+    if (::geteuid() != 0)
+        return QStringLiteral("OBS 30 runs by chroot, which needs root");
+    if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        return QStringLiteral("unshare is not installed");
+    return {};
 }
 
 bool RealObs::start(const QString &password, quint16 rtmpPort, int timeoutMs)
 {
+    const QDeadlineTimer deadline(timeoutMs);
+    if (major() >= 30) {
+        return launch({},
+                   QJsonObject{{QStringLiteral("first_load"), false}, {QStringLiteral("server_enabled"), true},
+                       {QStringLiteral("alerts_enabled"), false}, {QStringLiteral("auth_required"), true},
+                       {QStringLiteral("server_password"), password}},
+                   rtmpPort, timeoutMs)
+            && waitUntilReady(password, deadline);
+    }
     return launch("FirstLoad=false\nServerEnabled=true\nAlertsEnabled=false\nAuthRequired=true\nServerPassword="
-            + password.toUtf8() + "\n",
-        rtmpPort, timeoutMs);
+                   + password.toUtf8() + "\n",
+               {}, rtmpPort, timeoutMs)
+        && waitUntilReady(password, deadline);
+}
+
+// obs-websocket 5.5 opens its port and identifies clients while OBS is still loading, and until
+// OBS has finished it refuses every request with 207 "OBS is not ready to perform the request."
+// (a second or two here). A started OBS is one that carries out requests.
+bool RealObs::waitUntilReady(const QString &password, QDeadlineTimer deadline)
+{
+    ObsClient client;
+    const auto opened = obsAwait(client.open(url(), password, {{QStringLiteral("rpcVersion"), 1}}),
+        int(qMax<qint64>(deadline.remainingTime(), 1000)));
+    if (!opened.ok()) {
+        m_failure = QStringLiteral("OBS refused the test's connection: ")
+            + (opened.error ? opened.error->message() : QStringLiteral("no answer"));
+        stop();
+        return false;
+    }
+    QString last;
+    while (!deadline.hasExpired()) {
+        const auto answer = obsAwait(client.call(QStringLiteral("GetSceneList")), 5000);
+        if (answer.ok()) {
+            obsAwait(client.close());
+            return true;
+        }
+        last = answer.error ? answer.error->message() : QStringLiteral("no answer");
+        QThread::msleep(100);
+    }
+    m_failure = QStringLiteral("OBS did not carry out requests in time: ") + last;
+    stop();
+    return false;
 }
 
 bool RealObs::startWithWebSocketSection(const QByteArray &lines, int timeoutMs)
 {
-    return launch(lines, 0, timeoutMs);
+    return launch(lines, {}, 0, timeoutMs);
 }
 
-bool RealObs::launch(const QByteArray &webSocketLines, quint16 rtmpPort, int timeoutMs)
+bool RealObs::startWithWebSocketConfig(QJsonObject config, int timeoutMs)
+{
+    return launch({}, config, 0, timeoutMs);
+}
+
+bool RealObs::launch(
+    const QByteArray &webSocketLines, const QJsonObject &webSocketConfig, quint16 rtmpPort, int timeoutMs)
 {
     stop();
     m_failure.clear();
@@ -80,15 +193,30 @@ bool RealObs::launch(const QByteArray &webSocketLines, quint16 rtmpPort, int tim
         m_failure = QStringLiteral("no temporary HOME or no free port");
         return false;
     }
-    const QString config = m_home->path() + QStringLiteral("/.config/obs-studio");
+    const QString config = configDir();
 
     // FirstRun with LastVersion set keeps the first-run wizard away; without that it blocks
     // StartStream.
     QByteArray ini = "[General]\nFirstRun=true\nLastVersion=486539266\n"
-                     "[BasicWindow]\nSysTrayEnabled=false\n"
-                     "[OBSWebSocket]\nServerPort="
-        + QByteArray::number(m_port) + "\n" + webSocketLines;
-    if (rtmpPort != 0) {
+                     "[BasicWindow]\nSysTrayEnabled=false\n";
+    if (webSocketConfig.isEmpty())
+        ini += "[OBSWebSocket]\nServerPort=" + QByteArray::number(m_port) + "\n" + webSocketLines;
+    else {
+        // obs-websocket 5.5 (OBS 30) keeps its settings in a file of its own.
+        QJsonObject json = webSocketConfig;
+        json.insert(QStringLiteral("server_port"), m_port);
+        if (!writeFile(
+                config + QStringLiteral("/plugin_config/obs-websocket/config.json"), QJsonDocument(json).toJson())) {
+            m_failure = QStringLiteral("cannot write obs-websocket's config.json");
+            return false;
+        }
+    }
+    // Without a stream server of the test's, streams go to a loopback port where nothing listens:
+    // OBS's own default service would look for a server on the Internet, which OBS 30 keeps
+    // trying for longer than a test waits.
+    if (rtmpPort == 0)
+        rtmpPort = freeLocalPort();
+    {
         ini += "[Basic]\nProfile=Kestrap\nProfileDir=Kestrap\n";
         const QByteArray service = R"({"type":"rtmp_custom","settings":{"server":"rtmp://127.0.0.1:)"
             + QByteArray::number(rtmpPort) + R"(/live","key":"test"}})";
@@ -103,27 +231,34 @@ bool RealObs::launch(const QByteArray &webSocketLines, quint16 rtmpPort, int tim
         return false;
     }
 
+    const QStringList obs{QStringLiteral("obs"), QStringLiteral("--multi"), QStringLiteral("--disable-shutdown-check"),
+        QStringLiteral("--disable-updater")};
     m_process = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), m_home->path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->path() + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), m_home->path() + QStringLiteral("/.local/share"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->path() + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
-    // The tests run offscreen; OBS needs the X server that xvfb-run gives it.
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    m_process->setProcessEnvironment(env);
-    m_process->setWorkingDirectory(m_home->path());
     m_process->setProcessChannelMode(QProcess::MergedChannels);
-    startInOwnGroup(*m_process);
-    m_process->start(QStringLiteral("xvfb-run"),
-        {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("obs"),
-            QStringLiteral("--multi"), QStringLiteral("--disable-shutdown-check"),
-            QStringLiteral("--disable-updater")});
+    m_process->setWorkingDirectory(m_home->path());
+    if (major() >= 30) {
+        // The root's OBS sees this machine's loopback (no network namespace) and nothing else of
+        // it but /dev and the temporary HOME, mounted at the same path.
+        m_process->setChildProcessModifier([] {
+            ::setsid();
+            // The test's end, however it comes, ends the namespace and everything in it.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        });
+        m_process->start(QStringLiteral("unshare"),
+            QStringList{QStringLiteral("--mount"), QStringLiteral("--pid"), QStringLiteral("--fork"),
+                QStringLiteral("--kill-child"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                QStringLiteral("--"), QStringLiteral(KESTRAP_OBS_CHROOT_SCRIPT), obs30Root(), m_home->path(),
+                QStringLiteral("xvfb-run"), QStringLiteral("-n"), QString::number(freeDisplay()), QStringLiteral("-s"),
+                QStringLiteral("-screen 0 1280x800x24")}
+                + obs);
+    } else {
+        startInOwnGroup(*m_process);
+        m_process->setProcessEnvironment(hostObsEnvironment(m_home->path()));
+        m_process->start(QStringLiteral("xvfb-run"),
+            QStringList{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24")} + obs);
+    }
     if (!m_process->waitForStarted(5000)) {
-        m_failure = QStringLiteral("xvfb-run did not start: ") + m_process->errorString();
+        m_failure = QStringLiteral("OBS did not start: ") + m_process->errorString();
         return false;
     }
     m_pid = m_process->processId();
@@ -210,6 +345,11 @@ QUrl RealObs::url() const
 QString RealObs::home() const
 {
     return m_home ? m_home->path() : QString();
+}
+
+QString RealObs::configDir() const
+{
+    return m_home ? m_home->path() + QStringLiteral("/.config/obs-studio") : QString();
 }
 
 QByteArray RealObs::output() const

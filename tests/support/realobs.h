@@ -1,7 +1,13 @@
 #pragma once
 
-// Real peers for integration tests: Debian's OBS Studio 29 (obs-websocket 5.1.0) headless under
-// Xvfb, and nginx with the RTMP module as a stream target.
+// Real peers for integration tests: real OBS Studio headless under Xvfb, and nginx with the RTMP
+// module as a stream target.
+//
+// Which OBS: KESTRAP_REAL_OBS=29 (the default) runs Debian 12's OBS Studio 29 (obs-websocket
+// 5.1.0) from this machine; KESTRAP_REAL_OBS=30 runs Debian 13's OBS Studio 30.2 (obs-websocket
+// 5.5) by chroot in the root that scripts/setup builds (KESTRAP_OBS30_ROOT, by default
+// /var/cache/kestrap/obs30-trixie), inside a mount and PID namespace of its own that shares this
+// machine's loopback. CTest runs every test labelled obs-real once with each (_obs29, _obs30).
 //
 //   if (!RealObs::available()) QSKIP("OBS Studio or xvfb-run is not installed");
 //   RealObs obs;
@@ -13,8 +19,11 @@
 //   obs.start("secret", rtmp.port());     // profile streaming to rtmp://127.0.0.1:<port>/live
 //
 // Every instance has its own temporary HOME and runs in its own process group; stop() and kill()
-// end the whole group (OBS, xvfb-run and Xvfb) by its id.
+// end the whole group (OBS, xvfb-run and Xvfb) by its id. OBS 30's namespace, with every mount
+// in it, ends with it, also when the test process is killed.
 
+#include <QDeadlineTimer>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -33,15 +42,23 @@ public:
     RealObs(const RealObs &) = delete;
     RealObs &operator=(const RealObs &) = delete;
 
+    // The major version the tests run against: 29 or 30 (KESTRAP_REAL_OBS).
+    static int major();
     static bool available();
+    // Why available() is false, for QSKIP.
+    static QString unavailableReason();
 
     // Starts OBS with the WebSocket server on a free port and waits until it accepts connections.
-    // rtmpPort: 0 keeps OBS's default service (no reachable server); otherwise streams go to
-    // rtmp://127.0.0.1:<rtmpPort>/live with key "test".
+    // Streams go to rtmp://127.0.0.1:<rtmpPort>/live with key "test"; rtmpPort 0 picks a loopback
+    // port where nothing listens, so a stream fails to start. Returns once OBS carries out
+    // requests (OBS 30 refuses them with 207 for a moment after its port opens).
     bool start(const QString &password, quint16 rtmpPort = 0, int timeoutMs = 30000);
-    // Starts OBS with these lines in global.ini's [OBSWebSocket] section, after ServerPort (the
-    // free port, which the first of equal keys keeps), for a test of what OBS makes of them.
+    // OBS 29: starts OBS with these lines in global.ini's [OBSWebSocket] section, after ServerPort
+    // (the free port, which the first of equal keys keeps), for a test of what OBS makes of them.
     bool startWithWebSocketSection(const QByteArray &lines, int timeoutMs = 30000);
+    // OBS 30: starts OBS with this plugin_config/obs-websocket/config.json; server_port is set to
+    // the free port.
+    bool startWithWebSocketConfig(QJsonObject config, int timeoutMs = 30000);
     void stop(); // SIGTERM to the group, SIGKILL after a grace period
     void kill(); // SIGKILL to the group at once: OBS disappearing
     void pause(); // SIGSTOP: OBS stops answering but keeps its connections
@@ -52,11 +69,14 @@ public:
     quint16 port() const { return m_port; }
     qint64 pid() const { return m_pid; }
     QString home() const;
+    // OBS's configuration folder as this machine sees it (inside home()).
+    QString configDir() const;
     QString failure() const { return m_failure; }
     QByteArray output() const; // what OBS and Xvfb printed
 
 private:
-    bool launch(const QByteArray &webSocketLines, quint16 rtmpPort, int timeoutMs);
+    bool launch(const QByteArray &webSocketLines, const QJsonObject &webSocketConfig, quint16 rtmpPort, int timeoutMs);
+    bool waitUntilReady(const QString &password, QDeadlineTimer deadline);
     void signalGroup(int sig);
 
     std::unique_ptr<QTemporaryDir> m_home;
