@@ -633,8 +633,8 @@ void TestLinkController::reconnectAfterObsQuits()
     QTRY_VERIFY(rig.c->obsConnected());
     QCOMPARE(rig.obs.identifyMessages().size(), identifies + 1);
     QCOMPARE(rig.c->reconnectCountdown(), -1);
-    QCOMPARE(diagnostics.lines.value(1),
-        QStringLiteral("OBS connected on port %1 (obs-websocket 5.5.2)").arg(rig.obs.url().port()));
+    QCOMPARE(diagnostics.lines.filter(QStringLiteral("OBS connected")),
+        QStringList{QStringLiteral("OBS connected on port %1 (obs-websocket 5.5.2)").arg(rig.obs.url().port())});
 }
 
 // "Open OBS Studio and Kestrap Link will connect automatically": OBS opening its port is noticed

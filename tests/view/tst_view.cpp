@@ -470,7 +470,7 @@ void TestView::noticeBelongsToItsForm()
     QVERIFY(reach(rig, Route::ConnectedReady));
     const QStringList notice{
         "OBS is still connected. Enter the setup code from the dashboard profile you want this app to control."};
-    rig.click(rig.button(QStringLiteral("Switch chat/profile")));
+    switchProfile(rig);
     QTRY_COMPARE(rig.screenName(), QStringLiteral("pairing"));
     QTRY_VERIFY(rig.shows("setup-code-form"));
     QCOMPARE(rig.texts("notice-box-text"), notice);
