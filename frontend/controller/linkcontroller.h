@@ -26,7 +26,6 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <QtQmlIntegration>
 
 #include <chrono>
 #include <memory>
@@ -42,8 +41,6 @@ struct AppConfig;
 class LinkController : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("owned by the front end")
 public:
     enum class Screen { Loading, Obs, Pairing, Connected };
     Q_ENUM(Screen)
