@@ -1,5 +1,5 @@
 #include "host/config.h"
-#include "host/host.h"
+#include "host/desktop/host.h"
 #include "view/page.h"
 
 #include <QtQml/qqmlextensionplugin.h>

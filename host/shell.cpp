@@ -2,10 +2,6 @@
 
 #include "host/logging.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QProcess>
-
 #include <array>
 
 namespace {
@@ -35,16 +31,7 @@ Shell::Shell(const AppConfig &config, QObject *parent)
     : QObject(parent)
     , m_version(config.version)
     , m_displayName(config.displayName)
-    , m_opener([](const QUrl &url) { return QDesktopServices::openUrl(url); })
-    , m_launch([](const QString &program, const QStringList &arguments) {
-        return QProcess::startDetached(program, arguments);
-    })
 {
-}
-
-void Shell::setMainWindow(QWindow *window)
-{
-    m_window = window;
 }
 
 Result<void> Shell::openUrl(const QString &text) const
@@ -65,17 +52,6 @@ Result<void> Shell::openUrl(const QString &text) const
 
 void Shell::hideWindow()
 {
-    if (m_window)
-        m_window->hide();
-}
-
-Result<void> Shell::restart(const QString &program, const QStringList &arguments)
-{
-    if (m_beforeRestart)
-        m_beforeRestart();
-    if (!m_launch || !m_launch(program, arguments))
-        return Result<void>::failure(QStringLiteral("could not start %1").arg(program));
-    qCInfo(lcHost).noquote() << "quitting: restarting into the update," << program << "takes over";
-    QCoreApplication::exit(0);
-    return Result<void>::success();
+    if (m_hideWindow)
+        m_hideWindow();
 }

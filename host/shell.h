@@ -4,17 +4,15 @@
 #include "host/result.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
-#include <QWindow>
 
 #include <functional>
 
 // The few services of the desktop the front end uses: who this program is, opening a link in the
-// default browser, hiding the main window, and the restart into an update. The view is compiled
-// in and loads nothing from outside; what a URL may lead to is the one thing guarded here.
+// default browser and hiding the main window. The view is compiled in and loads nothing from
+// outside; what a URL may lead to is the one thing guarded here. The desktop (host/desktop) hands
+// in the browser and the window; without them a URL opens nowhere and hiding does nothing.
 class Shell : public QObject
 {
     Q_OBJECT
@@ -28,31 +26,19 @@ public:
     // Anything else is refused, logged and never reaches the opener.
     Result<void> openUrl(const QString &url) const;
 
-    // The window the view lives in; hideWindow does nothing before there is one.
-    void setMainWindow(QWindow *window);
-    QWindow *mainWindow() const { return m_window; }
+    // Hides the window the view lives in; does nothing before the desktop has one.
     void hideWindow();
 
-    // Lets go of what the successor must find free (setBeforeRestart), starts `program` with
-    // `arguments` and ends this program with status 0. When the successor cannot be started the
-    // failure says so and this program runs on.
-    Result<void> restart(const QString &program, const QStringList &arguments);
-    // Run first by restart(): the host lets go of the lock that keeps the program to one running
-    // copy, which the successor would otherwise find taken.
-    void setBeforeRestart(std::function<void()> hook) { m_beforeRestart = std::move(hook); }
-
-    // Who opens URLs (the desktop's default handler) and who starts the successor (a detached
-    // process); tests record instead.
+    // Who opens URLs (the desktop's default handler) and who hides the main window (the
+    // desktop, once the window is there); tests record instead.
     using UrlOpener = std::function<bool(const QUrl &)>;
     void setUrlOpener(UrlOpener opener) { m_opener = std::move(opener); }
-    using Launcher = std::function<bool(const QString &program, const QStringList &arguments)>;
-    void setLauncher(Launcher launcher) { m_launch = std::move(launcher); }
+    using WindowHider = std::function<void()>;
+    void setWindowHider(WindowHider hider) { m_hideWindow = std::move(hider); }
 
 private:
     QString m_version;
     QString m_displayName;
-    QPointer<QWindow> m_window;
     UrlOpener m_opener;
-    Launcher m_launch;
-    std::function<void()> m_beforeRestart;
+    WindowHider m_hideWindow;
 };

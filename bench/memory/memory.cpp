@@ -14,7 +14,7 @@
 #include "fakepeers.h"
 #include "fakeobsserver.h"
 #include "host/config.h"
-#include "host/host.h"
+#include "host/desktop/host.h"
 #include "host/sessionstore.h"
 #include "host/shell.h"
 #include "controller/linkcontroller.h"
@@ -115,9 +115,10 @@ int main(int argc, char **argv)
     PageFactory page = [hideAfter](HostServices &services) {
         loadFrontEnd(services);
         Shell *shell = services.shell;
-        QQmlEngine *engine = services.engine;
+        QQmlApplicationEngine *engine = services.engine;
         QTimer::singleShot(0, shell, [shell, engine, hideAfter] {
-            if (auto *window = qobject_cast<QQuickWindow *>(shell->mainWindow()))
+            const QList<QObject *> roots = engine->rootObjects();
+            if (auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first()))
                 sayReadyOnFirstFrame(window);
             // Says "connected" once the link is up and OBS identified (the connected case).
             auto *poll = new QTimer(shell);

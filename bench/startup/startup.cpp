@@ -4,7 +4,7 @@
 // exec to pixels (dynamic linking, static initialisers, QML loading, first render).
 
 #include "host/config.h"
-#include "host/host.h"
+#include "host/desktop/host.h"
 #include "procstatus.h"
 #include "view/page.h"
 

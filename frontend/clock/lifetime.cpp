@@ -1,8 +1,8 @@
 #include "clock/lifetime.h"
 
-#include <exception>
+#include "clock/logging.h"
 
-Q_LOGGING_CATEGORY(lcTasks, "kestrap.tasks")
+#include <exception>
 
 namespace {
 QCoro::Task<> runDetached(QCoro::Task<> task)
@@ -10,9 +10,9 @@ QCoro::Task<> runDetached(QCoro::Task<> task)
     try {
         co_await std::move(task);
     } catch (const std::exception &e) {
-        qCCritical(lcTasks) << "A task that nobody awaited failed:" << e.what();
+        qCCritical(lcClock) << "A task that nobody awaited failed:" << e.what();
     } catch (...) {
-        qCCritical(lcTasks) << "A task that nobody awaited failed";
+        qCCritical(lcClock) << "A task that nobody awaited failed";
     }
 }
 } // namespace

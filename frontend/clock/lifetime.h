@@ -20,11 +20,8 @@
 // logged instead of vanishing with the task.
 
 #include <QCoroTask>
-#include <QLoggingCategory>
 
 #include <memory>
-
-Q_DECLARE_LOGGING_CATEGORY(lcTasks)
 
 class Lifetime
 {

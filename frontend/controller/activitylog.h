@@ -5,7 +5,6 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
-#include <QtQmlIntegration>
 
 struct LogEntry
 {
@@ -21,8 +20,6 @@ struct LogEntry
 class ActivityLog : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("The activity log belongs to the link controller.")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role { TextRole = Qt::UserRole + 1, TypeRole };

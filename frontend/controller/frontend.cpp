@@ -1,28 +1,24 @@
 #include "controller/frontend.h"
 
-#include "host/shell.h"
 #include "host/update/selfupdater.h"
 
 namespace {
 
-std::unique_ptr<UpdateService> makeUpdateService(const AppConfig &config, Shell *shell, Clock &clock)
+std::unique_ptr<UpdateService> makeUpdateService(const AppConfig &config, RestartEntry restart, Clock &clock)
 {
     SelfUpdater::Options options;
     options.startTimer = Updater::timersOn(clock);
-    if (shell)
-        options.restart = [shell](const QString &program, const QStringList &arguments) {
-            return shell->restart(program, arguments);
-        };
+    options.restart = std::move(restart);
     return std::make_unique<SelfUpdater>(config, std::move(options));
 }
 
 } // namespace
 
 FrontEnd::FrontEnd(const AppConfig &config, SessionStorage &sessions, SystemActions &system,
-    const ObsSettingsSource *obsSettings, Shell *shell, Clock &clock)
+    const ObsSettingsSource *obsSettings, Shell *shell, Clock &clock, RestartEntry restart)
     : obs(std::make_unique<ObsClient>())
     , controller(std::make_unique<LinkController>(*obs, sessions, system, obsSettings, shell, config, clock))
-    , updateService(makeUpdateService(config, shell, clock))
+    , updateService(makeUpdateService(config, std::move(restart), clock))
     , updater(std::make_unique<Updater>(*updateService, clock))
 {
     obs->setClock(clock);

@@ -3,6 +3,7 @@
 #include "clock/clock.h"
 #include "controller/linkcontroller.h"
 #include "controller/updater.h"
+#include "host/restart.h"
 #include "obs/obsclient.h"
 
 #include <memory>
@@ -19,9 +20,10 @@ struct AppConfig;
 struct FrontEnd
 {
     // sessions, system, shell and clock must outlive the front end. Without a shell there is no
-    // version to show, no browser to open and no restart into an update.
+    // version to show and no browser to open; without `restart` (the host's, handed to the update
+    // service as it is) no restart into an update.
     FrontEnd(const AppConfig &config, SessionStorage &sessions, SystemActions &system,
-        const ObsSettingsSource *obsSettings, Shell *shell, Clock &clock = Clock::system());
+        const ObsSettingsSource *obsSettings, Shell *shell, Clock &clock = Clock::system(), RestartEntry restart = {});
 
     // Asks the shell for the version, starts the silent update check and runs the start-up
     // restore.

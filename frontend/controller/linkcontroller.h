@@ -27,7 +27,6 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <QtQmlIntegration>
 
 #include <chrono>
 #include <memory>
@@ -43,8 +42,6 @@ struct AppConfig;
 class LinkController : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("owned by the front end")
 public:
     enum class Screen { Loading, Obs, Pairing, Connected };
     Q_ENUM(Screen)

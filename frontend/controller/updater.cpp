@@ -1,12 +1,11 @@
 #include "controller/updater.h"
 
 #include "clock/clock.h"
+#include "controller/logging.h"
 
 #include <QLoggingCategory>
 
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcUpdater, "kestrap.updater")
 
 Updater::Updater(UpdateService &service, Clock &clock, QObject *parent)
     : QObject(parent)
@@ -70,7 +69,7 @@ QCoro::Task<> Updater::checkForUpdateTask(bool report)
         if (!alive)
             co_return;
         // The service's text stays on the console: the user only learns that it did not work.
-        qCWarning(lcUpdater) << "update check failed:" << e.what();
+        qCWarning(lcController) << "update check failed:" << e.what();
         if (report) {
             emit logged(QStringLiteral("Could not check for updates right now."), Activity::Kind::Error);
             setAnswer(CheckAnswer::CheckFailed);
@@ -155,7 +154,7 @@ void Updater::installFailed(const QString &text)
 void Updater::found(const UpdateRelease &release)
 {
     if (m_version != release.version) {
-        qCInfo(lcUpdater).noquote() << "update offered: version" << release.version;
+        qCInfo(lcController).noquote() << "update offered: version" << release.version;
         m_version = release.version;
         emit versionChanged();
     }

@@ -10,15 +10,12 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 class Clock;
 
 class Updater : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("owned by the front end")
     // Set by any check that finds an update; never cleared.
     Q_PROPERTY(bool available READ available NOTIFY availableChanged)
     // The version of the last update found.

@@ -1,5 +1,7 @@
 #include "relay/knowninputstore.h"
 
+#include "relay/logging.h"
+
 #include "relay/relaysource.h"
 
 #include <QSettings>

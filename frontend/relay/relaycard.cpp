@@ -1,5 +1,7 @@
 #include "relay/relaycard.h"
 
+#include "relay/logging.h"
+
 #include "clock/clock.h"
 #include "cloud/cloudapi.h"
 #include "obs/obsclient.h"

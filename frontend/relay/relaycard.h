@@ -15,7 +15,6 @@
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
-#include <QtQmlIntegration>
 
 #include <functional>
 #include <memory>
@@ -36,8 +35,6 @@ struct RelayCredentials
 class RelayCard : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("created by the link controller with the connected screen")
     // False while OBS is not connected: the card then shows nothing.
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     Q_PROPERTY(State state READ state NOTIFY changed)

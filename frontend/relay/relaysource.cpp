@@ -1,11 +1,11 @@
 #include "relay/relaysource.h"
 
+#include "relay/logging.h"
+
 #include "obs/obsclient.h"
 
 #include <QJsonArray>
 #include <QSet>
-
-Q_LOGGING_CATEGORY(lcRelay, "kestrap.relay")
 
 namespace {
 // GCC 12 cannot take a string literal inside a co_await expression, hence the named texts.

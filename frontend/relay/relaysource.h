@@ -22,8 +22,6 @@
 
 #include <optional>
 
-Q_DECLARE_LOGGING_CATEGORY(lcRelay)
-
 namespace relay {
 inline const QString kInputKind = QStringLiteral("ffmpeg_source");
 inline const QString kBaseName = QStringLiteral("Kestrap Relay");

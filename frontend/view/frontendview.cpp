@@ -1,12 +1,12 @@
 #include "view/frontendview.h"
 
+#include "view/logging.h"
+
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcView, "kestrap.view")
 
 // Carries the controller from attach() to the engine's first use of the singleton.
 class AttachedController : public QObject

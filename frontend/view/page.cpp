@@ -1,8 +1,9 @@
 #include "view/page.h"
 
+#include "clock/clock.h"
 #include "controller/frontend.h"
-#include "host/host.h"
-#include "host/notifier.h"
+#include "host/desktop/host.h"
+#include "host/desktop/notifier.h"
 #include "view/frontendview.h"
 
 #include <QDirIterator>
@@ -47,7 +48,7 @@ void loadFrontEnd(HostServices &services)
 {
     loadViewFonts();
     auto *holder = new FrontEndHolder(std::make_unique<FrontEnd>(*services.config, *services.sessions, *services.system,
-                                          services.obsSettings, services.shell),
+                                          services.obsSettings, services.shell, Clock::system(), services.restart),
         services.engine);
     LinkController *controller = holder->frontEnd()->controller.get();
     FrontEndView::attach(services.engine, controller, holder->frontEnd()->updater.get());

@@ -1,5 +1,7 @@
 #include "host/update/installer.h"
 
+#include "host/update/logging.h"
+
 #include "host/update/archive.h"
 #include "host/update/manifest.h"
 
@@ -25,8 +27,6 @@
 #include <sys/syscall.h>
 #include <linux/fs.h>
 #endif
-
-Q_LOGGING_CATEGORY(lcInstall, "kestrap.update.install")
 
 namespace {
 
@@ -358,7 +358,7 @@ QString sharedFolderText()
 
 void refuseSharedFolder(const QString &bundlePath, const QString &why)
 {
-    qCWarning(lcInstall).noquote() << "not replacing" << bundlePath << "because" << why;
+    qCWarning(lcUpdate).noquote() << "not replacing" << bundlePath << "because" << why;
     throw UpdateRefusedError(sharedFolderText());
 }
 

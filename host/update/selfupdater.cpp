@@ -1,5 +1,6 @@
 #include "host/update/selfupdater.h"
 
+#include "host/update/logging.h"
 #include "host/update/minisign.h"
 
 #include <QCoreApplication>
@@ -9,8 +10,6 @@
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QTimer>
-
-Q_LOGGING_CATEGORY(lcUpdate, "kestrap.update")
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/config.h"
+#include "host/restart.h"
 #include "host/result.h"
 #include "host/update/installer.h"
 #include "host/update/updateservice.h"
@@ -22,11 +23,6 @@ class SelfUpdater : public UpdateService
 {
     Q_OBJECT
 public:
-    // The host's one way to hand over to a successor: lets go of what the successor must find
-    // free, starts `program` with `arguments` and ends this program; fails when the successor
-    // could not be started.
-    using RestartEntry = std::function<Result<void>(const QString &program, const QStringList &arguments)>;
-
     struct Options
     {
         QString runningVersion; // empty: the configuration's version
@@ -37,7 +33,8 @@ public:
         std::optional<QSslConfiguration> ssl; // tests trust their own CA here
         qint64 maxDownloadBytes = qint64(1) * 1024 * 1024 * 1024;
         InstallOptions install;
-        // Unset: this program cannot restart itself, and restart() says so.
+        // The host's restart (host/restart.h). Unset: this program cannot restart itself, and
+        // restart() says so.
         RestartEntry restart;
         // The timers of the stall deadlines. Unset: QTimer.
         UpdateTimerStart startTimer;

@@ -93,7 +93,7 @@ private slots:
         m_service->checks = {outcome};
         m_service->holdChecks = true;
         QSignalSpy checking(m_updater.get(), &Updater::checkingChanged);
-        LogLines diagnostics("kestrap.updater");
+        LogLines diagnostics("kestrap.controller");
 
         m_updater->checkForUpdate(report);
         QVERIFY(m_updater->checking());
@@ -118,7 +118,7 @@ private slots:
     // Each version offered is said once in the log file, however often a check finds it.
     void anOfferIsLoggedOncePerVersion()
     {
-        LogLines diagnostics("kestrap.updater");
+        LogLines diagnostics("kestrap.controller");
         m_service->checks = {F::release("0.6.0"), F::release("0.6.0"), F::release("0.6.1")};
         for (int i = 0; i < 3; ++i)
             QCoro::waitFor(m_updater->checkForUpdateTask(i > 0));

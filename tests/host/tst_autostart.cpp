@@ -1,7 +1,7 @@
 // Starting at login: the XDG autostart entry written and removed, its Exec line as desktops read
 // it, following a program that moved, and the tray's check mark showing what is on disk.
-#include "host/autostart.h"
-#include "host/traycontroller.h"
+#include "host/desktop/autostart.h"
+#include "host/desktop/traycontroller.h"
 
 #include <QAction>
 #include <QApplication>

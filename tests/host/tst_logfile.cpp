@@ -1,5 +1,5 @@
 // The diagnostics file: what reaches it, that it stays within its cap, and that secrets never do.
-#include "host/logfile.h"
+#include "host/desktop/logfile.h"
 
 #include "cloud/cloudapi.h"
 #include "cloud/liveness.h"

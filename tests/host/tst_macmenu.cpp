@@ -1,8 +1,8 @@
 // The standard application menu bar of macOS: its menus, items, shortcuts and roles, and what
 // each item does to the window and to the focused text field.
-#include "host/macmenu.h"
+#include "host/desktop/macmenu.h"
 
-#include "host/autostart.h"
+#include "host/desktop/autostart.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,8 @@
 // The shell as the front end uses it: who the program is, a URL opener that lets through only
-// mailto, tel, http and https, hiding the window, and the restart that hands over to a successor.
+// mailto, tel, http and https, and hiding the window. (The restart is the desktop's:
+// window/tst_processrestart.cpp; hiding the real window: window/tst_hostwindow.cpp.)
 #include "host/shell.h"
 
-#include <QTimer>
-#include <QWindow>
 #include <QtTest>
 
 class TestShell : public QObject
@@ -21,9 +20,6 @@ private slots:
             m_opened << url.toString();
             return true;
         });
-        m_window.reset(new QWindow);
-        m_window->show();
-        m_shell->setMainWindow(m_window.get());
     }
 
     void applicationInformation()
@@ -89,55 +85,18 @@ private slots:
         QCOMPARE(opened.error, QStringLiteral("the URL could not be opened: https://kestrap.app"));
     }
 
+    // Hiding reaches the desktop's window once the desktop has one, and does nothing before.
     void hideWindow()
     {
         m_shell->hideWindow();
-        QVERIFY(!m_window->isVisible());
-
-        // Once the window is gone there is nothing to hide.
-        m_window.reset();
+        int hidden = 0;
+        m_shell->setWindowHider([&hidden] { ++hidden; });
         m_shell->hideWindow();
-    }
-
-    // The successor must find the one-running-copy lock free, so the lock goes before anything
-    // starts; once the successor runs, this program ends with status 0.
-    void restartHandsOverAndEnds()
-    {
-        QStringList steps;
-        m_shell->setBeforeRestart([&steps] { steps << QStringLiteral("lock released"); });
-        m_shell->setLauncher([&steps](const QString &program, const QStringList &arguments) {
-            steps << QStringLiteral("start ") + program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
-            return true;
-        });
-        Result<void> restarted;
-        QObject scope;
-        QTimer::singleShot(0, &scope, [&] {
-            restarted = m_shell->restart(
-                QStringLiteral("/opt/kestrap-link/kestrap-link"), {QStringLiteral("--hidden"), QStringLiteral("-v")});
-        });
-        // Should the restart not end the event loop, this does, with another status.
-        QTimer::singleShot(10000, &scope, [] { QCoreApplication::exit(99); });
-        QCOMPARE(QCoreApplication::exec(), 0);
-        QVERIFY2(restarted.ok, qPrintable(restarted.error));
-        QCOMPARE(steps,
-            (QStringList{
-                QStringLiteral("lock released"), QStringLiteral("start /opt/kestrap-link/kestrap-link --hidden -v")}));
-    }
-
-    void restartThatCannotStartRunsOn()
-    {
-        int released = 0;
-        m_shell->setBeforeRestart([&released] { ++released; });
-        m_shell->setLauncher([](const QString &, const QStringList &) { return false; });
-        const Result<void> restarted = m_shell->restart(QStringLiteral("/opt/kestrap-link/kestrap-link"), {});
-        QVERIFY(!restarted.ok);
-        QCOMPARE(restarted.error, QStringLiteral("could not start /opt/kestrap-link/kestrap-link"));
-        QCOMPARE(released, 1);
+        QCOMPARE(hidden, 1);
     }
 
 private:
     std::unique_ptr<Shell> m_shell;
-    std::unique_ptr<QWindow> m_window;
     QStringList m_opened;
 };
 

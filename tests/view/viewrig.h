@@ -59,7 +59,7 @@ struct ViewRig : LinkRig
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
         QVERIFY(window);
         window->resize(size);
-        shell->setMainWindow(window);
+        shell->setWindowHider([w = window] { w->hide(); });
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }

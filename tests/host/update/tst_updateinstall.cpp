@@ -254,7 +254,7 @@ private slots:
         if (!ownList)
             QVERIFY(QFile::remove(m_bundle + QStringLiteral("/kestrap-link.files")));
         const auto before = snapshot(m_bundle);
-        const LogLines log("kestrap.update.install", QtWarningMsg);
+        const LogLines log("kestrap.update", QtWarningMsg);
         InstalledBundle bundle = locateInstalledBundle(executable());
         try {
             installBundle(readFile(m_newArchive), bundle);
@@ -276,7 +276,7 @@ private slots:
     {
         const QByteArray home = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(m_bundle));
-        const LogLines log("kestrap.update.install", QtWarningMsg);
+        const LogLines log("kestrap.update", QtWarningMsg);
         const QString failure = installFailure(readFile(m_newArchive));
         qputenv("HOME", home);
         QVERIFY2(

@@ -21,8 +21,7 @@
 // probe never touches a real session file.
 
 #include "host/config.h"
-#include "host/host.h"
-#include "host/shell.h"
+#include "host/desktop/host.h"
 #include "view/page.h"
 
 #include <QAction>
@@ -150,16 +149,16 @@ QString dataFolder()
     return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/com.kestrap.link");
 }
 
-void restartOnce(Shell *shell)
+void restartOnce(RestartEntry restart)
 {
-    QTimer::singleShot(0, [shell] {
+    QTimer::singleShot(0, [restart] {
         QDir().mkpath(dataFolder());
         QFile marker(dataFolder() + QStringLiteral("/restart.marker"));
         if (!marker.exists()) {
             marker.open(QIODevice::WriteOnly);
             marker.close();
             say("probe: restarting");
-            shell->restart(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+            restart(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
             return;
         }
         QFile done(dataFolder() + QStringLiteral("/restarted.txt"));
@@ -223,7 +222,7 @@ int main(int argc, char **argv)
         else if (mode == "no-tray")
             closeWithoutTray();
         else if (mode == "restart-once")
-            restartOnce(services.shell);
+            restartOnce(services.restart);
     };
     HostOptions options;
     // The offscreen platform has no tray; these modes play on a desktop that has one.

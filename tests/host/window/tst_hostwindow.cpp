@@ -1,13 +1,13 @@
 // The host's main window, tray icon and menu with the real page loaded, offscreen.
 
 #include "host/config.h"
-#include "host/appicon.h"
-#include "host/autostart.h"
-#include "host/host.h"
-#include "host/notifier.h"
+#include "host/desktop/appicon.h"
+#include "host/desktop/autostart.h"
+#include "host/desktop/host.h"
+#include "host/desktop/notifier.h"
 #include "host/shell.h"
 #include "view/page.h"
-#include "host/traycontroller.h"
+#include "host/desktop/traycontroller.h"
 #include "loglines.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
-#include "host/traycontroller.h"
+#include "host/desktop/traycontroller.h"
 
-#include "host/autostart.h"
+#include "host/desktop/autostart.h"
 
 #include <QAction>
 #include <QMenu>

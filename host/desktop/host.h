@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/config.h"
+#include "host/restart.h"
 
 #include <QUrl>
 
@@ -30,6 +31,8 @@ struct HostServices
     // OBS's own WebSocket settings on this computer, read and never written.
     const ObsSettingsSource *obsSettings = nullptr;
     Shell *shell = nullptr;
+    // The restart into an update, handed to the update service as it is.
+    RestartEntry restart;
     QQmlApplicationEngine *engine = nullptr;
     // Desktop notifications shown while the window is out of sight; the front end's events are
     // connected to its slots.

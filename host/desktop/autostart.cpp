@@ -1,4 +1,4 @@
-#include "host/autostart.h"
+#include "host/desktop/autostart.h"
 
 #include "host/atomicfile.h"
 #include "host/logging.h"

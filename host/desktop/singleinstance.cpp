@@ -1,4 +1,6 @@
-#include "host/singleinstance.h"
+#include "host/desktop/singleinstance.h"
+
+#include "host/logging.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -8,13 +10,10 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <unistd.h>
-
-Q_LOGGING_CATEGORY(lcInstance, "kestrap.instance")
 
 namespace {
 
@@ -117,7 +116,7 @@ bool SingleInstance::startListening()
                 QStringList arguments;
                 for (const auto &value : message.value(QStringLiteral("arguments")).toArray())
                     arguments.append(value.toString());
-                qCInfo(lcInstance) << "another start was handed over with arguments" << arguments;
+                qCInfo(lcHost) << "another start was handed over with arguments" << arguments;
                 // Answered once it is done, so the later copy ends after the window came forward.
                 emit activationRequested(arguments);
                 socket->write("ok\n");

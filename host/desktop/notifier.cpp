@@ -1,9 +1,8 @@
-#include "host/notifier.h"
+#include "host/desktop/notifier.h"
 
-#include <QLoggingCategory>
+#include "host/logging.h"
+
 #include <QWindow>
-
-Q_LOGGING_CATEGORY(lcNotifier, "kestrap.notify")
 
 Notifier::Notifier(QObject *parent)
     : QObject(parent)
@@ -49,7 +48,7 @@ void Notifier::notify(const QString &title, const QString &body)
 {
     if (windowInView() || !m_sink)
         return;
-    qCInfo(lcNotifier).noquote() << "notification:" << title;
+    qCInfo(lcHost).noquote() << "notification:" << title;
     m_sink(title, body);
     emit notified(title, body);
 }

@@ -1,4 +1,4 @@
-#include "host/logfile.h"
+#include "host/desktop/logfile.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,20 +1,22 @@
-#include "host/host.h"
+#include "host/desktop/host.h"
 
-#include "host/appicon.h"
-#include "host/autostart.h"
-#include "host/commandline.h"
-#include "host/logfile.h"
+#include "host/desktop/appicon.h"
+#include "host/desktop/autostart.h"
+#include "host/desktop/commandline.h"
+#include "host/desktop/logfile.h"
 #include "host/obssettings.h"
 #include "host/logging.h"
-#include "host/macmenu.h"
-#include "host/notifier.h"
+#include "host/desktop/macmenu.h"
+#include "host/desktop/notifier.h"
+#include "host/desktop/processrestart.h"
 #include "host/osactions.h"
 #include "host/sessionstore.h"
 #include "host/shell.h"
-#include "host/singleinstance.h"
-#include "host/traycontroller.h"
+#include "host/desktop/singleinstance.h"
+#include "host/desktop/traycontroller.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
@@ -242,8 +244,7 @@ void Host::start()
 
     // The services the page is handed.
     d->shell = std::make_unique<Shell>(config);
-    // The successor of a restart must find the single-instance lock free, so it goes first.
-    d->shell->setBeforeRestart(d->options.beforeRestart);
+    d->shell->setUrlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
     d->store = std::make_unique<SessionStore>(config.identifier, config.dataDirOverride);
     d->os = std::make_unique<OsActions>();
     d->obsSettings = std::make_unique<ObsSettingsFiles>();
@@ -252,7 +253,7 @@ void Host::start()
     // The main window, loading the page.
     d->engine = std::make_unique<QQmlApplicationEngine>();
     HostServices services{&d->config, d->store.get(), d->os.get(), d->obsSettings.get(), d->shell.get(),
-        d->engine.get(), d->notifier.get()};
+        ProcessRestart(d->options.beforeRestart), d->engine.get(), d->notifier.get()};
     if (d->page)
         d->page(services);
     // The page's window shows itself as soon as it is created, so its parameters go in as initial
@@ -282,7 +283,10 @@ void Host::start()
     d->closeFilter.setWindow(window);
     window->installEventFilter(&d->closeFilter);
     qApp->installEventFilter(&d->closeFilter);
-    d->shell->setMainWindow(window);
+    d->shell->setWindowHider([window = QPointer<QQuickWindow>(window)] {
+        if (window)
+            window->hide();
+    });
 
     QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window, [window] {
         const auto api = window->rendererInterface()->graphicsApi();

@@ -1,6 +1,6 @@
 // Starting at login on macOS: the app bundle registers itself as a login item with the system's
 // service for it. The system follows the bundle when it moves, so there is nothing to rewrite.
-#include "host/autostart.h"
+#include "host/desktop/autostart.h"
 
 
 #import <Foundation/Foundation.h>

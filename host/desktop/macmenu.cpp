@@ -1,6 +1,6 @@
-#include "host/macmenu.h"
+#include "host/desktop/macmenu.h"
 
-#include "host/autostart.h"
+#include "host/desktop/autostart.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "host/commandline.h"
+#include "host/desktop/commandline.h"
 
 namespace {
 

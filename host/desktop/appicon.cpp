@@ -1,4 +1,4 @@
-#include "host/appicon.h"
+#include "host/desktop/appicon.h"
 
 #include <mutex>
 

@@ -1,0 +1,3 @@
+#include "clock/logging.h"
+
+Q_LOGGING_CATEGORY(lcClock, "kestrap.clock")

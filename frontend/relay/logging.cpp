@@ -1,0 +1,3 @@
+#include "relay/logging.h"
+
+Q_LOGGING_CATEGORY(lcRelay, "kestrap.relay")

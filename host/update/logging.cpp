@@ -1,0 +1,3 @@
+#include "host/update/logging.h"
+
+Q_LOGGING_CATEGORY(lcUpdate, "kestrap.update")
