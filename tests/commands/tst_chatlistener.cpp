@@ -121,6 +121,18 @@ struct Rig
             [&] { return chat.lines(connection).count(QStringLiteral("PONG :tmi.twitch.tv")) > before; }, 5000);
     }
 
+    // Waits until the server has read every frame the listener sent on the connection before
+    // now, without the listener hearing anything (see FakeChatServer::ping). What the lines lack
+    // then, the listener did not send.
+    bool flush(int connection)
+    {
+        const int before = chat.pongs(connection);
+        chat.ping(connection);
+        return QTest::qWaitFor([&] { return chat.pongs(connection) > before; }, 5000);
+    }
+
+    int connecting() const { return countOf(entries, QStringLiteral("Connecting to your command channel...")); }
+
     QStringList requestTypes() const
     {
         QStringList types;
@@ -292,6 +304,7 @@ private slots:
         QTRY_VERIFY(rig->requestTypes().contains(QStringLiteral("StopStream")));
         // A PING of its own frame is answered meanwhile; the one behind StopStream waits for it.
         QVERIFY(rig->settle(0));
+        QVERIFY(rig->flush(0));
         QCOMPARE(rig->chat.lines(0).mid(3), (QStringList{Pong, Pong}));
 
         rig->releaseObs();
@@ -376,11 +389,25 @@ private slots:
         rig->listener->listenToChat(QStringLiteral("first"));
         rig->listener->listenToChat(QStringLiteral("second"));
         QTRY_COMPARE(countOf(rig->entries, QStringLiteral("Listening to #second commands")), 1);
-        const int last = rig->chat.connectionCount() - 1;
-        QCOMPARE(rig->chat.lines(last).value(2), QStringLiteral("JOIN #second"));
-        QVERIFY(rig->settle(last));
-        for (int i = 0; i < last; ++i)
-            QVERIFY(rig->chat.lines(i).isEmpty());
+        // The entry is written once the lines are sent; the server reads them later.
+        const auto joined = [&] {
+            for (int i = 0; i < rig->chat.connectionCount(); ++i) {
+                if (rig->chat.lines(i).value(2) == QLatin1String("JOIN #second"))
+                    return i;
+            }
+            return -1;
+        };
+        QTRY_VERIFY(joined() >= 0);
+        const int second = joined();
+        QVERIFY(rig->settle(second));
+        // The first connection, if it reached the server at all, closes without a line: once
+        // the server sees it closed, nothing more can arrive on it.
+        for (int i = 0; i < rig->chat.connectionCount(); ++i) {
+            if (i == second)
+                continue;
+            QTRY_VERIFY(!rig->chat.isOpen(i));
+            QCOMPARE(rig->chat.lines(i), QStringList());
+        }
         QCOMPARE(countOf(rig->entries, QStringLiteral("Listening to #first commands")), 0);
         QCOMPARE(countOf(rig->entries, QStringLiteral("Connecting to your command channel...")), 2);
         QCOMPARE(countOf(rig->entries, QStringLiteral("Command channel disconnected")), 0);
@@ -472,7 +499,7 @@ private slots:
             QVERIFY(rig->listener->reconnectPending());
             // Each connection heard from the server, so each pause is the first one again.
             rig->clock.advance(ChatListener::FirstRetryPause - 1ms);
-            QCOMPARE(rig->chat.connectionCount(), before);
+            QCOMPARE(rig->connecting(), round); // a reconnection logs this as it starts
             rig->clock.advance(1ms);
             QTRY_VERIFY(rig->chat.connectionCount() == before + 1 && rig->chat.lines(before).size() >= 3);
             QCOMPARE(rig->chat.lines(before).last(), QStringLiteral("JOIN #mychannel"));
@@ -501,7 +528,7 @@ private slots:
                 ChatListener::LongestRetryPause, ChatListener::FirstRetryPause * (1 << (attempt - 1)));
             const auto floor = std::max<std::chrono::milliseconds>(ChatListener::FirstRetryPause, ceiling / 2);
             rig->clock.advance(floor - 1ms);
-            QCOMPARE(rig->chat.connectionCount(), attempt);
+            QCOMPARE(rig->connecting(), attempt); // a reconnection logs this as it starts
             rig->clock.advance(ceiling - floor + 1ms);
             QTRY_COMPARE(rig->chat.connectionCount(), attempt + 1);
             longest = ceiling;
@@ -512,10 +539,9 @@ private slots:
         QTRY_VERIFY(rig->listener->reconnectPending());
         rig->listener->closeKeep();
         QVERIFY(!rig->listener->reconnectPending());
-        const int count = rig->chat.connectionCount();
+        const int count = rig->connecting();
         rig->clock.advance(10 * ChatListener::LongestRetryPause);
-        QCoreApplication::processEvents();
-        QCOMPARE(rig->chat.connectionCount(), count);
+        QCOMPARE(rig->connecting(), count);
     }
 
     // A connection that goes quiet with TCP still up: after the silence a PING goes out; an answer
@@ -525,15 +551,18 @@ private slots:
         auto rig = makeRig();
         QVERIFY(rig->listen());
         rig->clock.advance(ChatListener::SilenceBeforePing - 1ms);
-        QCoreApplication::processEvents();
+        QVERIFY(rig->flush(0));
         QVERIFY(!rig->chat.lines(0).contains(QStringLiteral("PING :tmi.twitch.tv")));
         rig->clock.advance(1ms);
         QTRY_VERIFY(rig->chat.lines(0).contains(QStringLiteral("PING :tmi.twitch.tv")));
         rig->chat.sendLines(0, {QStringLiteral(":tmi.twitch.tv PONG tmi.twitch.tv :tmi.twitch.tv")});
         QVERIFY(rig->settle(0));
         rig->clock.advance(ChatListener::PongWait);
-        QCOMPARE(rig->chat.connectionCount(), 1);
+        // Still answering WebSocket pings (a silent one is cut off at once), and nothing logged
+        // the loss of it.
+        QVERIFY(rig->flush(0));
         QVERIFY(rig->chat.isOpen(0));
+        QCOMPARE(countOf(rig->entries, QStringLiteral("Command channel disconnected")), 0);
 
         // Silent again (since the answer), and this time the PING goes unanswered.
         rig->clock.advance(ChatListener::SilenceBeforePing - ChatListener::PongWait);

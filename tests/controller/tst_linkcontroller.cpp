@@ -523,9 +523,11 @@ void TestLinkController::refusedSavedPassword()
     QCOMPARE(rig.screen(), QStringLiteral("connected"));
     QCOMPARE(rig.c->errorText(), QString());
     QTRY_COMPARE(rig.sessions.saves.value(savesBefore), resaved);
-    // One chat connection, open: kept, or opened once the link resumed.
+    // One chat connection, open: kept, or opened once the link resumed. The listener logs each
+    // opening as it starts it, so a second one shows here even before it reaches the server.
     QTRY_VERIFY(rig.chat.isOpen(0));
     QCOMPARE(rig.chat.connectionCount(), 1);
+    QCOMPARE(rig.logTexts().count(QStringLiteral("Connecting to your command channel...")), 1);
 }
 
 void TestLinkController::countdownAndRetryNow()
@@ -732,6 +734,7 @@ void TestLinkController::kickSendsHeartbeatPerReconnect()
     QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
     QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 2);
     QCOMPARE(rig.chat.connectionCount(), 0);
+    QVERIFY(!rig.logHas(QStringLiteral("Connecting to your command channel..."))); // none started
     for (int round = 1; round <= 2; ++round) {
         rig.obs.closeAll(1001, QStringLiteral("OBS quit"));
         QTRY_VERIFY(!rig.c->obsConnected());
@@ -744,6 +747,7 @@ void TestLinkController::kickSendsHeartbeatPerReconnect()
         QCOMPARE(rig.cloud.count(Cloud::Heartbeat), 2 + 2 * round);
     }
     QCOMPARE(rig.chat.connectionCount(), 0);
+    QVERIFY(!rig.logHas(QStringLiteral("Connecting to your command channel...")));
 }
 
 void TestLinkController::twitchReconnectKeepsChatSlot()

@@ -403,6 +403,7 @@ void TestPairingFlow::kickGrant()
     QCOMPARE(rig.c->platformLabel(), QStringLiteral("Kick"));
     QVERIFY(!rig.c->chatHeld());
     QCOMPARE(rig.chat.connectionCount(), 0);
+    QVERIFY(!rig.logHas(QStringLiteral("Connecting to your command channel..."))); // none started
     QCOMPARE(rig.storedSession()->platform, std::optional(QStringLiteral("kick")));
 }
 

@@ -79,7 +79,7 @@ bool FakeChatServer::listen()
     connect(m_server, &QWebSocketServer::newConnection, this, [this] {
         while (QWebSocket *socket = m_server->nextPendingConnection()) {
             const int index = int(m_connections.size());
-            m_connections.append(Connection{socket, {}, {}, true});
+            m_connections.append(Connection{socket, {}, {}, true, 0});
             connect(socket, &QWebSocket::textMessageReceived, this, [this, index](const QString &frame) {
                 // One line per frame is what a client should send; split anyway so a client that
                 // joins lines is still recorded line by line.
@@ -90,6 +90,7 @@ bool FakeChatServer::listen()
                     emit lineReceived(index, line);
                 }
             });
+            connect(socket, &QWebSocket::pong, this, [this, index] { ++m_connections[index].pongs; });
             connect(socket, &QWebSocket::disconnected, this, [this, index] {
                 if (!m_connections[index].open)
                     return;
@@ -160,6 +161,17 @@ void FakeChatServer::sendFrame(int connection, const QString &frame)
 {
     if (QWebSocket *s = socket(connection))
         s->sendTextMessage(frame);
+}
+
+void FakeChatServer::ping(int connection)
+{
+    if (QWebSocket *s = socket(connection))
+        s->ping();
+}
+
+int FakeChatServer::pongs(int connection) const
+{
+    return connection >= 0 && connection < m_connections.size() ? m_connections[connection].pongs : 0;
 }
 
 void FakeChatServer::closeConnection(int connection)

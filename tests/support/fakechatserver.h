@@ -50,6 +50,11 @@ public:
     void sendLines(int connection, const QStringList &lines);
     void sendFrame(int connection, const QString &frame);
     void closeConnection(int connection);
+    // A WebSocket ping, below IRC: the client's socket answers it by itself and the client's
+    // code never sees it. The pong comes after every frame the client wrote before, so once
+    // pongs() has grown, lines() holds all the client had sent by then.
+    void ping(int connection);
+    int pongs(int connection) const;
 
     // Makes a self-signed certificate for 127.0.0.1 with openssl in dir. False on failure.
     static bool makeCertificate(const QString &dir, QString *certPath, QString *keyPath, QString *error);
@@ -66,6 +71,7 @@ private:
         QStringList lines;
         QStringList frames;
         bool open = true;
+        int pongs = 0;
     };
 
     Mode m_mode;
