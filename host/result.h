@@ -9,7 +9,7 @@
 // whether an empty text, a null text or an exception means success. Only start-up failures,
 // which end the program, travel as exceptions.
 template<typename T = void>
-struct Result
+struct [[nodiscard]] Result
 {
     bool ok = false;
     T value{};
@@ -27,7 +27,7 @@ struct Result
 };
 
 template<>
-struct Result<void>
+struct [[nodiscard]] Result<void>
 {
     bool ok = false;
     QString error;

@@ -403,8 +403,8 @@ QCoro::Task<> startListening(QCoreApplication *app, ObsClient *obs, CommandDispa
     std::optional<QString> failure;
     try {
         co_await obs->open(obsUrl, QString(), identify);
-    } catch (const ObsError &e) {
-        failure = e.message();
+    } catch (const Failure &e) {
+        failure = e.text();
     }
     if (failure) {
         out(QString::fromLatin1("ERROR: OBS connect failed: ") + *failure);

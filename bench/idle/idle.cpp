@@ -67,8 +67,12 @@ int main(int argc, char **argv)
     config.dashboardBaseUrl = QUrl(QStringLiteral("https://dashboard.invalid"));
     config.dataDirOverride = dir.path();
     SessionStore store(config.identifier, dir.path());
-    store.save(Session{QStringLiteral("bench"), QStringLiteral("123456"), QStringLiteral("benchchannel"),
-        QStringLiteral("srv-bench"), QStringLiteral("tok-bench"), QStringLiteral("twitch")});
+    // Without the stored link the program would start unlinked and measure something else.
+    if (const Result<void> saved =
+            store.save(Session{QStringLiteral("bench"), QStringLiteral("123456"), QStringLiteral("benchchannel"),
+                QStringLiteral("srv-bench"), QStringLiteral("tok-bench"), QStringLiteral("twitch")});
+        !saved.ok)
+        qFatal("the bench session was not saved: %s", qPrintable(saved.error));
     OsActions os;
     Shell shell(config);
 

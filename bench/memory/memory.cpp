@@ -106,9 +106,13 @@ int main(int argc, char **argv)
             config.obsUrl = QUrl(peers.at(0));
             config.cloudApiBaseUrl = QUrl(peers.at(1));
             config.chatEndpoint = QUrl(peers.at(2));
-            SessionStore(config.identifier, config.dataDirOverride)
-                .save(Session{QStringLiteral("bench"), QStringLiteral("123456"), QStringLiteral("benchchannel"),
-                    QStringLiteral("srv-bench"), QStringLiteral("tok-bench"), QStringLiteral("twitch")});
+            // Without the stored link the program would start unlinked and measure something else.
+            const Result<void> saved =
+                SessionStore(config.identifier, config.dataDirOverride)
+                    .save(Session{QStringLiteral("bench"), QStringLiteral("123456"), QStringLiteral("benchchannel"),
+                        QStringLiteral("srv-bench"), QStringLiteral("tok-bench"), QStringLiteral("twitch")});
+            if (!saved.ok)
+                qFatal("the bench session was not saved: %s", qPrintable(saved.error));
         }
         return config;
     };

@@ -46,7 +46,7 @@ QCoro::Task<> chain(ObsClient *client, int count, Run *run)
         t.start();
         try {
             co_await client->call(kRequest);
-        } catch (const ObsError &) {
+        } catch (const Failure &) {
             ++run->failures;
         }
         run->latenciesNs.push_back(t.nsecsElapsed());

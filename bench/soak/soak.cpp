@@ -81,8 +81,11 @@ int runFrontEnd(const QStringList &args)
     config.dashboardBaseUrl = QUrl(QStringLiteral("https://dashboard.invalid"));
     config.dataDirOverride = args.at(5);
     SessionStore store(config.identifier, args.at(5));
-    store.save(Session{Password, QStringLiteral("123456"), Channel, QStringLiteral("srv-soak"),
-        QStringLiteral("tok-soak"), QStringLiteral("twitch")});
+    // Without the stored link the program would start unlinked and measure something else.
+    if (const Result<void> saved = store.save(Session{Password, QStringLiteral("123456"), Channel,
+            QStringLiteral("srv-soak"), QStringLiteral("tok-soak"), QStringLiteral("twitch")});
+        !saved.ok)
+        qFatal("the bench session was not saved: %s", qPrintable(saved.error));
     OsActions os;
     Shell shell(config);
     FrontEnd frontEnd(config, store, os, nullptr, &shell); // no OBS settings of this machine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 
 #include <exception>
@@ -21,9 +22,14 @@ public:
         Cancelled, // the work was called off on purpose; nothing to show
     };
 
-    // text may be empty: the caller then shows its own fallback. code is OBS's: -1 for client-side
-    // and transport errors, the close code for a closed connection, the request status for a
-    // refused request; absent where there is none.
+    // The code of an Update failure whose install the service declined so that nothing of the
+    // user's is lost: its text says what to do instead, and restarting would not help.
+    static constexpr int UpdateRefused = 1;
+
+    // text may be empty: the caller then shows its own fallback. code is OBS's for an Obs failure:
+    // -1 for client-side and transport errors, the close code for a closed connection, the request
+    // status for a refused request; UpdateRefused or nothing for an Update failure; absent where
+    // there is none.
     Failure(Kind kind, QString text, std::optional<int> code = std::nullopt)
         : m_kind(kind)
         , m_text(std::move(text))
@@ -43,3 +49,5 @@ private:
     std::optional<int> m_code;
     QByteArray m_what;
 };
+
+Q_DECLARE_METATYPE(Failure)

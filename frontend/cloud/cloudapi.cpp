@@ -133,14 +133,14 @@ CloudReply answerOf(QNetworkReply *reply)
 {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
-        throw CloudError(reply->errorString());
+        throw cloudFailure(reply->errorString());
     return CloudReply{status.toInt(), reply->readAll()};
 }
 
 CloudReply answerOf(RawGet *get)
 {
     if (!get->errorString().isEmpty())
-        throw CloudError(get->errorString());
+        throw cloudFailure(get->errorString());
     return CloudReply{get->status(), get->body()};
 }
 } // namespace
@@ -192,14 +192,14 @@ QCoro::Task<CloudReply> CloudApi::awaitAnswer(
     stall.timer->stop();
 
     if (!alive || !guard)
-        throw CloudCancelled();
+        throw cloudCancelled();
     m_live.remove(request);
     request->deleteLater();
 
     if (cancel && cancel->cancelled())
-        throw CloudCancelled();
+        throw cloudCancelled();
     if (*stall.stalled)
-        throw CloudError(StalledMessage);
+        throw cloudFailure(StalledMessage);
     co_return answerOf(request);
 }
 
@@ -211,10 +211,10 @@ QCoro::Task<CloudReply> CloudApi::post(QString path, std::optional<QByteArray> j
 QCoro::Task<CloudReply> CloudApi::get(QString url, CloudCancel cancel)
 {
     if (cancel && cancel->cancelled())
-        throw CloudCancelled();
+        throw cloudCancelled();
     std::optional<RawGetTarget> target = RawGetTarget::fromUrl(url);
     if (!target)
-        throw CloudError(QStringLiteral("Invalid URL"));
+        throw cloudFailure(QStringLiteral("Invalid URL"));
 
     auto *get = new RawGet(std::move(*target), m_ssl, this);
     get->start(); // connects from the event loop, once the wait below has begun
@@ -225,7 +225,7 @@ QCoro::Task<CloudReply> CloudApi::send(
     QByteArray verb, QUrl url, std::optional<QByteArray> jsonBody, CloudCancel cancel)
 {
     if (cancel && cancel->cancelled())
-        throw CloudCancelled();
+        throw cloudCancelled();
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);

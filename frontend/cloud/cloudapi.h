@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock/failure.h"
 #include "clock/lifetime.h"
 
 #include <QByteArray>
@@ -26,33 +27,19 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class RawGet;
 
-// A cloud call that got no HTTP answer at all (refused, reset, aborted), or whose answer could
-// not be used. The message may be empty; callers pick their own fallback text then.
-class CloudError : public std::exception
+// How a cloud call fails: a Failure of kind Cloud when it got no HTTP answer at all (refused,
+// reset, aborted) or one that could not be used. The text may be empty; callers pick their own
+// fallback text then.
+inline Failure cloudFailure(QString text = {})
 {
-public:
-    explicit CloudError(QString message = {})
-        : m_message(std::move(message))
-        , m_what(m_message.toUtf8())
-    {
-    }
-    const QString &message() const { return m_message; }
-    const char *what() const noexcept override { return m_what.constData(); }
+    return Failure(Failure::Kind::Cloud, std::move(text));
+}
 
-private:
-    QString m_message;
-    QByteArray m_what;
-};
-
-// The request was cancelled through its CloudCancel handle.
-class CloudCancelled : public CloudError
+// The request was cancelled through its CloudCancel handle: a Failure of kind Cancelled.
+inline Failure cloudCancelled()
 {
-public:
-    CloudCancelled()
-        : CloudError(QStringLiteral("Request cancelled"))
-    {
-    }
-};
+    return Failure(Failure::Kind::Cancelled, QStringLiteral("Request cancelled"));
+}
 
 // Any HTTP answer, whatever its status.
 struct CloudReply
@@ -124,7 +111,8 @@ public:
     QString endpoint(const QString &path) const;
 
     // POST; with a body it goes out as JSON with "Content-Type" "application/json", without one
-    // the request carries neither header nor body. Throws CloudError when nothing answered.
+    // the request carries neither header nor body. Throws cloudFailure() when nothing answered,
+    // cloudCancelled() once cancelled.
     QCoro::Task<CloudReply> post(QString path, std::optional<QByteArray> jsonBody, CloudCancel cancel = {});
     // GET of a URL given as text. Its path and query go out byte for byte as written, except what
     // a request line cannot carry (see rawRequestTarget): QUrl would normalise them, and the
@@ -141,7 +129,7 @@ private:
     QCoro::Task<CloudReply> send(QByteArray verb, QUrl url, std::optional<QByteArray> jsonBody, CloudCancel cancel);
     // The rest of a request once it is on its way, whichever carries it (a QNetworkReply or a
     // RawGet): the stall deadline, the cancel handle, the wait for its end, and every way it can
-    // fail turned into a CloudError.
+    // fail turned into a Failure.
     template<typename Request>
     QCoro::Task<CloudReply> awaitAnswer(Request *request, std::chrono::milliseconds stallDeadline, CloudCancel cancel);
 

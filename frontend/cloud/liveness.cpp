@@ -66,8 +66,8 @@ QCoro::Task<bool> Liveness::sendHeartbeat()
     QString failure;
     try {
         reply = co_await m_api.post(QStringLiteral("/api/link/heartbeat"), credentialsBody(*m_credentials));
-    } catch (const CloudError &e) {
-        failure = e.message();
+    } catch (const Failure &e) {
+        failure = e.text();
     }
     if (!alive)
         co_return true;
@@ -90,9 +90,9 @@ QCoro::Task<> Liveness::disconnectLink()
         co_return;
     try {
         co_await m_api.post(QStringLiteral("/api/link/disconnect"), credentialsBody(*m_credentials));
-    } catch (const CloudCancelled &) {
-    } catch (const CloudError &e) {
-        qCWarning(lcCloud) << "Failed to disconnect Link session" << e.message();
+    } catch (const Failure &e) {
+        if (e.kind() != Failure::Kind::Cancelled)
+            qCWarning(lcCloud) << "Failed to disconnect Link session" << e.text();
     }
 }
 
@@ -156,15 +156,15 @@ QCoro::Task<> Liveness::pollCommands(std::shared_ptr<PollState> state)
             if (!alive || reply.status == 403)
                 co_return;
             if (!reply.ok())
-                throw CloudError(QStringLiteral("Command poll answered %1").arg(reply.status));
+                throw cloudFailure(QStringLiteral("Command poll answered %1").arg(reply.status));
             const auto body = reply.jsonValue();
             if (!body)
-                throw CloudError(QStringLiteral("Command poll answer is not JSON"));
+                throw cloudFailure(QStringLiteral("Command poll answer is not JSON"));
             // Only an object can carry a list; any other JSON answer carries none, which is an
             // empty list and not a failure.
             const QJsonValue commands = body->toObject().value(QStringLiteral("commands"));
             if (!commands.isUndefined() && !commands.isNull() && !commands.isArray())
-                throw CloudError(QStringLiteral("Command poll answer has no command list"));
+                throw cloudFailure(QStringLiteral("Command poll answer has no command list"));
             // Every command of an answer already received is handed on, even after a cancel.
             const QJsonArray list = commands.toArray();
             for (const QJsonValue command : list) {
@@ -223,11 +223,11 @@ QCoro::Task<> Liveness::sendCrashAlert(QByteArray body, QString eventId)
             qCWarning(lcCloud) << "Failed to send crash alert"
                                << QStringLiteral("Crash alert failed: %1").arg(reply.status);
             again = reply.status >= 500 || reply.status == 408 || reply.status == 429;
-        } catch (const CloudCancelled &) {
-            // The front end is going away; nobody is left to tell.
-            co_return;
-        } catch (const CloudError &e) {
-            qCWarning(lcCloud) << "Failed to send crash alert" << e.message();
+        } catch (const Failure &e) {
+            // Cancelled: the front end is going away; nobody is left to tell.
+            if (e.kind() == Failure::Kind::Cancelled)
+                co_return;
+            qCWarning(lcCloud) << "Failed to send crash alert" << e.text();
             again = true;
         }
         if (!alive || !again)

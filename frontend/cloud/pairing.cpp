@@ -186,8 +186,8 @@ QCoro::Task<PairingResult> Pairing::signIn(UrlOpener openUrl)
             co_return readGrant(body);
         }
         co_return failed(kExpired);
-    } catch (const CloudError &e) {
-        co_return failed(e.message());
+    } catch (const Failure &e) {
+        co_return failed(e.text());
     }
 }
 
@@ -203,8 +203,8 @@ QCoro::Task<PairingResult> Pairing::redeemSetupCode(QString code)
         if (!answer)
             co_return failed(QString());
         co_return readGrant(*answer);
-    } catch (const CloudError &e) {
-        co_return failed(e.message());
+    } catch (const Failure &e) {
+        co_return failed(e.text());
     }
 }
 

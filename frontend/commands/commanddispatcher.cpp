@@ -20,23 +20,13 @@ constexpr Activity::Kind Incoming = Activity::Kind::Incoming;
 constexpr Activity::Kind Success = Activity::Kind::Success;
 constexpr Activity::Kind Error = Activity::Kind::Error;
 
-QString messageOf(const std::exception &e)
-{
-    if (const auto *obs = dynamic_cast<const ObsError *>(&e))
-        return obs->message();
-    return QString::fromUtf8(e.what());
-}
-
 // Why OBS did not carry a request out, as the diagnostics say it.
-QString refusalOf(const std::exception &e)
+QString refusalOf(const Failure &obs)
 {
-    const auto *obs = dynamic_cast<const ObsError *>(&e);
-    if (!obs)
-        return QString::fromUtf8(e.what());
-    if (!obs->code())
+    if (!obs.code())
         return QStringLiteral("OBS not connected"); // no socket, or one not identified yet
-    const int code = *obs->code();
-    const QString &text = obs->message();
+    const int code = *obs.code();
+    const QString &text = obs.text();
     if (code == -1) // the transport's own text, or our deadline's
         return text.isEmpty() ? QStringLiteral("OBS connection failed") : text;
     // Close codes start at 1000; request status codes stay below.
@@ -200,7 +190,7 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name, CommandRoad road)
 
     auto setScene = [obs](QString sceneName) -> QCoro::Task<QJsonValue> {
         if (!obs)
-            throw ObsError(std::nullopt, QStringLiteral("Not connected"));
+            throw obsFailure(std::nullopt, QStringLiteral("Not connected"));
         return obs->call(
             QStringLiteral("SetCurrentProgramScene"), QJsonObject{{QStringLiteral("sceneName"), sceneName}});
     };
@@ -214,9 +204,12 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name, CommandRoad road)
             carriedOut(road, sceneCommand(name));
         }
         co_return;
-    } catch (const std::exception &e) {
-        firstError = messageOf(e);
+    } catch (const Failure &e) {
+        firstError = e.text();
         firstRefusal = refusalOf(e);
+    } catch (const std::exception &e) {
+        firstError = QString::fromUtf8(e.what());
+        firstRefusal = firstError;
     } catch (...) {
     }
     if (!alive)
@@ -225,7 +218,7 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name, CommandRoad road)
     // The scene may exist under another case; OBS's own order decides between Cam and CAM.
     try {
         if (!obs)
-            throw ObsError(std::nullopt, QStringLiteral("Not connected"));
+            throw obsFailure(std::nullopt, QStringLiteral("Not connected"));
         const QJsonValue answer = co_await obs->call(QStringLiteral("GetSceneList"));
         if (!alive)
             co_return;
@@ -286,13 +279,14 @@ QCoro::Task<> CommandDispatcher::runStreamRequest(StreamRequest request, Command
     bool alreadyRunning = false;
     try {
         if (!obs)
-            throw ObsError(std::nullopt, QStringLiteral("Not connected"));
+            throw obsFailure(std::nullopt, QStringLiteral("Not connected"));
         co_await obs->call(request.type);
-    } catch (const std::exception &e) {
+    } catch (const Failure &e) {
         refusal = refusalOf(e);
-        const auto *obsError = dynamic_cast<const ObsError *>(&e);
         // OBS's OutputRunning: it starts no stream while one runs.
-        alreadyRunning = obsError && obsError->code() == 500;
+        alreadyRunning = e.kind() == Failure::Kind::Obs && e.code() == 500;
+    } catch (const std::exception &e) {
+        refusal = QString::fromUtf8(e.what());
     } catch (...) {
         refusal = QStringLiteral("OBS error");
     }

@@ -23,7 +23,7 @@ OutputWatch::OutputWatch(ObsClient *obs, QObject &owner, Goal goal)
         if (type == QLatin1String("StreamStateChanged"))
             onStreamState(data.toObject());
     });
-    QObject::connect(obs, &ObsClient::closed, &m_context, [this](const ObsError &e) {
+    QObject::connect(obs, &ObsClient::closed, &m_context, [this](const Failure &e) {
         m_loss = e;
         settle(Outcome::Lost);
     });

@@ -61,7 +61,7 @@ public:
     // The outputState OBS reported last; empty when it reported none.
     const QString &lastState() const { return m_lastState; }
     // The close that ended the wait (Lost).
-    const std::optional<ObsError> &loss() const { return m_loss; }
+    const std::optional<Failure> &loss() const { return m_loss; }
 
 private:
     void onStreamState(const QJsonObject &data);
@@ -71,7 +71,7 @@ private:
     bool m_accepted = false;
     bool m_begun = false; // OBS reported STARTING (Live) or STOPPING (Stopped)
     QString m_lastState;
-    std::optional<ObsError> m_loss;
+    std::optional<Failure> m_loss;
     std::optional<Outcome> m_outcome;
     std::coroutine_handle<> m_waiting;
     std::shared_ptr<ClockTimer> m_deadline;

@@ -12,6 +12,7 @@
 
 #include <QJsonObject>
 
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -118,7 +119,7 @@ LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemA
                                                                                    : m_obsWebSocketVersion);
         setObsConnected(true);
     });
-    connect(&obs, &ObsClient::closed, this, [this](const ObsError &error) {
+    connect(&obs, &ObsClient::closed, this, [this](const Failure &error) {
         const bool ours = std::exchange(m_closingObs, false);
         // isIdentified() still says whether this socket had been in use. OBS went away: its port
         // answering at the next look is OBS back (or still there), worth an attempt at once. A
@@ -129,7 +130,7 @@ LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemA
                 qCInfo(lcController).noquote()
                     << QStringLiteral("OBS lost (close code %1%2)")
                            .arg(error.code().value_or(-1))
-                           .arg(error.message().isEmpty() ? QString() : QStringLiteral(": ") + error.message());
+                           .arg(error.text().isEmpty() ? QString() : QStringLiteral(": ") + error.text());
             }
         }
         setObsConnected(false);
@@ -186,8 +187,10 @@ void LinkController::syncRelayCard()
             },
             m_dashboardBaseUrl,
             [this](const QUrl &url) {
+                // The card has no place to say that no browser opened; a click that did nothing
+                // can be repeated.
                 if (m_shell)
-                    m_shell->openUrl(url.toString(QUrl::FullyEncoded));
+                    std::ignore = m_shell->openUrl(url.toString(QUrl::FullyEncoded));
             },
             this);
         connect(m_relayCard, &RelayCard::logEntry, this, &LinkController::addLogEntry);
@@ -441,7 +444,7 @@ QCoro::Task<LinkController::ObsAttempt> LinkController::attemptObs(QString passw
     ObsAttempt attempt = ObsAttempt::Identified;
     try {
         co_await openObsClient(password);
-    } catch (const ObsError &e) {
+    } catch (const Failure &e) {
         attempt = e.code() == kAuthenticationFailed ? ObsAttempt::Refused : ObsAttempt::Unreachable;
     } catch (const std::exception &) {
         attempt = ObsAttempt::Unreachable;
@@ -507,7 +510,7 @@ void LinkController::expireLink()
     setSetupCode(QString());
     setScreen(Screen::Pairing);
     emit setupCodeRequested();
-    saveUnlinkedSession(m_obsPassword); // a failure changes nothing the user could act on
+    std::ignore = saveUnlinkedSession(m_obsPassword); // a failure changes nothing the user could act on
     emit linkExpired();
 }
 
@@ -565,7 +568,9 @@ QCoro::Task<> LinkController::restoreSession()
     setScreen(Screen::Connected);
     // OBS took the password from its own settings in place of the stored one.
     if (m_obsPassword != storedPassword)
-        saveLinkedSession(m_obsPassword, m_setupCode);
+        // Only the next start reads it: should this save fail, that start falls back to OBS's
+        // settings again, as this one did.
+        std::ignore = saveLinkedSession(m_obsPassword, m_setupCode);
 }
 
 // --- the OBS form ----------------------------------------------------------------------------
@@ -596,8 +601,8 @@ QCoro::Task<> LinkController::connectObsTask()
     std::optional<QString> failure;
     try {
         co_await openObsClient(password);
-    } catch (const ObsError &e) {
-        failure = e.message();
+    } catch (const Failure &e) {
+        failure = e.text();
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
@@ -691,8 +696,10 @@ QCoro::Task<bool> LinkController::reconnectObs()
             m_portWatch.setAnswering(false);
         adviseOnServer(settings);
     }
+    // Only the next start reads it: should this save fail, that start falls back to OBS's settings
+    // again, as this attempt did.
     if (connected && m_obsPassword != password && m_credentials)
-        saveLinkedSession(m_obsPassword, m_setupCode);
+        std::ignore = saveLinkedSession(m_obsPassword, m_setupCode);
     if (connected) {
         co_await obsCameUp();
         if (!alive)
@@ -737,7 +744,7 @@ QCoro::Task<> LinkController::switchProfileTask()
     addLogEntry(QStringLiteral("Ready to pair with a different chat/profile."), Activity::Kind::Info);
     setScreen(Screen::Pairing);
     emit setupCodeRequested();
-    saveUnlinkedSession(m_obsPassword); // a failure leaves the stored Session as it was
+    std::ignore = saveUnlinkedSession(m_obsPassword); // a failure leaves the stored Session as it was
     m_suppression.endLater();
 }
 
@@ -917,7 +924,9 @@ void LinkController::openChatSettings()
     QString base = m_dashboardBaseUrl.toString(QUrl::FullyEncoded);
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    m_shell->openUrl(base + QStringLiteral("/dashboard/config"));
+    // The window has no place to say that no browser opened; a click that did nothing can be
+    // repeated.
+    std::ignore = m_shell->openUrl(base + QStringLiteral("/dashboard/config"));
 }
 
 void LinkController::hideWindow()

@@ -1,11 +1,34 @@
 #include "controller/updater.h"
 
 #include "clock/clock.h"
+#include "clock/failure.h"
 #include "controller/logging.h"
 
 #include <QLoggingCategory>
 
 #include <cmath>
+
+namespace {
+
+// The update service fails with the host's own UpdateError; past this point the front end sees
+// its Failure of kind Update, a refusal told apart by its code.
+Failure updateFailure(const UpdateError &e)
+{
+    return Failure(Failure::Kind::Update, e.text(),
+        e.refused() ? std::optional<int>(Failure::UpdateRefused) : std::optional<int>());
+}
+
+template<typename T>
+QCoro::Task<T> fromService(QCoro::Task<T> task)
+{
+    try {
+        co_return co_await std::move(task);
+    } catch (const UpdateError &e) {
+        throw updateFailure(e);
+    }
+}
+
+} // namespace
 
 Updater::Updater(UpdateService &service, Clock &clock, QObject *parent)
     : QObject(parent)
@@ -52,7 +75,7 @@ QCoro::Task<> Updater::checkForUpdateTask(bool report)
     if (report)
         setAnswer(CheckAnswer::NoAnswer);
     try {
-        const std::optional<UpdateRelease> release = co_await m_service.check();
+        const std::optional<UpdateRelease> release = co_await fromService(m_service.check());
         if (!alive)
             co_return;
         if (release) {
@@ -86,7 +109,7 @@ QCoro::Task<> Updater::installUpdateTask()
     setProgress(0);
     try {
         // A fresh check, not the result of the earlier one.
-        const std::optional<UpdateRelease> release = co_await m_service.check();
+        const std::optional<UpdateRelease> release = co_await fromService(m_service.check());
         if (!alive)
             co_return;
         if (!release) {
@@ -115,27 +138,34 @@ QCoro::Task<> Updater::installUpdateTask()
                 break;
             }
         };
-        co_await m_service.downloadAndInstall(*release, onEvent);
+        co_await fromService(m_service.downloadAndInstall(*release, onEvent));
         if (!alive)
             co_return;
         emit logged(QStringLiteral("Update installed — restarting Kestrap Link..."), Activity::Kind::Success);
         co_await m_clock.sleep(RestartPause, this);
         if (!alive)
             co_return;
-        m_service.restart();
-    } catch (const std::exception &e) {
+        try {
+            m_service.restart();
+        } catch (const UpdateError &e) {
+            throw updateFailure(e);
+        }
+    } catch (const Failure &failure) {
         if (!alive)
             co_return;
-        if (const auto *refused = dynamic_cast<const UpdateRefusedError *>(&e)) {
+        if (failure.code() == Failure::UpdateRefused) {
             // Nothing changed and restarting would not help: the service's text says what to do.
-            emit logged(refused->text(), Activity::Kind::Error);
-            setErrorText(refused->text());
+            emit logged(failure.text(), Activity::Kind::Error);
+            setErrorText(failure.text());
             setInstalling(false);
             setProgress(-1);
             co_return;
         }
-        const auto *update = dynamic_cast<const UpdateError *>(&e);
-        installFailed(update ? update->text() : QString::fromUtf8(e.what()));
+        installFailed(failure.text());
+    } catch (const std::exception &e) {
+        if (!alive)
+            co_return;
+        installFailed(QString::fromUtf8(e.what()));
     }
 }
 

@@ -28,9 +28,9 @@ constexpr int kAbnormalClosure = 1006;
 // completes even against a peer that never answers the close frame.
 constexpr int kCloseHandshakeTimeoutMs = 5000;
 
-ObsError destroyedError()
+Failure destroyedError()
 {
-    return ObsError(-1, QStringLiteral("OBS client destroyed"));
+    return obsFailure(-1, QStringLiteral("OBS client destroyed"));
 }
 
 // One-shot wait for one incoming signal. It is registered before the thing it waits for can
@@ -44,7 +44,7 @@ struct WaitState
     bool attempt = false; // part of a connect attempt, which a transport error with text ends
     bool done = false;
     QJsonObject value;
-    std::optional<ObsError> error;
+    std::optional<Failure> error;
     std::coroutine_handle<> handle;
 
     void finish()
@@ -60,7 +60,7 @@ struct WaitState
         value = std::move(data);
         finish();
     }
-    void fail(const ObsError &e)
+    void fail(const Failure &e)
     {
         if (done)
             return;
@@ -162,9 +162,9 @@ struct ObsClient::Private
     void send(int op, const QJsonObject &data)
     {
         if (!socket)
-            throw ObsError(std::nullopt, QStringLiteral("Not connected"));
+            throw obsFailure(std::nullopt, QStringLiteral("Not connected"));
         if (!identified && op != 1)
-            throw ObsError(std::nullopt, QStringLiteral("Socket not identified"));
+            throw obsFailure(std::nullopt, QStringLiteral("Socket not identified"));
         // Written by hand so that `op` comes before `d`; QJsonObject would sort the keys.
         const QByteArray text = QByteArrayLiteral("{\"op\":") + QByteArray::number(op) + QByteArrayLiteral(",\"d\":")
             + QJsonDocument(data).toJson(QJsonDocument::Compact) + '}';
@@ -264,7 +264,7 @@ struct ObsClient::Private
         // The peer ending the connection is not a failure of its own: the close that follows
         // reports it with its code and reason, so it travels as an error without text.
         const QString text = error == QAbstractSocket::RemoteHostClosedError ? QString() : ws->errorString();
-        const ObsError e(-1, text);
+        const Failure e = obsFailure(-1, text);
         const auto alive = lifetime.watch();
         emit q->errorOccurred(e);
         if (!alive || text.isEmpty())
@@ -277,8 +277,8 @@ struct ObsClient::Private
     {
         if (ws != socket)
             return;
-        const ObsError e =
-            sawCloseFrame ? ObsError(int(ws->closeCode()), ws->closeReason()) : ObsError(kAbnormalClosure, QString());
+        const Failure e = sawCloseFrame ? obsFailure(int(ws->closeCode()), ws->closeReason())
+                                        : obsFailure(kAbnormalClosure, QString());
         // The socket is forgotten and its waiters taken before the slots run, so a slot
         // that connects again starts from a clean slate and this runs once per socket.
         QObject::disconnect(ws, nullptr, q, nullptr);
@@ -302,7 +302,7 @@ struct ObsClient::Private
         wakeAll(taken, responses, e);
     }
 
-    static void wakeAll(std::vector<Waiter> &taken, QHash<QString, Waiter> &responses, const ObsError &e)
+    static void wakeAll(std::vector<Waiter> &taken, QHash<QString, Waiter> &responses, const Failure &e)
     {
         // A request still waiting gets no answer any more; failing it with the close keeps its
         // caller from waiting for ever.
@@ -327,7 +327,7 @@ struct ObsClient::Private
                 return;
             if (responseWaiters.value(id) == waiting)
                 responseWaiters.remove(id);
-            waiting->fail(ObsError(-1, TimeoutMessage));
+            waiting->fail(obsFailure(-1, TimeoutMessage));
         });
         return timer;
     }
@@ -365,7 +365,7 @@ ObsClient::ObsClient(QObject *parent)
     , d(std::make_unique<Private>())
 {
     d->q = this;
-    qRegisterMetaType<ObsError>();
+    qRegisterMetaType<Failure>();
 }
 
 ObsClient::~ObsClient()
@@ -408,12 +408,12 @@ QCoro::Task<QJsonObject> ObsClient::open(QUrl url, QString password, QJsonObject
         if (!alive || ws != d->socket)
             return;
         timedOut = true;
-        const ObsError e(-1, TimeoutMessage);
+        const Failure e = obsFailure(-1, TimeoutMessage);
         for (auto &w : d->takeWaiters([](const WaitState &s) { return s.attempt; }))
             w->fail(e);
     });
 
-    std::optional<ObsError> failure;
+    std::optional<Failure> failure;
     try {
         co_await WaitOn{openWaiter.get()};
         if (!alive)
@@ -423,9 +423,9 @@ QCoro::Task<QJsonObject> ObsClient::open(QUrl url, QString password, QJsonObject
             throw destroyedError();
         const QString subprotocol = guard ? guard->subprotocol() : QString();
         if (subprotocol.isEmpty())
-            throw ObsError(-1, QStringLiteral("Server sent no subprotocol"));
+            throw obsFailure(-1, QStringLiteral("Server sent no subprotocol"));
         if (subprotocol != kSubprotocol)
-            throw ObsError(-1, QStringLiteral("Server sent an invalid subprotocol"));
+            throw obsFailure(-1, QStringLiteral("Server sent an invalid subprotocol"));
 
         const QJsonObject hello = co_await WaitOn{helloWaiter.get()};
         if (!alive)
@@ -460,7 +460,7 @@ QCoro::Task<QJsonObject> ObsClient::open(QUrl url, QString password, QJsonObject
         for (auto it = identified.constBegin(); it != identified.constEnd(); ++it)
             merged.insert(it.key(), it.value());
         co_return merged;
-    } catch (const ObsError &e) {
+    } catch (const Failure &e) {
         failure = e;
     }
 
@@ -512,7 +512,8 @@ QCoro::Task<QJsonValue> ObsClient::call(QString requestType, std::optional<QJson
     const QJsonObject response = co_await d->request(6, data);
     const QJsonObject status = response.value(QLatin1String("requestStatus")).toObject();
     if (!status.value(QLatin1String("result")).toBool())
-        throw ObsError(status.value(QLatin1String("code")).toInt(), status.value(QLatin1String("comment")).toString());
+        throw obsFailure(
+            status.value(QLatin1String("code")).toInt(), status.value(QLatin1String("comment")).toString());
     co_return response.value(QLatin1String("responseData"));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clock/failure.h"
+
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,36 +16,19 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 
-// The error value of the OBS client. `code` is -1 for client-side and transport errors, the close
-// code for a closed connection, the request status code for a refused request, and absent for the
-// two plain errors "Not connected" and "Socket not identified".
-class ObsError : public std::exception
+// How the OBS client fails: a Failure of kind Obs. Its code is -1 for client-side and transport
+// errors, the close code for a closed connection, the request status code for a refused request,
+// and absent for the two plain errors "Not connected" and "Socket not identified".
+inline Failure obsFailure(std::optional<int> code, QString text)
 {
-public:
-    ObsError() = default;
-    ObsError(std::optional<int> code, QString message)
-        : m_code(code)
-        , m_message(std::move(message))
-        , m_what(m_message.toUtf8())
-    {
-    }
-
-    std::optional<int> code() const { return m_code; }
-    const QString &message() const { return m_message; }
-    const char *what() const noexcept override { return m_what.constData(); }
-
-private:
-    std::optional<int> m_code;
-    QString m_message;
-    QByteArray m_what;
-};
+    return Failure(Failure::Kind::Obs, std::move(text), code);
+}
 
 // The obs-websocket 5 authentication string: Base64(SHA-256(Base64(SHA-256(password + salt)) +
 // challenge)).
 QString obsAuthenticationString(const QString &password, const QString &salt, const QString &challenge);
-
-Q_DECLARE_METATYPE(ObsError)
 
 class Clock;
 
@@ -79,13 +64,13 @@ public:
     explicit ObsClient(QObject *parent = nullptr);
     ~ObsClient() override;
 
-    // Completes with Hello's data merged with Identified's; fails with ObsError. An open socket
+    // Completes with Hello's data merged with Identified's; fails with obsFailure(). An open socket
     // is closed first.
     QCoro::Task<QJsonObject> open(
         QUrl url = QUrl(QStringLiteral("ws://127.0.0.1:4455")), QString password = {}, QJsonObject identification = {});
     // Completes once the close has been handled; at once when there is no open socket.
     QCoro::Task<> close();
-    // Completes with responseData (undefined when the response carries none); fails with ObsError.
+    // Completes with responseData (undefined when the response carries none); fails with obsFailure().
     QCoro::Task<QJsonValue> call(QString requestType, std::optional<QJsonObject> requestData = std::nullopt);
     QCoro::Task<QJsonArray> callBatch(QJsonArray requests, QJsonObject options = {});
     QCoro::Task<QJsonObject> reidentify(QJsonObject data);
@@ -110,9 +95,9 @@ signals:
     // An OBS event (op 5): its type and its eventData (undefined when it carries none).
     void obsEvent(const QString &type, const QJsonValue &data);
     // The transport reported an error: code -1 and its text (empty when the peer simply left).
-    void errorOccurred(const ObsError &error);
+    void errorOccurred(const Failure &error);
     // The socket closed, for any reason: its close code and reason.
-    void closed(const ObsError &error);
+    void closed(const Failure &error);
 
 private:
     struct Private;

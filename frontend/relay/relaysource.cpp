@@ -119,7 +119,7 @@ RelayObs::RelayObs(ObsClient *obs, Lifetime::Watch owner)
 QCoro::Task<QJsonValue> RelayObs::call(QString requestType, std::optional<QJsonObject> requestData) const
 {
     if (m_owner && !*m_owner)
-        throw ObsError(-1, QStringLiteral("Stopped"));
+        throw obsFailure(-1, QStringLiteral("Stopped"));
     co_return co_await m_obs->call(std::move(requestType), std::move(requestData));
 }
 
@@ -146,8 +146,8 @@ QCoro::Task<bool> isInputPlaying(RelayObs obs, RelaySourceRef input)
         const QJsonValue answer = co_await obs.call(kGetMediaInputStatus, input.address());
         const QString state = answer.toObject().value(QStringLiteral("mediaState")).toString();
         co_return state == kPlaying || state == kBuffering;
-    } catch (const ObsError &e) {
-        qCDebug(lcRelay) << "media status of" << input.inputName << "unknown:" << e.message();
+    } catch (const Failure &e) {
+        qCDebug(lcRelay) << "media status of" << input.inputName << "unknown:" << e.text();
         co_return false;
     }
 }
@@ -263,8 +263,8 @@ QCoro::Task<RelaySourceRef> createRelaySource(RelayObs obs, Relay relay, QString
         const QJsonObject video = (co_await obs.call(kGetVideoSettings)).toObject();
         const QJsonObject data = fitToCanvasData(sceneName, sceneItemId, video);
         co_await obs.call(kSetSceneItemTransform, data);
-    } catch (const ObsError &e) {
-        qCDebug(lcRelay) << "new relay source left as OBS placed it:" << e.message();
+    } catch (const Failure &e) {
+        qCDebug(lcRelay) << "new relay source left as OBS placed it:" << e.text();
     }
     co_return ref;
 }

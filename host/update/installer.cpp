@@ -359,7 +359,7 @@ QString sharedFolderText()
 void refuseSharedFolder(const QString &bundlePath, const QString &why)
 {
     qCWarning(lcUpdate).noquote() << "not replacing" << bundlePath << "because" << why;
-    throw UpdateRefusedError(sharedFolderText());
+    throw UpdateError(sharedFolderText(), UpdateError::Reason::Refused);
 }
 
 // The swap replaces the whole folder, so it must hold nothing the bundle did not ship. Without a

@@ -67,7 +67,7 @@ struct InstallOptions
 // Replaces the bundle with the archive's content (first component dropped) without a moment
 // where neither a complete old nor a complete new bundle is at its path. Throws UpdateError.
 // A portable bundle folder that is the home or a system folder, or that holds anything its file
-// list does not name, is left as it is: UpdateRefusedError, with the entries in the log. A
+// list does not name, is left as it is: a refused UpdateError, with the entries in the log. A
 // bundle made before bundles carried a list is held to the list of the new, signed archive.
 void installBundle(const QByteArray &archive, const InstalledBundle &bundle, const InstallOptions &options = {});
 

@@ -10,27 +10,28 @@
 #include <optional>
 #include <stdexcept>
 
-// A failure of the update service, carrying the text that may reach the user.
+// How the update service fails inside the host: the text that may reach the user, and whether the
+// service declined an install so that nothing of the user's is lost (its text then tells the user
+// what to do instead, and stands on its own in the window). The front end turns it into its own
+// Failure where it calls the service.
 class UpdateError : public std::runtime_error
 {
 public:
-    explicit UpdateError(const QString &text)
+    enum class Reason { Failed, Refused };
+
+    explicit UpdateError(const QString &text, Reason reason = Reason::Failed)
         : std::runtime_error(text.toStdString())
         , m_text(text)
+        , m_reason(reason)
     {
     }
     QString text() const { return m_text; }
+    Reason reason() const { return m_reason; }
+    bool refused() const { return m_reason == Reason::Refused; }
 
 private:
     QString m_text;
-};
-
-// An install the service declines so that nothing of the user's is lost: its text tells the user
-// what to do instead, and stands on its own in the window.
-class UpdateRefusedError : public UpdateError
-{
-public:
-    using UpdateError::UpdateError;
+    Reason m_reason;
 };
 
 // One offered update for this platform: what the check found and what the download needs.

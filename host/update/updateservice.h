@@ -29,7 +29,8 @@ using UpdateTimerStart =
     std::function<std::unique_ptr<QObject>(std::chrono::milliseconds interval, std::function<void()> expired)>;
 
 // What the page needs of the update service. Every failure is an UpdateError carrying the text
-// that may reach the user.
+// that may reach the user (and whether an install was refused); the front end converts it to its
+// own Failure where it calls.
 class UpdateService : public QObject
 {
     Q_OBJECT

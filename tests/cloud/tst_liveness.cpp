@@ -164,7 +164,7 @@ void TestLiveness::wireForm()
     QVERIFY(!all[1].hasHeader("Cookie"));
     QVERIFY(!all[1].hasHeader("Authorization"));
 
-    // Every status comes back as an answer; no answer at all is a CloudError.
+    // Every status comes back as an answer; no answer at all is a cloud Failure.
     cloud.queueAnswer(Cloud::Heartbeat, CloudAnswer::withStatus(418));
     QCOMPARE(QCoro::waitFor(api.post(Cloud::Heartbeat, QByteArray("{}"))).status, 418);
     cloud.setAnswer(Cloud::Heartbeat, CloudAnswer::close());
@@ -172,8 +172,8 @@ void TestLiveness::wireForm()
     QCoro::waitFor([&]() -> QCoro::Task<> {
         try {
             co_await api.post(Cloud::Heartbeat, QByteArray("{}"));
-        } catch (const CloudError &) {
-            threw = true;
+        } catch (const Failure &e) {
+            threw = e.kind() == Failure::Kind::Cloud;
         }
     }());
     QVERIFY(threw);
@@ -546,8 +546,8 @@ void TestLiveness::silentServiceFailsRequests()
         try {
             co_await rig.api->post(Cloud::Heartbeat, kCredentialsBody);
             failure = QStringLiteral("answered");
-        } catch (const CloudError &e) {
-            failure = e.message();
+        } catch (const Failure &e) {
+            failure = e.text();
         }
     };
     call();

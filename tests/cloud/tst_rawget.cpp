@@ -36,10 +36,9 @@ std::shared_ptr<Outcome> startGet(CloudApi &api, const QString &url, CloudCancel
     [](CloudApi &api, QString url, CloudCancel cancel, std::shared_ptr<Outcome> outcome) -> QCoro::Task<> {
         try {
             outcome->text = describe(co_await api.get(url, cancel));
-        } catch (const CloudCancelled &) {
-            outcome->text = QStringLiteral("cancelled");
-        } catch (const CloudError &e) {
-            outcome->text = QStringLiteral("error: ") + e.message();
+        } catch (const Failure &e) {
+            outcome->text = e.kind() == Failure::Kind::Cancelled ? QStringLiteral("cancelled")
+                                                                 : QStringLiteral("error: ") + e.text();
         }
     }(api, url, cancel, outcome);
     return outcome;

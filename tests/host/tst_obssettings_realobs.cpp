@@ -79,7 +79,7 @@ private slots:
         ObsClient client;
         const QUrl url(QStringLiteral("ws://127.0.0.1:%1").arg(settings->port));
         const auto out = obsAwait(client.open(url, settings->password, {{"rpcVersion", 1}}), kObsTimeoutMs);
-        QVERIFY2(out.ok(), out.error ? qPrintable(out.error->message()) : "");
+        QVERIFY2(out.ok(), out.error ? qPrintable(out.error->text()) : "");
         QVERIFY(client.isIdentified());
         QCOMPARE(out.value->value("negotiatedRpcVersion").toInt(), 1);
     }

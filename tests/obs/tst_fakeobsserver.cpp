@@ -9,9 +9,9 @@
 Q_DECLARE_METATYPE(FakeObsServer::StreamStart)
 
 namespace {
-QString outcome(const std::optional<ObsError> &e)
+QString outcome(const std::optional<Failure> &e)
 {
-    return e ? QStringLiteral("%1 %2").arg(e->code().value_or(0)).arg(e->message()) : QStringLiteral("ok");
+    return e ? QStringLiteral("%1 %2").arg(e->code().value_or(0)).arg(e->text()) : QStringLiteral("ok");
 }
 } // namespace
 

@@ -22,8 +22,8 @@ public:
         connect(&client, &ObsClient::hello, this, [this] { entries << QStringLiteral("Hello"); });
         connect(&client, &ObsClient::identified, this, [this] { entries << QStringLiteral("Identified"); });
         connect(&client, &ObsClient::errorOccurred, this,
-            [this](const ObsError &e) { add(QStringLiteral("ConnectionError"), e); });
-        connect(&client, &ObsClient::closed, this, [this](const ObsError &e) {
+            [this](const Failure &e) { add(QStringLiteral("ConnectionError"), e); });
+        connect(&client, &ObsClient::closed, this, [this](const Failure &e) {
             identifiedDuringClose.append(m_client.isIdentified());
             add(QStringLiteral("ConnectionClosed"), e);
         });
@@ -46,10 +46,10 @@ public:
     QList<bool> identifiedDuringClose;
 
 private:
-    void add(const QString &name, const ObsError &e)
+    void add(const QString &name, const Failure &e)
     {
         entries.append(QStringLiteral("%1(%2,%3)")
-                           .arg(name, e.code() ? QString::number(*e.code()) : QStringLiteral("none"), e.message()));
+                           .arg(name, e.code() ? QString::number(*e.code()) : QStringLiteral("none"), e.text()));
     }
 
     ObsClient &m_client;
@@ -83,11 +83,11 @@ void drainEvents()
     }
 }
 
-QString codeText(const std::optional<ObsError> &e)
+QString codeText(const std::optional<Failure> &e)
 {
     if (!e)
         return QStringLiteral("no error");
-    return QStringLiteral("%1 %2").arg(e->code() ? QString::number(*e->code()) : QStringLiteral("none"), e->message());
+    return QStringLiteral("%1 %2").arg(e->code() ? QString::number(*e->code()) : QStringLiteral("none"), e->text());
 }
 } // namespace
 
@@ -216,7 +216,7 @@ void TestObsClient::identify()
     }
     QVERIFY(out.error);
     QCOMPARE(out.error->code(), std::optional<int>(closeCode));
-    QCOMPARE(out.error->message(), closeReason);
+    QCOMPARE(out.error->text(), closeReason);
     QVERIFY(!client.isIdentified());
     QCOMPARE(log.withoutBareErrors(),
         QStringList(
@@ -266,9 +266,9 @@ void TestObsClient::sendRules()
     for (const auto &out : {obsAwait(client.call("GetVersion")), obsAwait(client.call("GetVersion", QJsonObject{}))}) {
         QVERIFY(out.error);
         QCOMPARE(out.error->code(), std::nullopt);
-        QCOMPARE(out.error->message(), QStringLiteral("Not connected"));
+        QCOMPARE(out.error->text(), QStringLiteral("Not connected"));
     }
-    QCOMPARE(obsAwait(client.reidentify({})).error->message(), QStringLiteral("Not connected"));
+    QCOMPARE(obsAwait(client.reidentify({})).error->text(), QStringLiteral("Not connected"));
 
     // Socket open, not identified yet: calls started from the opening and Hello listeners.
     std::optional<QCoro::Task<QJsonValue>> fromOpened;
@@ -283,7 +283,7 @@ void TestObsClient::sendRules()
     for (const auto &error : {obsAwait(std::move(*fromOpened)).error, obsAwait(std::move(*fromHello)).error}) {
         QVERIFY(error);
         QCOMPARE(error->code(), std::nullopt);
-        QCOMPARE(error->message(), QStringLiteral("Socket not identified"));
+        QCOMPARE(error->text(), QStringLiteral("Socket not identified"));
     }
     QVERIFY(server.requests().isEmpty());
 
@@ -348,7 +348,7 @@ void TestObsClient::failedRequest()
     const auto out = obsAwait(client.call("StartStream"));
     QVERIFY(out.error);
     QCOMPARE(out.error->code(), std::optional<int>(code));
-    QCOMPARE(out.error->message(), comment);
+    QCOMPARE(out.error->text(), comment);
     QVERIFY(client.isIdentified());
     QVERIFY(obsAwait(client.call("StartStream")).ok());
 }
@@ -494,7 +494,7 @@ void TestObsClient::closeSocket()
     QVERIFY(obsAwait(client.close(), 0).ok());
     QCOMPARE(log.count("ConnectionClosed"), 1);
     QTRY_COMPARE(server.connectionCount(), 0);
-    QCOMPARE(obsAwait(client.call("GetVersion")).error->message(), QStringLiteral("Not connected"));
+    QCOMPARE(obsAwait(client.call("GetVersion")).error->text(), QStringLiteral("Not connected"));
 }
 
 void TestObsClient::subprotocol_data()
@@ -562,10 +562,9 @@ void TestObsClient::transportErrors()
         const auto out = obsAwait(client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)), QString(), kRpc1));
         QVERIFY(out.error);
         QCOMPARE(out.error->code(), std::optional<int>(-1));
-        QVERIFY(!out.error->message().isEmpty());
+        QVERIFY(!out.error->text().isEmpty());
         QCOMPARE(log.entries,
-            QStringList(
-                {QStringLiteral("ConnectionError(-1,%1)").arg(out.error->message()), "ConnectionClosed(1006,)"}));
+            QStringList({QStringLiteral("ConnectionError(-1,%1)").arg(out.error->text()), "ConnectionClosed(1006,)"}));
         drainEvents();
         QCOMPARE(log.count("ConnectionClosed"), 1);
     }

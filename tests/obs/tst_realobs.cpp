@@ -16,11 +16,11 @@ const QJsonObject kRpc1{{QStringLiteral("rpcVersion"), 1}};
 const QString kPassword = QStringLiteral("kestrap-test-password");
 constexpr int kObsTimeoutMs = 15000;
 
-QString describe(const std::optional<ObsError> &e)
+QString describe(const std::optional<Failure> &e)
 {
     if (!e)
         return QStringLiteral("ok");
-    return QStringLiteral("%1 %2").arg(e->code() ? QString::number(*e->code()) : QStringLiteral("none"), e->message());
+    return QStringLiteral("%1 %2").arg(e->code() ? QString::number(*e->code()) : QStringLiteral("none"), e->text());
 }
 
 bool obs30()
@@ -362,7 +362,7 @@ void TestRealObs::killClosesOnceAndFailsPendingCalls()
     QVERIFY(obsAwait(client.open(m_obs.url(), kPassword, kRpc1), kObsTimeoutMs).ok());
     QStringList closes;
     QList<bool> identifiedDuringClose;
-    QObject::connect(&client, &ObsClient::closed, [&](const ObsError &e) {
+    QObject::connect(&client, &ObsClient::closed, [&](const Failure &e) {
         closes << describe(e);
         identifiedDuringClose << client.isIdentified();
     });

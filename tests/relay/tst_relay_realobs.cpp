@@ -196,7 +196,7 @@ private:
     {
         const auto out = obsAwait(m_client.call(type, data), kObsTimeoutMs);
         if (!out.ok()) {
-            qWarning() << type << "failed:" << (out.error ? out.error->message() : QStringLiteral("no answer"));
+            qWarning() << type << "failed:" << (out.error ? out.error->text() : QStringLiteral("no answer"));
             return std::nullopt;
         }
         return out.value->toObject();

@@ -161,7 +161,7 @@ private slots:
             f.server.failNext(QStringLiteral("GetMediaInputStatus"), 604);
 
         const auto out = obsAwait(classifyRelaySource(f.obs(), Relay{kRead}, knownId));
-        QVERIFY2(out.ok(), out.error ? qPrintable(out.error->message()) : "no answer");
+        QVERIFY2(out.ok(), out.error ? qPrintable(out.error->text()) : "no answer");
         QCOMPARE(out.value->kind, kind);
         QCOMPARE(names(out.value->sources), sources);
         QCOMPARE(out.value->automatic, automatic);
@@ -308,7 +308,7 @@ private slots:
         f.server.addScene(QStringLiteral("kestrap relay 4"));
         f.server.addInput("Kestrap Relay", QStringLiteral("browser_source"));
         const auto out = obsAwait(createRelaySource(f.obs(), Relay{kRead}, QStringLiteral("Scene")));
-        QVERIFY2(out.ok(), out.error ? qPrintable(out.error->message()) : "no answer");
+        QVERIFY2(out.ok(), out.error ? qPrintable(out.error->text()) : "no answer");
         QCOMPARE(out.value->inputName, QStringLiteral("Kestrap Relay 3"));
         const auto created = f.server.input("Kestrap Relay 3");
         QVERIFY(created);

@@ -286,7 +286,7 @@ struct ObsOutcome
 {
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
     std::optional<Value> value;
-    std::optional<ObsError> error;
+    std::optional<Failure> error;
     bool finished = false;
     bool ok() const { return finished && value.has_value(); }
 };
@@ -309,7 +309,7 @@ QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> state)
         } else {
             state->outcome.value = co_await task;
         }
-    } catch (const ObsError &e) {
+    } catch (const Failure &e) {
         state->outcome.error = e;
     }
     state->outcome.finished = true;
@@ -339,6 +339,6 @@ inline bool obsConnect(ObsClient &client, const QUrl &url, const QString &passwo
 {
     const auto out = obsAwait(client.open(url, password, QJsonObject{{QStringLiteral("rpcVersion"), 1}}));
     if (out.error)
-        qWarning() << "OBS connect failed:" << out.error->code().value_or(0) << out.error->message();
+        qWarning() << "OBS connect failed:" << out.error->code().value_or(0) << out.error->text();
     return out.ok() && client.isIdentified();
 }

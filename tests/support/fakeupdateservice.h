@@ -78,10 +78,9 @@ public:
             onEvent(event);
             ++eventsPlayed;
         }
-        if (!downloadFailure.isEmpty() && downloadRefused)
-            throw UpdateRefusedError(downloadFailure);
         if (!downloadFailure.isEmpty())
-            throw UpdateError(downloadFailure);
+            throw UpdateError(
+                downloadFailure, downloadRefused ? UpdateError::Reason::Refused : UpdateError::Reason::Failed);
         co_return;
     }
 

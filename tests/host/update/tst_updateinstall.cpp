@@ -260,7 +260,8 @@ private slots:
             installBundle(readFile(m_newArchive), bundle);
             QVERIFY2(logged.isEmpty(), "the folder was replaced");
             QCOMPARE(snapshot(m_bundle), m_newTree);
-        } catch (const UpdateRefusedError &e) {
+        } catch (const UpdateError &e) {
+            QVERIFY2(e.refused(), qPrintable(e.text()));
             QVERIFY2(!logged.isEmpty(), qPrintable(e.text()));
             QCOMPARE(e.text(),
                 QStringLiteral("Kestrap Link's folder also holds other files, so it cannot be replaced safely. "

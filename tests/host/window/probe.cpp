@@ -158,7 +158,13 @@ void restartOnce(RestartEntry restart)
             marker.open(QIODevice::WriteOnly);
             marker.close();
             say("probe: restarting");
-            restart(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+            const Result<void> restarted =
+                restart(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+            // The test waits for the successor; without one it hears why at once.
+            if (!restarted.ok) {
+                say(qPrintable(QStringLiteral("probe: restart failed: ") + restarted.error));
+                QCoreApplication::exit(1);
+            }
             return;
         }
         QFile done(dataFolder() + QStringLiteral("/restarted.txt"));
