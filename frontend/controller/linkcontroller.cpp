@@ -30,7 +30,7 @@ LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemA
     , m_chat(config.chatEndpoint, m_dispatcher, [this] { return m_platform; })
     , m_liveness(m_api, obs, clock,
           [this](QString command) { return m_dispatcher.dispatchCommand(std::move(command), CommandRoad::Queue); })
-    , m_pairing(m_api, clock)
+    , m_pairing(m_api, clock, shell)
     , m_connector(obs, obsSettings, config.obsUrl, clock)
     , m_sessions(sessions)
     , m_suppression(clock)
@@ -42,23 +42,10 @@ LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemA
     connect(&m_dispatcher, &CommandDispatcher::relayChanged, &m_tick, &RelayRefreshTick::raise);
     connect(&m_chat, &ChatListener::logged, this, &LinkController::addLogEntry);
     connect(&m_tick, &RelayRefreshTick::changed, this, &LinkController::relayRefreshTickChanged);
-    connect(&m_pairing, &Pairing::signInChanged, this, &LinkController::signInChanged);
-    connect(&m_pairing, &Pairing::browserNotOpened, this, [this](const QString &url, const QString &reason) {
-        // The shell's reason is the tail of a sentence; here it starts one.
-        QString text = reason.isEmpty() ? tr("No browser could be opened for %1").arg(url) : reason;
-        text[0] = text[0].toUpper();
-        if (!text.endsWith(QLatin1Char('.')))
-            text += QLatin1Char('.');
-        setErrorText(text + QLatin1Char(' ')
-            + tr("Open the address by hand in a browser to approve this computer, or cancel and use a setup code "
-                 "instead."));
-        setApprovalUrl(url);
-    });
-    connect(&m_pairing, &Pairing::signInChanged, this, [this] {
-        if (!m_pairing.signInActive())
-            setApprovalUrl(QString());
-    });
-    connect(&m_pairing, &Pairing::waitingForApproval, this,
+    connect(&m_pairing, &PairingFlow::signInChanged, this, &LinkController::signInChanged);
+    connect(&m_pairing, &PairingFlow::approvalUrlChanged, this, &LinkController::approvalUrlChanged);
+    connect(&m_pairing, &PairingFlow::browserNotOpened, this, &LinkController::setErrorText);
+    connect(&m_pairing, &PairingFlow::waitingForApproval, this,
         [this] { addLogEntry(QStringLiteral("Waiting for you to approve in the browser..."), Activity::Kind::Info); });
     connect(&m_liveness, &Liveness::streamingChanged, this, &LinkController::streamingChanged);
     connect(&m_liveness, &Liveness::linkExpired, this, &LinkController::expireLink);
@@ -286,14 +273,6 @@ void LinkController::setNoticeText(const QString &text, NoticeFor form)
     m_noticeText = text;
     m_noticeFor = form;
     emit noticeTextChanged();
-}
-
-void LinkController::setApprovalUrl(const QString &url)
-{
-    if (m_approvalUrl == url)
-        return;
-    m_approvalUrl = url;
-    emit approvalUrlChanged();
 }
 
 void LinkController::setObsConnected(bool connected)
@@ -677,15 +656,7 @@ QCoro::Task<> LinkController::startSignInTask()
     setErrorText(QString());
     qCInfo(lcController) << "browser sign-in started";
     addLogEntry(QStringLiteral("Starting sign-in..."), Activity::Kind::Info);
-    Shell *shell = m_shell;
-    const PairingResult result = co_await m_pairing.signIn([shell](const QString &url) -> std::optional<QString> {
-        if (!shell)
-            return QString();
-        const Result<void> opened = shell->openUrl(url);
-        if (opened.ok)
-            return std::nullopt;
-        return opened.error;
-    });
+    const PairingResult result = co_await m_pairing.signIn();
     if (!alive)
         co_return;
 
@@ -696,7 +667,7 @@ QCoro::Task<> LinkController::startSignInTask()
     if (result.cancelled)
         addLogEntry(QStringLiteral("Sign-in cancelled."), Activity::Kind::Error);
     else if (result.grant)
-        failure = co_await establishLink(*result.grant, QStringLiteral("Connected to #"), QString());
+        failure = saveFailure(co_await establishLink(*result.grant, QStringLiteral("Connected to #"), QString()));
     if (!alive)
         co_return;
     if (result.cancelled)
@@ -730,7 +701,7 @@ QCoro::Task<> LinkController::submitSetupCodeTask()
         co_return;
     std::optional<QString> failure = result.failure;
     if (result.grant)
-        failure = co_await establishLink(*result.grant, QStringLiteral("Paired with #"), code);
+        failure = saveFailure(co_await establishLink(*result.grant, QStringLiteral("Paired with #"), code));
     if (!alive || !failure)
         co_return;
     const QString text = failure->isEmpty() ? QStringLiteral("Failed to validate pairing code") : *failure;
@@ -739,10 +710,9 @@ QCoro::Task<> LinkController::submitSetupCodeTask()
     addLogEntry(failure->isEmpty() ? QStringLiteral("Pairing failed") : *failure, Activity::Kind::Error);
 }
 
-// The shared ending of both pairing roads. Yields the save's error text when the Session could
-// not be saved (the link stays established), nothing otherwise.
-QCoro::Task<std::optional<QString>> LinkController::establishLink(
-    LinkGrant grant, QString successText, QString pairingCode)
+// The shared ending of both pairing roads. Yields the save of the Session: when it failed, the
+// link stays established all the same.
+QCoro::Task<Result<void>> LinkController::establishLink(LinkGrant grant, QString successText, QString pairingCode)
 {
     const auto alive = m_lifetime.watch();
     setCredentials(grant.credentials);
@@ -753,14 +723,19 @@ QCoro::Task<std::optional<QString>> LinkController::establishLink(
                                    << grant.platform << "channel #" + grant.channel;
     addLogEntry(successText + grant.channel, Activity::Kind::Success);
     const bool linkAlive = co_await resumeLink(grant.channel);
+    // A link the service refused has had its expired-link procedure; there is nothing to save.
     if (!alive || !linkAlive)
-        co_return std::nullopt;
+        co_return Result<void>::success();
 
     setScreen(Screen::Connected);
-    const Result<void> saved = saveSession(SessionKeeper::Shape::Linked, m_obsPassword, pairingCode);
-    if (!saved.ok)
-        co_return saved.error;
-    co_return std::nullopt;
+    co_return saveSession(SessionKeeper::Shape::Linked, m_obsPassword, pairingCode);
+}
+
+std::optional<QString> LinkController::saveFailure(const Result<void> &saved)
+{
+    if (saved.ok)
+        return std::nullopt;
+    return saved.error;
 }
 
 // --- the shell -------------------------------------------------------------------------------

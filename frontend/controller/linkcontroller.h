@@ -8,13 +8,13 @@
 #include "clock/activity.h"
 #include "cloud/cloudapi.h"
 #include "cloud/liveness.h"
-#include "cloud/pairing.h"
 #include "commands/chatlistener.h"
 #include "commands/commanddispatcher.h"
 #include "clock/lifetime.h"
 #include "controller/actionsuppression.h"
 #include "controller/activitylog.h"
 #include "controller/obsconnector.h"
+#include "controller/pairingflow.h"
 #include "controller/reconnectcountdown.h"
 #include "controller/relayrefreshtick.h"
 #include "controller/sessionkeeper.h"
@@ -143,7 +143,7 @@ public:
     bool chatSettingsNeeded() const;
     QString noticeText() const { return m_noticeText; }
     NoticeFor noticeFor() const { return m_noticeFor; }
-    QString approvalUrl() const { return m_approvalUrl; }
+    QString approvalUrl() const { return m_pairing.approvalUrl(); }
     ActivityLog *activityLog() { return &m_log; }
     bool obsConnected() const { return m_obsConnected; }
     bool reconnecting() const { return m_reconnecting; }
@@ -206,7 +206,6 @@ private:
     void setCredentials(std::optional<LinkCredentials> credentials);
     void setErrorText(const QString &text);
     void setNoticeText(const QString &text, NoticeFor form = NoticeFor::SetupCode);
-    void setApprovalUrl(const QString &url);
     void setObsConnected(bool connected);
     void setReconnecting(bool reconnecting);
     // The reconnect countdown and the port watch follow the screen, OBS and the link.
@@ -234,7 +233,9 @@ private:
     // Chat listens to the link's channel and the service hears from us. Yields false when the
     // service refused the link (its expired-link procedure has run by then).
     QCoro::Task<bool> resumeLink(QString channel);
-    QCoro::Task<std::optional<QString>> establishLink(LinkGrant grant, QString successText, QString pairingCode);
+    QCoro::Task<Result<void>> establishLink(LinkGrant grant, QString successText, QString pairingCode);
+    // A failed save's text, for the pairing roads' error box; nothing when it was saved.
+    static std::optional<QString> saveFailure(const Result<void> &saved);
     // Saves the Session in the given shape from this controller's state and the password and
     // code given; a failure carries the storage's own text.
     Result<void> saveSession(
@@ -258,7 +259,6 @@ private:
     QString m_errorText;
     QString m_noticeText;
     NoticeFor m_noticeFor = NoticeFor::SetupCode;
-    QString m_approvalUrl;
     bool m_obsConnected = false;
     bool m_reconnecting = false;
     bool m_connectInFlight = false; // the form's own attempt
@@ -272,7 +272,7 @@ private:
     CommandDispatcher m_dispatcher;
     ChatListener m_chat;
     Liveness m_liveness;
-    Pairing m_pairing;
+    PairingFlow m_pairing;
     ObsConnector m_connector;
     SessionKeeper m_sessions;
     ActionSuppression m_suppression;
