@@ -2,8 +2,11 @@
 
 // The front end's one controller and the one writer of the link state: the screen, the form
 // fields, the credentials, channel and platform, the texts of the error and notice boxes, the OBS
-// flags and the activity log. Its children (the cloud calls, liveness, pairing, the chat listener
-// and the dispatcher) report what happened; only this class turns that into screens and saves.
+// flags and the activity log. Its children (the OBS connector, the pairing flow, the session
+// keeper, the cloud calls, liveness, the chat listener and the dispatcher) report what happened,
+// by return value or signal, and are handed the state they need as arguments; only this class
+// turns that into screens and saves. A value a child owns outright (the countdown, OBS's port,
+// the sign-in's code and approval page) is shown here read-only, its signal forwarded.
 
 #include "clock/activity.h"
 #include "cloud/cloudapi.h"
