@@ -17,39 +17,23 @@
 
 namespace {
 const QString kConnectedToObs = QStringLiteral("Connected to OBS Studio");
-// obs-websocket's close code for a password it does not accept.
-constexpr int kAuthenticationFailed = 4009;
-
-QJsonObject identification()
-{
-    QJsonObject object;
-    object.insert(QStringLiteral("rpcVersion"), 1);
-    return object;
-}
-
 } // namespace
 
 LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemActions &system,
     const ObsSettingsSource *obsSettings, Shell *shell, const AppConfig &config, Clock &clock, QObject *parent)
     : QObject(parent)
     , m_obs(obs)
-    , m_sessions(sessions)
-    , m_obsSettings(obsSettings)
     , m_shell(shell)
     , m_clock(clock)
-    , m_obsUrl(config.obsUrl)
     , m_dashboardBaseUrl(config.dashboardBaseUrl)
     , m_api(config.cloudApiBaseUrl)
     , m_dispatcher(obs, system, clock)
     , m_chat(config.chatEndpoint, m_dispatcher, [this] { return m_platform; })
     , m_liveness(m_api, obs, clock,
           [this](QString command) { return m_dispatcher.dispatchCommand(std::move(command), CommandRoad::Queue); })
-    , m_pairing(m_api, clock)
-    , m_countdown(clock)
-    , m_portWatch(clock,
-          [this] {
-              return ObsPortWatch::Target{m_obsUrl.host(), quint16(m_obsPort)};
-          })
+    , m_pairing(m_api, clock, shell)
+    , m_connector(obs, obsSettings, config.obsUrl, clock)
+    , m_sessions(sessions)
     , m_suppression(clock)
     , m_removedInputs(obs)
 {
@@ -59,23 +43,10 @@ LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemA
     connect(&m_dispatcher, &CommandDispatcher::relayChanged, &m_tick, &RelayRefreshTick::raise);
     connect(&m_chat, &ChatListener::logged, this, &LinkController::addLogEntry);
     connect(&m_tick, &RelayRefreshTick::changed, this, &LinkController::relayRefreshTickChanged);
-    connect(&m_pairing, &Pairing::signInChanged, this, &LinkController::signInChanged);
-    connect(&m_pairing, &Pairing::browserNotOpened, this, [this](const QString &url, const QString &reason) {
-        // The shell's reason is the tail of a sentence; here it starts one.
-        QString text = reason.isEmpty() ? tr("No browser could be opened for %1").arg(url) : reason;
-        text[0] = text[0].toUpper();
-        if (!text.endsWith(QLatin1Char('.')))
-            text += QLatin1Char('.');
-        setErrorText(text + QLatin1Char(' ')
-            + tr("Open the address by hand in a browser to approve this computer, or cancel and use a setup code "
-                 "instead."));
-        setApprovalUrl(url);
-    });
-    connect(&m_pairing, &Pairing::signInChanged, this, [this] {
-        if (!m_pairing.signInActive())
-            setApprovalUrl(QString());
-    });
-    connect(&m_pairing, &Pairing::waitingForApproval, this,
+    connect(&m_pairing, &PairingFlow::signInChanged, this, &LinkController::signInChanged);
+    connect(&m_pairing, &PairingFlow::approvalUrlChanged, this, &LinkController::approvalUrlChanged);
+    connect(&m_pairing, &PairingFlow::browserNotOpened, this, &LinkController::setErrorText);
+    connect(&m_pairing, &PairingFlow::waitingForApproval, this,
         [this] { addLogEntry(QStringLiteral("Waiting for you to approve in the browser..."), Activity::Kind::Info); });
     connect(&m_liveness, &Liveness::streamingChanged, this, &LinkController::streamingChanged);
     connect(&m_liveness, &Liveness::linkExpired, this, &LinkController::expireLink);
@@ -89,53 +60,21 @@ LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemA
         emit crashAlertRaised();
     });
 
-    connect(&m_countdown, &ReconnectCountdown::valueChanged, this, &LinkController::reconnectCountdownChanged);
-    connect(&m_countdown, &ReconnectCountdown::attemptDue, this, [this] { detach(reconnectObs()); });
+    connect(&m_connector, &ObsConnector::countdownChanged, this, &LinkController::reconnectCountdownChanged);
+    connect(&m_connector, &ObsConnector::attemptDue, this, [this] { detach(reconnectObs()); });
+    connect(&m_connector, &ObsConnector::portChanged, this, &LinkController::obsPortChanged);
+    connect(&m_connector, &ObsConnector::portOpened, this, &LinkController::obsPortOpened);
+    connect(&m_connector, &ObsConnector::connectedChanged, this, &LinkController::setObsConnected);
     connect(&m_suppression, &ActionSuppression::activeChanged, this, [this](bool active) {
         m_liveness.setSuppressed(active);
         emit userDisconnectSuppressedChanged();
     });
-    connect(this, &LinkController::screenChanged, this, &LinkController::updateCountdown);
-    connect(this, &LinkController::obsConnectedChanged, this, &LinkController::updateCountdown);
+    // What the countdown and the port watch wait for: the screen, OBS and the link.
+    for (const auto changed : {&LinkController::screenChanged, &LinkController::obsConnectedChanged,
+             &LinkController::reconnectingChanged, &LinkController::credentialsChanged})
+        connect(this, changed, this, &LinkController::updateWaiting);
     connect(this, &LinkController::screenChanged, this, &LinkController::syncRelayCard);
-    connect(&m_portWatch, &ObsPortWatch::portOpened, this, &LinkController::obsPortOpened);
-    connect(this, &LinkController::screenChanged, this, &LinkController::updatePortWatch);
-    connect(this, &LinkController::obsConnectedChanged, this, &LinkController::updatePortWatch);
-    connect(this, &LinkController::reconnectingChanged, this, &LinkController::updatePortWatch);
-    connect(this, &LinkController::credentialsChanged, this, &LinkController::updatePortWatch);
-
-    // For the life of the front end; the restore's first connect comes later.
-    connect(&obs, &ObsClient::opened, this, [this] {
-        m_obsAnswered = true;
-        m_portWatch.setAnswering(true);
-    });
-    connect(&obs, &ObsClient::hello, this, [this](const QJsonObject &hello) {
-        m_obsWebSocketVersion = hello.value(QLatin1String("obsWebSocketVersion")).toString();
-    });
-    connect(&obs, &ObsClient::identified, this, [this] {
-        qCInfo(lcController).noquote() << QStringLiteral("OBS connected on port %1 (obs-websocket %2)")
-                                              .arg(m_obsPort)
-                                              .arg(m_obsWebSocketVersion.isEmpty() ? QStringLiteral("version unknown")
-                                                                                   : m_obsWebSocketVersion);
-        setObsConnected(true);
-    });
-    connect(&obs, &ObsClient::closed, this, [this](const Failure &error) {
-        const bool ours = std::exchange(m_closingObs, false);
-        // isIdentified() still says whether this socket had been in use. OBS went away: its port
-        // answering at the next look is OBS back (or still there), worth an attempt at once. A
-        // socket that never identified says nothing of the kind.
-        if (m_obs.isIdentified()) {
-            m_portWatch.setAnswering(false);
-            if (!ours) {
-                qCInfo(lcController).noquote()
-                    << QStringLiteral("OBS lost (close code %1%2)")
-                           .arg(error.code().value_or(-1))
-                           .arg(error.text().isEmpty() ? QString() : QStringLiteral(": ") + error.text());
-            }
-        }
-        setObsConnected(false);
-    });
-    connect(&obs, &ObsClient::errorOccurred, this, [this] { setObsConnected(false); });
+    m_connector.followObs();
 }
 
 LinkController::~LinkController()
@@ -234,59 +173,20 @@ void LinkController::putObsPassword(const QString &password, bool found)
     emit obsPasswordChanged();
 }
 
-std::optional<ObsWebSocketSettings> LinkController::readObsSettings()
-{
-    if (!m_obsSettings)
-        return std::nullopt;
-    std::optional<ObsWebSocketSettings> found = m_obsSettings->read();
-    if (found && found->port != m_obsPort) {
-        m_obsPort = found->port;
-        emit obsPortChanged();
-    }
-    return found;
-}
-
 std::optional<ObsWebSocketSettings> LinkController::offerObsSettings(Advice advice)
 {
-    const std::optional<ObsWebSocketSettings> found = readObsSettings();
+    const std::optional<ObsWebSocketSettings> found = m_connector.readSettings();
     if (advice == Advice::Give)
         adviseOnServer(found);
-    if (!found)
-        return found;
-    // What the user typed stays; so does an empty field when OBS asks for no password.
-    const bool untouched = m_obsPassword.isEmpty() || m_obsPasswordFound;
-    if (untouched && found->authRequired && !found->password.isEmpty() && found->password != m_refusedFoundPassword) {
-        putObsPassword(found->password, true);
-    }
+    if (const std::optional<QString> offered = m_connector.passwordToOffer(found, m_obsPassword, m_obsPasswordFound))
+        putObsPassword(*offered, true);
     return found;
-}
-
-namespace {
-QString serverOffAdvice()
-{
-    return LinkController::tr("OBS's WebSocket server is turned off. In OBS, open Tools > WebSocket Server Settings "
-                              "and tick Enable WebSocket server.");
-}
-} // namespace
-
-QString LinkController::unreachableText() const
-{
-    return tr("OBS Error: Could not connect on port %1").arg(m_obsPort);
-}
-
-bool LinkController::errorSaysPortClosed() const
-{
-    return m_errorText == serverOffAdvice() || m_errorText == unreachableText();
 }
 
 void LinkController::adviseOnServer(const std::optional<ObsWebSocketSettings> &settings)
 {
-    const bool off = settings && !settings->serverEnabled;
-    // Texts of other flows (a pairing that found OBS gone, a failed save) are not overwritten.
-    if (off && (m_errorText.isEmpty() || errorSaysPortClosed()))
-        setErrorText(serverOffAdvice());
-    else if (!off && m_errorText == serverOffAdvice())
-        setErrorText(QString());
+    if (const std::optional<QString> text = m_connector.adviceOnServer(settings, m_errorText))
+        setErrorText(*text);
 }
 
 void LinkController::obsPortOpened()
@@ -298,16 +198,18 @@ void LinkController::obsPortOpened()
     }
     // The "obs" screen (asking for OBS's new password) connects only when asked to; what it says
     // about a closed port is no longer true, and OBS may have written new settings on its way up.
-    if (errorSaysPortClosed())
+    if (m_connector.saysPortClosed(m_errorText))
         setErrorText(QString());
     offerObsSettings(Advice::Give);
 }
 
-void LinkController::updatePortWatch()
+void LinkController::updateWaiting()
 {
-    // The "obs" screen waits too while it asks for OBS's new password with the link held.
+    // The port watch runs on the "obs" screen too while it asks for OBS's new password with the
+    // link held, and never while an attempt to open OBS is under way.
     const bool screenWaits = m_screen == Screen::Connected || m_screen == Screen::Obs;
-    m_portWatch.setRunning(linked() && screenWaits && !m_obsConnected && !m_reconnecting && !m_connectInFlight);
+    m_connector.setWaiting(m_screen == Screen::Connected && !m_obsConnected,
+        linked() && screenWaits && !m_obsConnected && !m_reconnecting && !m_connectInFlight);
 }
 
 // OBS refused the saved password: the form says what happened above the field, and the link
@@ -376,14 +278,6 @@ void LinkController::setNoticeText(const QString &text, NoticeFor form)
     emit noticeTextChanged();
 }
 
-void LinkController::setApprovalUrl(const QString &url)
-{
-    if (m_approvalUrl == url)
-        return;
-    m_approvalUrl = url;
-    emit approvalUrlChanged();
-}
-
 void LinkController::setObsConnected(bool connected)
 {
     if (m_obsConnected == connected)
@@ -407,73 +301,25 @@ void LinkController::addLogEntry(const QString &text, Activity::Kind type)
 
 // --- sessions and helpers -------------------------------------------------------------------
 
-Result<void> LinkController::saveLinkedSession(const QString &obsPassword, const QString &pairingCode)
+Result<void> LinkController::saveSession(
+    SessionKeeper::Shape shape, const QString &obsPassword, const QString &pairingCode)
 {
-    Session session;
-    session.obs_password = obsPassword;
-    session.pairing_code = pairingCode;
-    session.twitch_channel = m_channel;
-    if (m_credentials) {
-        session.server_id = m_credentials->serverId;
-        session.link_token = m_credentials->linkToken;
-    }
-    session.platform = m_platform;
-    return m_sessions.save(session);
+    return m_sessions.save({obsPassword, pairingCode, m_channel, m_credentials, m_platform}, shape);
 }
 
-Result<void> LinkController::saveUnlinkedSession(const QString &obsPassword)
+QCoro::Task<ObsConnector::Attempt> LinkController::attemptObsWithSaved(QString password)
 {
-    return m_sessions.save(Session::unlinked(obsPassword));
+    const auto alive = m_lifetime.watch();
+    const ObsConnector::Outcome outcome = co_await m_connector.attemptWithSaved(password);
+    // OBS took the password in its own settings: it is the field's from now on.
+    if (alive && outcome.foundPassword)
+        putObsPassword(*outcome.foundPassword, true);
+    co_return outcome.attempt;
 }
 
 void LinkController::listenToChat(const QString &channel)
 {
     m_chat.listenToChat(channel);
-}
-
-QCoro::Task<> LinkController::openObsClient(QString password)
-{
-    QUrl url = m_obsUrl;
-    url.setPort(m_obsPort);
-    m_obsAnswered = false;
-    co_await m_obs.open(url, password, identification());
-}
-
-QCoro::Task<LinkController::ObsAttempt> LinkController::attemptObs(QString password)
-{
-    ObsAttempt attempt = ObsAttempt::Identified;
-    try {
-        co_await openObsClient(password);
-    } catch (const Failure &e) {
-        attempt = e.code() == kAuthenticationFailed ? ObsAttempt::Refused : ObsAttempt::Unreachable;
-    } catch (const std::exception &) {
-        attempt = ObsAttempt::Unreachable;
-    }
-    co_return attempt;
-}
-
-QCoro::Task<LinkController::ObsAttempt> LinkController::attemptObsWithSaved(QString password)
-{
-    const auto alive = m_lifetime.watch();
-    const ObsAttempt attempt = co_await attemptObs(password);
-    if (!alive || attempt != ObsAttempt::Refused)
-        co_return attempt;
-    qCInfo(lcController) << "OBS refused the saved password";
-    m_refusedFoundPassword = password; // not offered again in the form
-    const std::optional<ObsWebSocketSettings> found = readObsSettings();
-    if (!found || found->password.isEmpty() || found->password == password)
-        co_return attempt;
-    qCInfo(lcController) << "trying the password in OBS's own settings";
-    const QString foundPassword = found->password;
-    const ObsAttempt second = co_await attemptObs(foundPassword);
-    if (!alive)
-        co_return second;
-    if (second == ObsAttempt::Identified) {
-        qCInfo(lcController) << "OBS accepted the password in its own settings; it had been changed in OBS";
-        putObsPassword(foundPassword, true);
-    } else if (second == ObsAttempt::Refused)
-        m_refusedFoundPassword = foundPassword;
-    co_return second;
 }
 
 QCoro::Task<> LinkController::obsCameUp()
@@ -510,7 +356,8 @@ void LinkController::expireLink()
     setSetupCode(QString());
     setScreen(Screen::Pairing);
     emit setupCodeRequested();
-    std::ignore = saveUnlinkedSession(m_obsPassword); // a failure changes nothing the user could act on
+    std::ignore =
+        saveSession(SessionKeeper::Shape::Unlinked, m_obsPassword); // a failure changes nothing the user could act on
     emit linkExpired();
 }
 
@@ -519,15 +366,14 @@ void LinkController::expireLink()
 QCoro::Task<> LinkController::restoreSession()
 {
     const auto alive = m_lifetime.watch();
-    // A Session that cannot be read is left where it is, as if there were none.
-    const Result<std::optional<Session>> loaded = m_sessions.load();
-    if (!loaded.ok || !loaded.value || !loaded.value->holdsLink()) {
+    const std::optional<Session> restorable = m_sessions.restorable();
+    if (!restorable) {
         setScreen(Screen::Obs);
         offerObsSettings(Advice::Give);
         co_return;
     }
 
-    const Session session = *loaded.value;
+    const Session session = *restorable;
     const QString storedPassword = session.obs_password;
     const QString platform = session.platform.value_or(QString());
     setCredentials(LinkCredentials{*session.server_id, *session.link_token});
@@ -537,21 +383,20 @@ QCoro::Task<> LinkController::restoreSession()
     setChannel(session.twitch_channel);
     addLogEntry(QStringLiteral("Restoring previous session..."), Activity::Kind::Info);
     // OBS's own settings say which port it listens on, and whether its server is on.
-    const std::optional<ObsWebSocketSettings> settings = readObsSettings();
+    const std::optional<ObsWebSocketSettings> settings = m_connector.readSettings();
 
-    const ObsAttempt attempt = co_await attemptObsWithSaved(storedPassword);
+    const ObsConnector::Attempt attempt = co_await attemptObsWithSaved(storedPassword);
     if (!alive)
         co_return;
-    if (attempt == ObsAttempt::Unreachable) {
-        if (!m_obsAnswered)
-            m_portWatch.setAnswering(false);
+    if (attempt == ObsConnector::Attempt::Unreachable) {
+        m_connector.attemptUnreachable();
         adviseOnServer(settings);
     }
-    if (attempt == ObsAttempt::Refused) {
+    if (attempt == ObsConnector::Attempt::Refused) {
         askForObsPassword();
         co_return;
     }
-    const bool obsUp = attempt == ObsAttempt::Identified;
+    const bool obsUp = attempt == ObsConnector::Attempt::Identified;
 
     if (obsUp) {
         co_await obsCameUp();
@@ -570,7 +415,7 @@ QCoro::Task<> LinkController::restoreSession()
     if (m_obsPassword != storedPassword)
         // Only the next start reads it: should this save fail, that start falls back to OBS's
         // settings again, as this one did.
-        std::ignore = saveLinkedSession(m_obsPassword, m_setupCode);
+        std::ignore = saveSession(SessionKeeper::Shape::Linked, m_obsPassword, m_setupCode);
 }
 
 // --- the OBS form ----------------------------------------------------------------------------
@@ -588,7 +433,7 @@ QCoro::Task<> LinkController::connectObsTask()
         co_return;
     const auto alive = m_lifetime.watch();
     m_connectInFlight = true;
-    updatePortWatch();
+    updateWaiting();
     // OBS's settings are read again: OBS may have been set up, or moved to another port, since
     // the screen showed. While they say its server is off, that is what the error box says.
     setErrorText(QString());
@@ -600,7 +445,7 @@ QCoro::Task<> LinkController::connectObsTask()
 
     std::optional<QString> failure;
     try {
-        co_await openObsClient(password);
+        co_await m_connector.open(password);
     } catch (const Failure &e) {
         failure = e.text();
     } catch (const std::exception &e) {
@@ -609,19 +454,18 @@ QCoro::Task<> LinkController::connectObsTask()
     if (!alive)
         co_return;
     m_connectInFlight = false;
-    updatePortWatch();
+    updateWaiting();
     if (failure) {
         // When nothing answered on the port, the socket's own text ("Connection refused") says
         // less than naming the port OBS should be listening on.
-        if (!m_obsAnswered) {
+        if (!m_connector.answered()) {
             failure->clear();
-            m_portWatch.setAnswering(false);
+            m_connector.attemptUnreachable();
         }
-        qCInfo(lcController).noquote() << "connecting to OBS failed:"
-                                       << (failure->isEmpty()
-                                                  ? QStringLiteral("nothing answered on port %1").arg(m_obsPort)
-                                                  : *failure);
-        setErrorText(failure->isEmpty() ? unreachableText() : QStringLiteral("OBS Error: ") + *failure);
+        qCInfo(lcController).noquote()
+            << "connecting to OBS failed:"
+            << (failure->isEmpty() ? QStringLiteral("nothing answered on port %1").arg(m_connector.port()) : *failure);
+        setErrorText(failure->isEmpty() ? m_connector.unreachableText() : QStringLiteral("OBS Error: ") + *failure);
         if (failure->isEmpty())
             adviseOnServer(settings);
         addLogEntry(QStringLiteral("OBS Connection failed"), Activity::Kind::Error);
@@ -644,10 +488,10 @@ QCoro::Task<> LinkController::connectObsTask()
                                        << "goes on";
         addLogEntry(QStringLiteral("Resumed link to #") + m_channel, Activity::Kind::Success);
         setScreen(Screen::Connected);
-        saved = saveLinkedSession(password, setupCode);
+        saved = saveSession(SessionKeeper::Shape::Linked, password, setupCode);
     } else {
         setScreen(Screen::Pairing);
-        saved = saveUnlinkedSession(password);
+        saved = saveSession(SessionKeeper::Shape::Unlinked, password);
     }
     // OBS is connected and the screen has moved on; a failed save must not read as an OBS
     // failure, but the user should know this setup will not survive a restart.
@@ -665,41 +509,33 @@ void LinkController::retryObsNow()
     detach(reconnectObs());
 }
 
-void LinkController::updateCountdown()
-{
-    m_countdown.setWaiting(m_screen == Screen::Connected && !m_obsConnected);
-}
-
 QCoro::Task<bool> LinkController::reconnectObs()
 {
     const bool askedByPortWatch = std::exchange(m_portAttemptAsked, false);
-    if (m_reconnecting || m_obs.isIdentified())
-        co_return m_obs.isIdentified();
+    if (m_reconnecting || m_connector.identified())
+        co_return m_connector.identified();
 
     const auto alive = m_lifetime.watch();
     setReconnecting(true);
     // OBS's settings are read again at each attempt: the port may have moved, and whether the
     // server is on decides what the error box says.
-    const std::optional<ObsWebSocketSettings> settings = readObsSettings();
+    const std::optional<ObsWebSocketSettings> settings = m_connector.readSettings();
 
     const QString password = m_obsPassword;
-    const ObsAttempt attempt = co_await attemptObsWithSaved(password);
+    const ObsConnector::Attempt attempt = co_await attemptObsWithSaved(password);
     if (!alive)
         co_return false;
-    const bool connected = attempt == ObsAttempt::Identified;
+    const bool connected = attempt == ObsConnector::Attempt::Identified;
     if (connected) {
         setErrorText(QString());
-    } else if (attempt == ObsAttempt::Unreachable) {
-        // An attempt the watch asked for leaves the port counted as answering, so that a port that
-        // takes connections but never lets OBS identify is not tried again every two seconds.
-        if (!m_obsAnswered && !askedByPortWatch)
-            m_portWatch.setAnswering(false);
+    } else if (attempt == ObsConnector::Attempt::Unreachable) {
+        m_connector.attemptUnreachable(askedByPortWatch);
         adviseOnServer(settings);
     }
     // Only the next start reads it: should this save fail, that start falls back to OBS's settings
     // again, as this attempt did.
     if (connected && m_obsPassword != password && m_credentials)
-        std::ignore = saveLinkedSession(m_obsPassword, m_setupCode);
+        std::ignore = saveSession(SessionKeeper::Shape::Linked, m_obsPassword, m_setupCode);
     if (connected) {
         co_await obsCameUp();
         if (!alive)
@@ -714,7 +550,7 @@ QCoro::Task<bool> LinkController::reconnectObs()
     setReconnecting(false);
     // The password was changed in OBS while it was away. Waiting cannot mend that; the form
     // asks for the new one and the link stays.
-    if (attempt == ObsAttempt::Refused && m_screen == Screen::Connected)
+    if (attempt == ObsConnector::Attempt::Refused && m_screen == Screen::Connected)
         askForObsPassword();
     co_return connected;
 }
@@ -744,7 +580,8 @@ QCoro::Task<> LinkController::switchProfileTask()
     addLogEntry(QStringLiteral("Ready to pair with a different chat/profile."), Activity::Kind::Info);
     setScreen(Screen::Pairing);
     emit setupCodeRequested();
-    std::ignore = saveUnlinkedSession(m_obsPassword); // a failure leaves the stored Session as it was
+    std::ignore =
+        saveSession(SessionKeeper::Shape::Unlinked, m_obsPassword); // a failure leaves the stored Session as it was
     m_suppression.endLater();
 }
 
@@ -775,8 +612,7 @@ QCoro::Task<> LinkController::endLinkTask(StoredSession stored)
     // No token of an ended link stays in memory for the relay card or a later connect to pick up.
     setCredentials(std::nullopt);
     // Ended on purpose: not reported as OBS lost.
-    m_closingObs = m_obs.isIdentified();
-    m_obs.close();
+    m_connector.closeOnPurpose();
     setScreen(Screen::Obs);
     setObsPassword(QString());
     setSetupCode(QString());
@@ -786,7 +622,7 @@ QCoro::Task<> LinkController::endLinkTask(StoredSession stored)
     m_log.clear();
     offerObsSettings(Advice::Withhold);
     if (stored == ForgetStoredSession)
-        m_sessions.clear(); // a failure keeps the stored Session
+        m_sessions.forget();
     m_suppression.endLater();
 }
 
@@ -794,7 +630,7 @@ QCoro::Task<> LinkController::endLinkTask(StoredSession stored)
 
 bool LinkController::obsReadyForPairing(const QString &errorText)
 {
-    if (m_obs.isIdentified())
+    if (m_connector.identified())
         return true;
     setErrorText(errorText);
     addLogEntry(QStringLiteral("Can't finish setup — OBS is not connected."), Activity::Kind::Error);
@@ -829,15 +665,7 @@ QCoro::Task<> LinkController::startSignInTask()
     setErrorText(QString());
     qCInfo(lcController) << "browser sign-in started";
     addLogEntry(QStringLiteral("Starting sign-in..."), Activity::Kind::Info);
-    Shell *shell = m_shell;
-    const PairingResult result = co_await m_pairing.signIn([shell](const QString &url) -> std::optional<QString> {
-        if (!shell)
-            return QString();
-        const Result<void> opened = shell->openUrl(url);
-        if (opened.ok)
-            return std::nullopt;
-        return opened.error;
-    });
+    const PairingResult result = co_await m_pairing.signIn();
     if (!alive)
         co_return;
 
@@ -848,7 +676,7 @@ QCoro::Task<> LinkController::startSignInTask()
     if (result.cancelled)
         addLogEntry(QStringLiteral("Sign-in cancelled."), Activity::Kind::Error);
     else if (result.grant)
-        failure = co_await establishLink(*result.grant, QStringLiteral("Connected to #"), QString());
+        failure = saveFailure(co_await establishLink(*result.grant, QStringLiteral("Connected to #"), QString()));
     if (!alive)
         co_return;
     if (result.cancelled)
@@ -882,7 +710,7 @@ QCoro::Task<> LinkController::submitSetupCodeTask()
         co_return;
     std::optional<QString> failure = result.failure;
     if (result.grant)
-        failure = co_await establishLink(*result.grant, QStringLiteral("Paired with #"), code);
+        failure = saveFailure(co_await establishLink(*result.grant, QStringLiteral("Paired with #"), code));
     if (!alive || !failure)
         co_return;
     const QString text = failure->isEmpty() ? QStringLiteral("Failed to validate pairing code") : *failure;
@@ -891,10 +719,9 @@ QCoro::Task<> LinkController::submitSetupCodeTask()
     addLogEntry(failure->isEmpty() ? QStringLiteral("Pairing failed") : *failure, Activity::Kind::Error);
 }
 
-// The shared ending of both pairing roads. Yields the save's error text when the Session could
-// not be saved (the link stays established), nothing otherwise.
-QCoro::Task<std::optional<QString>> LinkController::establishLink(
-    LinkGrant grant, QString successText, QString pairingCode)
+// The shared ending of both pairing roads. Yields the save of the Session: when it failed, the
+// link stays established all the same.
+QCoro::Task<Result<void>> LinkController::establishLink(LinkGrant grant, QString successText, QString pairingCode)
 {
     const auto alive = m_lifetime.watch();
     setCredentials(grant.credentials);
@@ -905,14 +732,19 @@ QCoro::Task<std::optional<QString>> LinkController::establishLink(
                                    << grant.platform << "channel #" + grant.channel;
     addLogEntry(successText + grant.channel, Activity::Kind::Success);
     const bool linkAlive = co_await resumeLink(grant.channel);
+    // A link the service refused has had its expired-link procedure; there is nothing to save.
     if (!alive || !linkAlive)
-        co_return std::nullopt;
+        co_return Result<void>::success();
 
     setScreen(Screen::Connected);
-    const Result<void> saved = saveLinkedSession(m_obsPassword, pairingCode);
-    if (!saved.ok)
-        co_return saved.error;
-    co_return std::nullopt;
+    co_return saveSession(SessionKeeper::Shape::Linked, m_obsPassword, pairingCode);
+}
+
+std::optional<QString> LinkController::saveFailure(const Result<void> &saved)
+{
+    if (saved.ok)
+        return std::nullopt;
+    return saved.error;
 }
 
 // --- the shell -------------------------------------------------------------------------------

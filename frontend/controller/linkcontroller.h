@@ -2,21 +2,25 @@
 
 // The front end's one controller and the one writer of the link state: the screen, the form
 // fields, the credentials, channel and platform, the texts of the error and notice boxes, the OBS
-// flags and the activity log. Its children (the cloud calls, liveness, pairing, the chat listener
-// and the dispatcher) report what happened; only this class turns that into screens and saves.
+// flags and the activity log. Its children (the OBS connector, the pairing flow, the session
+// keeper, the cloud calls, liveness, the chat listener and the dispatcher) report what happened,
+// by return value or signal, and are handed the state they need as arguments; only this class
+// turns that into screens and saves. A value a child owns outright (the countdown, OBS's port,
+// the sign-in's code and approval page) is shown here read-only, its signal forwarded.
 
 #include "clock/activity.h"
 #include "cloud/cloudapi.h"
 #include "cloud/liveness.h"
-#include "cloud/pairing.h"
 #include "commands/chatlistener.h"
 #include "commands/commanddispatcher.h"
 #include "clock/lifetime.h"
 #include "controller/actionsuppression.h"
 #include "controller/activitylog.h"
-#include "controller/obsportwatch.h"
+#include "controller/obsconnector.h"
+#include "controller/pairingflow.h"
 #include "controller/reconnectcountdown.h"
 #include "controller/relayrefreshtick.h"
+#include "controller/sessionkeeper.h"
 #include "host/obssettings.h"
 #include "host/result.h"
 #include "relay/relaycard.h"
@@ -128,7 +132,7 @@ public:
     Screen screen() const { return m_screen; }
     QString obsPassword() const { return m_obsPassword; }
     bool obsPasswordFound() const { return m_obsPasswordFound; }
-    int obsPort() const { return m_obsPort; }
+    int obsPort() const { return m_connector.port(); }
     QString setupCode() const { return m_setupCode; }
     QString channel() const { return m_channel; }
     QString platform() const { return m_platform; }
@@ -139,11 +143,11 @@ public:
     bool chatSettingsNeeded() const;
     QString noticeText() const { return m_noticeText; }
     NoticeFor noticeFor() const { return m_noticeFor; }
-    QString approvalUrl() const { return m_approvalUrl; }
+    QString approvalUrl() const { return m_pairing.approvalUrl(); }
     ActivityLog *activityLog() { return &m_log; }
     bool obsConnected() const { return m_obsConnected; }
     bool reconnecting() const { return m_reconnecting; }
-    int reconnectCountdown() const { return m_countdown.value(); }
+    int reconnectCountdown() const { return m_connector.countdown(); }
     bool streaming() const { return m_liveness.streaming(); }
     qint64 lastStreamStateTime() const { return m_liveness.lastStreamStateTime(); }
     bool userDisconnectSuppressed() const { return m_suppression.active(); }
@@ -202,38 +206,25 @@ private:
     void setCredentials(std::optional<LinkCredentials> credentials);
     void setErrorText(const QString &text);
     void setNoticeText(const QString &text, NoticeFor form = NoticeFor::SetupCode);
-    void setApprovalUrl(const QString &url);
     void setObsConnected(bool connected);
     void setReconnecting(bool reconnecting);
-    void updateCountdown();
-    // The port watch runs while a link is held and OBS is not identified on the "connected" and
-    // "obs" screens, and never while an attempt to open OBS is under way.
-    void updatePortWatch();
+    // The reconnect countdown and the port watch follow the screen, OBS and the link.
+    void updateWaiting();
     // OBS's port started answering.
     void obsPortOpened();
     void listenToChat(const QString &channel);
     void syncRelayCard();
     void expireLink();
     bool obsReadyForPairing(const QString &errorText);
-    QCoro::Task<> openObsClient(QString password);
-    // How one attempt to open OBS ended: OBS refusing the password is not OBS being closed.
-    enum class ObsAttempt { Identified, Refused, Unreachable };
-    QCoro::Task<ObsAttempt> attemptObs(QString password);
-    // Opens OBS with a saved password. When OBS refuses it and OBS's own settings hold another
-    // one, that one is tried at once, and on success it becomes the password field's.
-    QCoro::Task<ObsAttempt> attemptObsWithSaved(QString password);
-    // OBS's own WebSocket settings, when they can be found; the port in use follows them.
-    std::optional<ObsWebSocketSettings> readObsSettings();
+    // Opens OBS with a saved password, falling back on the one in OBS's own settings, which on
+    // success becomes the password field's.
+    QCoro::Task<ObsConnector::Attempt> attemptObsWithSaved(QString password);
     // The "obs" screen shows what OBS's own settings say: the password, the port, and, when asked
     // to, a server that is turned off.
     enum class Advice { Give, Withhold };
     std::optional<ObsWebSocketSettings> offerObsSettings(Advice advice);
-    // While OBS's settings say its server is off, that is what the error box says (in place of a
-    // text that only says the port did not answer); once they say it is on, the advice goes.
+    // The error box says what the connector advises about OBS's server.
     void adviseOnServer(const std::optional<ObsWebSocketSettings> &settings);
-    // The error box says OBS's port is closed: the server-off advice or the unreachable port.
-    bool errorSaysPortClosed() const;
-    QString unreachableText() const;
     // OBS refused the saved password: the form asks for the new one, the link is kept.
     void askForObsPassword();
     void putObsPassword(const QString &password, bool found);
@@ -242,17 +233,17 @@ private:
     // Chat listens to the link's channel and the service hears from us. Yields false when the
     // service refused the link (its expired-link procedure has run by then).
     QCoro::Task<bool> resumeLink(QString channel);
-    QCoro::Task<std::optional<QString>> establishLink(LinkGrant grant, QString successText, QString pairingCode);
-    // Session saves in the two shapes; a failure carries the storage's own text.
-    Result<void> saveLinkedSession(const QString &obsPassword, const QString &pairingCode);
-    Result<void> saveUnlinkedSession(const QString &obsPassword);
+    QCoro::Task<Result<void>> establishLink(LinkGrant grant, QString successText, QString pairingCode);
+    // A failed save's text, for the pairing roads' error box; nothing when it was saved.
+    static std::optional<QString> saveFailure(const Result<void> &saved);
+    // Saves the Session in the given shape from this controller's state and the password and
+    // code given; a failure carries the storage's own text.
+    Result<void> saveSession(
+        SessionKeeper::Shape shape, const QString &obsPassword, const QString &pairingCode = QString());
 
     ObsClient &m_obs;
-    SessionStorage &m_sessions;
-    const ObsSettingsSource *m_obsSettings;
     Shell *m_shell;
     Clock &m_clock;
-    QUrl m_obsUrl;
     QUrl m_dashboardBaseUrl;
     // Watched by this object's coroutines after every wait: the controller may be destroyed while
     // they are suspended, and its members before its QObject base.
@@ -261,8 +252,6 @@ private:
     Screen m_screen = Screen::Loading;
     QString m_obsPassword;
     bool m_obsPasswordFound = false;
-    QString m_refusedFoundPassword; // OBS's own settings held it, and OBS refused it
-    int m_obsPort = m_obsUrl.port(4455); // after m_obsUrl, which it starts from
     QString m_setupCode;
     QString m_channel;
     QString m_platform = QStringLiteral("twitch");
@@ -270,13 +259,9 @@ private:
     QString m_errorText;
     QString m_noticeText;
     NoticeFor m_noticeFor = NoticeFor::SetupCode;
-    QString m_approvalUrl;
     bool m_obsConnected = false;
     bool m_reconnecting = false;
     bool m_connectInFlight = false; // the form's own attempt
-    bool m_obsAnswered = false; // a WebSocket opened during the current connect attempt
-    bool m_closingObs = false; // this side ends the OBS connection: its close is no loss
-    QString m_obsWebSocketVersion; // as the last Hello said
     bool m_portAttemptAsked = false; // the port watch asked for the next reconnect
     QString m_appVersion;
 
@@ -287,9 +272,9 @@ private:
     CommandDispatcher m_dispatcher;
     ChatListener m_chat;
     Liveness m_liveness;
-    Pairing m_pairing;
-    ReconnectCountdown m_countdown;
-    ObsPortWatch m_portWatch;
+    PairingFlow m_pairing;
+    ObsConnector m_connector;
+    SessionKeeper m_sessions;
     ActionSuppression m_suppression;
     // Kept for the whole OBS connection, which may outlast a relay card.
     RemovedInputs m_removedInputs;
