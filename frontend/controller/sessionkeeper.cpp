@@ -2,6 +2,8 @@
 
 #include "host/sessionstorage.h"
 
+#include <tuple>
+
 SessionKeeper::SessionKeeper(SessionStorage &storage)
     : m_storage(storage)
 {
@@ -38,5 +40,6 @@ std::optional<Session> SessionKeeper::restorable() const
 
 void SessionKeeper::forget()
 {
-    m_storage.clear();
+    // A failure keeps the stored Session; the user has asked to end the link and it has ended here.
+    std::ignore = m_storage.clear();
 }
