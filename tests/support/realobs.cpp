@@ -153,7 +153,7 @@ bool RealObs::waitUntilReady(const QString &password, QDeadlineTimer deadline)
         int(qMax<qint64>(deadline.remainingTime(), 1000)));
     if (!opened.ok()) {
         m_failure = QStringLiteral("OBS refused the test's connection: ")
-            + (opened.error ? opened.error->message() : QStringLiteral("no answer"));
+            + (opened.error ? opened.error->text() : QStringLiteral("no answer"));
         stop();
         return false;
     }
@@ -164,7 +164,7 @@ bool RealObs::waitUntilReady(const QString &password, QDeadlineTimer deadline)
             obsAwait(client.close());
             return true;
         }
-        last = answer.error ? answer.error->message() : QStringLiteral("no answer");
+        last = answer.error ? answer.error->text() : QStringLiteral("no answer");
         QThread::msleep(100);
     }
     m_failure = QStringLiteral("OBS did not carry out requests in time: ") + last;
