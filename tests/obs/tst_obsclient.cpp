@@ -811,7 +811,11 @@ void TestObsClient::requestWhileObsLoads()
         server.dropAll();
     } else {
         const int pauses = int(ObsClient::NotReadyAllowance / ObsClient::NotReadyPause);
-        QVERIFY(pausesUntil([&] { return call.isReady(); }, 2 * pauses));
+        for (int i = 0; i < 2 * pauses && !call.isReady(); ++i) {
+            const auto before = server.requests().size();
+            QVERIFY(pausesUntil([&] { return server.requests().size() > before || call.isReady(); }, 20));
+        }
+        QVERIFY(call.isReady());
         // It went on asking for the whole allowance, and not much longer.
         QVERIFY(clock.nowMs() - start >= ObsClient::NotReadyAllowance.count());
         QVERIFY(clock.nowMs() - start <= (ObsClient::NotReadyAllowance + 20 * ObsClient::NotReadyPause).count());
