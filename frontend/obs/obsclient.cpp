@@ -38,7 +38,7 @@ Failure destroyedError()
 // side sets up (for example `identified`) is visible before the next frame is looked at.
 struct WaitState
 {
-    enum class Kind { Open, Close, Op, Response };
+    enum class Kind { Open, Close, Op, Response, Pause };
     Kind kind = Kind::Op;
     int op = -1; // Op: the op code awaited; Response: the op code of the answer (7 or 9)
     bool attempt = false; // part of a connect attempt, which a transport error with text ends
@@ -68,6 +68,9 @@ struct WaitState
         finish();
     }
 };
+
+// obs-websocket's status for a request that came while OBS was still loading.
+constexpr int kNotReady = 207;
 
 // The awaiter is a plain pointer while the coroutine keeps the shared state in a named local:
 // GCC 12 destroys a temporary awaiter that owns something twice, and copies awaiters that are
@@ -350,6 +353,22 @@ struct ObsClient::Private
         co_return co_await WaitOn{waiter.get()};
     }
 
+    // Completes after `after` on the clock. The close of the socket ends it early with the close's
+    // error, as it does a request, and so does the client going away.
+    QCoro::Task<> pause(std::chrono::milliseconds after)
+    {
+        const Waiter waiter = addWaiter(WaitState::Kind::Pause);
+        const auto timer = deadlineTimer(*clock, after);
+        QObject::connect(timer.get(), &ClockTimer::timeout, q, [this, w = std::weak_ptr<WaitState>(waiter)] {
+            const Waiter waiting = w.lock();
+            if (!waiting || waiting->done)
+                return;
+            takeWaiters([&waiting](const WaitState &s) { return &s == waiting.get(); });
+            waiting->succeed({});
+        });
+        co_await WaitOn{waiter.get()};
+    }
+
     // Ends the socket without a close handshake and makes sure its close is handled even when
     // the socket emits nothing (one that never got past opening).
     void dropSocket(QWebSocket *ws)
@@ -509,12 +528,28 @@ QCoro::Task<QJsonValue> ObsClient::call(QString requestType, std::optional<QJson
     QJsonObject data{{QStringLiteral("requestType"), requestType}};
     if (requestData)
         data.insert(QStringLiteral("requestData"), *requestData);
-    const QJsonObject response = co_await d->request(6, data);
-    const QJsonObject status = response.value(QLatin1String("requestStatus")).toObject();
-    if (!status.value(QLatin1String("result")).toBool())
-        throw obsFailure(
-            status.value(QLatin1String("code")).toInt(), status.value(QLatin1String("comment")).toString());
-    co_return response.value(QLatin1String("responseData"));
+    const auto alive = d->lifetime.watch();
+    // OBS 30 identifies clients before it has finished loading and then refuses every request
+    // with NotReady for a moment; the program connects as soon as OBS's port opens, so it meets
+    // that. The request is asked again until OBS answers it, so that callers see the real answer.
+    // The close of the connection ends the wait with its usual failure.
+    const qint64 givesUpAt = d->clock->nowMs() + NotReadyAllowance.count();
+    for (;;) {
+        const QJsonObject response = co_await d->request(6, data);
+        if (!alive)
+            throw destroyedError();
+        const QJsonObject status = response.value(QLatin1String("requestStatus")).toObject();
+        if (status.value(QLatin1String("result")).toBool())
+            co_return response.value(QLatin1String("responseData"));
+        const int code = status.value(QLatin1String("code")).toInt();
+        const Failure refused = obsFailure(code, status.value(QLatin1String("comment")).toString());
+        if (code != kNotReady || d->clock->nowMs() >= givesUpAt)
+            throw refused;
+        qCDebug(lcObs).noquote() << requestType << "refused while OBS loads; asking again";
+        co_await d->pause(NotReadyPause);
+        if (!alive)
+            throw destroyedError();
+    }
 }
 
 QCoro::Task<QJsonArray> ObsClient::callBatch(QJsonArray requests, QJsonObject options)

@@ -53,12 +53,18 @@ class Clock;
 // Nothing waits for ever on a peer that stops talking: an attempt that has not reached Identified
 // within HandshakeDeadline fails with TimeoutMessage and its socket is dropped, and a request left
 // unanswered for RequestDeadline fails with the same text (the connection stays as it is).
+//
+// A request OBS refuses with 207 NotReady (OBS 30 still loading after it identified us) is asked
+// again every NotReadyPause until OBS carries it out; after NotReadyAllowance the refusal is the
+// answer.
 class ObsClient : public QObject
 {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds HandshakeDeadline{10000};
     static constexpr std::chrono::milliseconds RequestDeadline{30000};
+    static constexpr std::chrono::milliseconds NotReadyPause{250};
+    static constexpr std::chrono::milliseconds NotReadyAllowance{30000};
     static inline const QString TimeoutMessage = QStringLiteral("OBS did not answer in time");
 
     explicit ObsClient(QObject *parent = nullptr);
@@ -71,6 +77,7 @@ public:
     // Completes once the close has been handled; at once when there is no open socket.
     QCoro::Task<> close();
     // Completes with responseData (undefined when the response carries none); fails with obsFailure().
+    // Asks again while OBS answers NotReady (see above).
     QCoro::Task<QJsonValue> call(QString requestType, std::optional<QJsonObject> requestData = std::nullopt);
     QCoro::Task<QJsonArray> callBatch(QJsonArray requests, QJsonObject options = {});
     QCoro::Task<QJsonObject> reidentify(QJsonObject data);

@@ -124,6 +124,20 @@ void RelayCard::onObsEvent(const QString &type, const QJsonValue &data)
     // Sent from obs-websocket 5.4 on, for every input; the relay has not moved for it.
     else if (type == QLatin1String("InputSettingsChanged") && showsInput(RelaySourceRef::of(data.toObject()).inputUuid))
         recheck();
+    // A source left at the old address because it was showing video is updated once it stops.
+    // OBS 30's media source reports itself playing for a moment after each change of its settings,
+    // even when nothing answers at its address, and then ends: the card's look may have fallen
+    // on that moment.
+    else if (type == QLatin1String("MediaInputPlaybackEnded") && waitsForPlaybackToEnd()
+        && showsInput(RelaySourceRef::of(data.toObject()).inputUuid))
+        recheck();
+}
+
+// The relay moved, and the source was not updated because it was showing video.
+bool RelayCard::waitsForPlaybackToEnd() const
+{
+    return m_state == State::Ready && m_status.kind == RelaySourceStatus::Kind::NeedsUpdate
+        && m_status.reason == RelaySourceStatus::Reason::RelayMoved;
 }
 
 // Whether the card's last look at OBS counted this input as the relay's source.

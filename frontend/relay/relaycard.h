@@ -138,6 +138,7 @@ private:
     void unsubscribeObsEvents();
     void onObsEvent(const QString &type, const QJsonValue &data);
     bool showsInput(const QString &inputId) const;
+    bool waitsForPlaybackToEnd() const;
     void requestRefresh();
     void setState(State state);
     void setBusy(bool busy);

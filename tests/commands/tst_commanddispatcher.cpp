@@ -229,7 +229,7 @@ private slots:
         QVERIFY(rig.connectObs());
         rig.obs.failNext(QStringLiteral("SetCurrentProgramScene"), 600, firstComment);
         if (listFails)
-            rig.obs.failNext(QStringLiteral("GetSceneList"), 207, QStringLiteral("second"));
+            rig.obs.failNext(QStringLiteral("GetSceneList"), 702, QStringLiteral("second"));
         else
             rig.obs.failNext(QStringLiteral("SetCurrentProgramScene"), 600, QStringLiteral("second"));
         rig.dispatch(cmd(QStringLiteral("SceneSwitch: x")));
@@ -658,7 +658,7 @@ private slots:
         if (outcome == QLatin1String("list fails")) {
             rig.obs.failNext(QStringLiteral("SetCurrentProgramScene"), 600,
                 QStringLiteral("No source was found by the name of `x`."));
-            rig.obs.failNext(QStringLiteral("GetSceneList"), 207, QStringLiteral("not now"));
+            rig.obs.failNext(QStringLiteral("GetSceneList"), 702, QStringLiteral("not now"));
         }
         if (outcome == QLatin1String("silent") || outcome == QLatin1String("closes"))
             rig.obs.holdResponses(true);

@@ -4,9 +4,12 @@
 #include "crashwindowcases.h"
 #include "linkrig.h"
 #include "loglines.h"
+#include "relay/relaycard.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
+
+#include <functional>
 
 using Cloud = FakeCloudServer;
 using namespace std::chrono_literals;
@@ -22,6 +25,7 @@ class TestLinkController : public QObject
 private slots:
     void restoreWithObsRunning();
     void restoreWithoutObs();
+    void restoreWhileObsLoads();
     void restoreRefusedByService();
     void restoreWithSilentService();
     void silentObsDoesNotWedgeReconnect();
@@ -98,6 +102,64 @@ void TestLinkController::restoreWithObsRunning()
     QCOMPARE(rig.storedSession(), std::optional(LinkRig::linkedSession()));
     // The command queue is polled while "connected".
     QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
+}
+
+// OBS 30 identifies a client while it is still loading and, for a moment, refuses every request
+// with 207; the program connects that early. What it reads on connecting is OBS's real state once
+// loading ends, and a command that comes while OBS loads again is carried out.
+void TestLinkController::restoreWhileObsLoads()
+{
+    const QString relayUrl = QStringLiteral("srt://127.0.0.1:9701?streamid=kestrap-test");
+    LinkRig rig;
+    rig.obs.addScene(QStringLiteral("Live"));
+    rig.obs.setStreamActive(true);
+    rig.obs.addInput(QStringLiteral("Kestrap Relay"), QStringLiteral("ffmpeg_source"),
+        QJsonObject{{QStringLiteral("input"), relayUrl}, {QStringLiteral("kestrap_managed"), true},
+            {QStringLiteral("kestrap_applied_url"), relayUrl}});
+    rig.cloud.setAnswer(FakeCloudServer::RelaySource,
+        CloudAnswer::json({{QStringLiteral("relay"), QJsonObject{{QStringLiteral("readUrl"), relayUrl}}}}));
+    rig.obs.setLoading(true);
+    rig.storeSession(LinkRig::linkedSession());
+    rig.start();
+    const auto asked = [&rig](const QString &type) {
+        const auto requests = rig.obs.requests();
+        return std::count_if(requests.begin(), requests.end(),
+            [&type](const FakeObsServer::Request &r) { return r.requestType == type; });
+    };
+    // Moves the clock a pause at a time until `done`.
+    const auto settles = [&rig](const std::function<bool()> &done) {
+        for (int i = 0; i < 20 && !done(); ++i) {
+            rig.clock.advance(ObsClient::NotReadyPause);
+            (void)QTest::qWaitFor(done, 250);
+        }
+        return done();
+    };
+    // Refused, and asked again.
+    QTRY_VERIFY(asked(QStringLiteral("GetStreamStatus")) >= 1);
+    QVERIFY(settles([&] { return asked(QStringLiteral("GetStreamStatus")) >= 2; }));
+    QVERIFY(!rig.c->streaming());
+    rig.obs.setLoading(false);
+    RelayCard *card = nullptr;
+    QVERIFY(settles([&] {
+        card = rig.c->relayCard();
+        return rig.c->screen() == LinkController::Screen::Connected && card && !card->running()
+            && card->state() != RelayCard::State::Loading;
+    }));
+    QVERIFY(rig.c->streaming());
+    QCOMPARE(card->status(), RelayCard::Status::Ok);
+    QCOMPARE(card->message(), QStringLiteral("In OBS as “Kestrap Relay”. Link keeps its address up to date."));
+    QCOMPARE(rig.logTexts().mid(0, 2),
+        (QStringList{QStringLiteral("Restoring previous session..."), QStringLiteral("Connected to OBS Studio")}));
+
+    QVERIFY(rig.cloud.waitForHeld(Cloud::Commands, 1));
+    rig.obs.setLoading(true);
+    const auto switches = asked(QStringLiteral("SetCurrentProgramScene"));
+    rig.cloud.queueCommands({QStringLiteral("#KestrapLink_Cmd: SceneSwitch: Live")});
+    QTRY_VERIFY(asked(QStringLiteral("SetCurrentProgramScene")) > switches);
+    rig.obs.setLoading(false);
+    QVERIFY(settles([&rig] { return rig.logHas(QStringLiteral("Scene changed to Live"), Activity::Kind::Success); }));
+    QCOMPARE(rig.obs.programScene(), QStringLiteral("Live"));
+    QVERIFY(!rig.logTexts().join(QLatin1Char('\n')).contains(QStringLiteral("not ready")));
 }
 
 void TestLinkController::restoreWithoutObs()

@@ -249,9 +249,15 @@ void TestFakeObsServer::loadingRefusesRequests()
     QVERIFY(server.listen());
     ObsClient client;
     QVERIFY(obsAwait(client.open(server.url(), {}, {{"rpcVersion", 1}})).ok());
-    for (const QString type : {"GetVersion", "GetSceneList", "StartStream"})
-        QCOMPARE(
-            outcome(obsAwait(client.call(type)).error), QStringLiteral("207 OBS is not ready to perform the request."));
+    // As a batch, which the client hands back as OBS answered it (a single request it asks again).
+    for (const QString type : {"GetVersion", "GetSceneList", "StartStream"}) {
+        const auto answer = obsAwait(client.callBatch({QJsonObject{{"requestType", type}}}));
+        QVERIFY(answer.ok());
+        const QJsonObject status = answer.value->first().toObject().value("requestStatus").toObject();
+        QCOMPARE(status.value("result"), QJsonValue(false));
+        QCOMPARE(status.value("code").toInt(), 207);
+        QCOMPARE(status.value("comment").toString(), QStringLiteral("OBS is not ready to perform the request."));
+    }
     QVERIFY(!server.streamActive());
     server.setLoading(false);
     QVERIFY(obsAwait(client.call("GetSceneList")).ok());

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QWebSocket>
 
+#include <functional>
+
 namespace {
 const QJsonObject kRpc1{{QStringLiteral("rpcVersion"), 1}};
 
@@ -120,6 +122,8 @@ private slots:
     void silentPeerFailsTheAttempt_data();
     void silentPeerFailsTheAttempt();
     void unansweredRequestFails();
+    void requestWhileObsLoads_data();
+    void requestWhileObsLoads();
 };
 
 void TestObsClient::firstRequestIdIsOne()
@@ -749,4 +753,83 @@ void TestObsClient::unansweredRequestFails()
     const auto next = obsAwait(client.call("GetStreamStatus"));
     QVERIFY(!next.error);
     QCOMPARE(next.value->toObject().value("outputActive").toBool(), false);
+}
+
+void TestObsClient::requestWhileObsLoads_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("loading ends") << "loaded"
+                                  << "active";
+    QTest::newRow("OBS closes the connection") << "closed"
+                                               << "4011 Kicked by server";
+    QTest::newRow("connection drops") << "dropped"
+                                      << "1006 ";
+    QTest::newRow("OBS never finishes loading") << "never"
+                                                << "207 OBS is not ready to perform the request.";
+}
+
+// OBS 30 identifies a client while it still loads and refuses requests with 207 for a moment: the
+// caller gets OBS's real answer once it has loaded, and nothing waits for ever.
+void TestObsClient::requestWhileObsLoads()
+{
+    QFETCH(QString, end);
+    QFETCH(QString, expected);
+
+    FakeClock clock;
+    FakeObsServer server;
+    QVERIFY(server.listen());
+    server.setStreamActive(true);
+    server.setLoading(true);
+    ObsClient client;
+    client.setClock(clock);
+    QVERIFY(connectClient(client, server));
+
+    const qint64 start = clock.nowMs();
+    auto call = client.call("GetStreamStatus");
+    // Moves the clock a pause at a time until `done`; false when it never comes.
+    const auto pausesUntil = [&](const std::function<bool()> &done, int most) {
+        for (int i = 0; i < most && !done(); ++i) {
+            clock.advance(ObsClient::NotReadyPause);
+            (void)QTest::qWaitFor(done, 100);
+        }
+        return done();
+    };
+    QTRY_COMPARE(server.requests().size(), 1);
+    QVERIFY(pausesUntil([&] { return server.requests().size() >= 2; }, 20));
+    QVERIFY(!call.isReady());
+    // Each try is a request of its own.
+    QVERIFY(server.requests().at(0).requestId != server.requests().at(1).requestId);
+
+    if (end == QLatin1String("loaded")) {
+        server.setLoading(false);
+        QVERIFY(pausesUntil([&] { return call.isReady(); }, 20));
+    } else if (end == QLatin1String("closed")) {
+        server.closeAll(4011, "Kicked by server");
+    } else if (end == QLatin1String("dropped")) {
+        server.dropAll();
+    } else {
+        const int pauses = int(ObsClient::NotReadyAllowance / ObsClient::NotReadyPause);
+        for (int i = 0; i < 2 * pauses && !call.isReady(); ++i) {
+            const auto before = server.requests().size();
+            QVERIFY(pausesUntil([&] { return server.requests().size() > before || call.isReady(); }, 20));
+        }
+        QVERIFY(call.isReady());
+        // It went on asking for the whole allowance, and not much longer.
+        QVERIFY(clock.nowMs() - start >= ObsClient::NotReadyAllowance.count());
+        QVERIFY(clock.nowMs() - start <= (ObsClient::NotReadyAllowance + 20 * ObsClient::NotReadyPause).count());
+    }
+    const auto out = obsAwait(std::move(call));
+    QVERIFY(out.finished);
+    if (out.error)
+        QCOMPARE(codeText(out.error), expected);
+    else
+        QCOMPARE(out.value->toObject().value("outputActive").toBool() ? QStringLiteral("active")
+                                                                      : QStringLiteral("inactive"),
+            expected);
+    // Nothing goes on asking.
+    const auto asked = server.requests().size();
+    clock.advance(ObsClient::NotReadyAllowance);
+    drainEvents();
+    QCOMPARE(server.requests().size(), asked);
 }

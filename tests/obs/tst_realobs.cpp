@@ -94,6 +94,7 @@ private slots:
     void startStreamWithoutServer();
     void liveStream();
     void killClosesOnceAndFailsPendingCalls();
+    void requestsRightAfterThePortOpens();
 
 private:
     bool connectBoth();
@@ -382,6 +383,34 @@ void TestRealObs::killClosesOnceAndFailsPendingCalls()
     QCoreApplication::processEvents();
     QCOMPARE(closes.size(), 1);
     QCOMPARE(describe(obsAwait(client.call("GetVersion")).error), QStringLiteral("none Not connected"));
+}
+
+// OBS 30 identifies a client as soon as its port opens, while it is still loading, and refuses
+// requests with 207 for a moment. The program connects that early (it watches the port): what it
+// asks is answered once OBS has loaded, not refused.
+void TestRealObs::requestsRightAfterThePortOpens()
+{
+    RealObs obs;
+    if (obs30()) {
+        const QJsonObject config{
+            {"first_load", false}, {"server_enabled", true}, {"alerts_enabled", false}, {"auth_required", false}};
+        QVERIFY2(obs.startWithWebSocketConfig(config), qPrintable(obs.failure()));
+    } else {
+        QVERIFY2(obs.startWithWebSocketSection(
+                     "FirstLoad=false\nServerEnabled=true\nAlertsEnabled=false\nAuthRequired=false\n"),
+            qPrintable(obs.failure()));
+    }
+    // start...() has returned as soon as the port accepted a connection.
+    ObsClient client;
+    QVERIFY(obsAwait(client.open(obs.url(), QString(), kRpc1), kObsTimeoutMs).ok());
+    const auto status = obsAwait(client.call(QStringLiteral("GetStreamStatus")), kObsTimeoutMs);
+    QCOMPARE(describe(status.error), QStringLiteral("ok"));
+    QCOMPARE(status.value->toObject().value("outputActive"), QJsonValue(false));
+    const auto scenes = obsAwait(client.call(QStringLiteral("GetSceneList")), kObsTimeoutMs);
+    QCOMPARE(describe(scenes.error), QStringLiteral("ok"));
+    QVERIFY(!scenes.value->toObject().value("scenes").toArray().isEmpty());
+    obsAwait(client.close(), kObsTimeoutMs);
+    obs.stop();
 }
 
 QTEST_GUILESS_MAIN(TestRealObs)

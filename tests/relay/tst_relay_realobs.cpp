@@ -96,8 +96,9 @@ private slots:
         m_rig.setRelay(kMovedUrl);
         m_rig.log.clear();
         m_card->setRelayRefreshTick(++m_tick);
-        QVERIFY(settled());
-        QCOMPARE(m_card->status(), RelayCard::Status::Ok);
+        // OBS 30's source reports itself playing for a moment after the edit above, though nothing
+        // answers at its address; a look that falls on that moment waits for it to end.
+        QVERIFY(settledAt(RelayCard::Status::Ok));
         QCOMPARE(m_rig.log, (QList<LogLine>{{"Relay address updated in OBS", Activity::Kind::Success}}));
         const QJsonObject settings = inputSettings();
         QCOMPARE(settings.value("input").toString(), kMovedUrl + "&latency=2000");
@@ -216,6 +217,20 @@ private:
         return QTest::qWaitFor(
             [this] { return !m_card->running() && !m_card->busy() && m_card->state() != RelayCard::State::Loading; },
             60000);
+    }
+
+    // Settled with this status, which a recheck the card starts by itself may bring.
+    bool settledAt(RelayCard::Status status)
+    {
+        const bool ok = QTest::qWaitFor(
+            [this, status] {
+                return !m_card->running() && !m_card->busy() && m_card->state() == RelayCard::State::Ready
+                    && m_card->status() == status;
+            },
+            kObsTimeoutMs);
+        if (!ok)
+            qWarning() << "card settled at" << m_card->state() << m_card->status() << m_card->message();
+        return ok;
     }
 
     RealObs m_obs;

@@ -368,6 +368,43 @@ private slots:
             QStringList{"relay source “Kestrap Relay” updated to the relay's current address on request"});
     }
 
+    // OBS 30's media source reports itself playing for a moment after each change of its
+    // settings, even where nothing answers, and then ends. A card whose look fell on that moment
+    // updates the source by itself once OBS says it has ended; another input ending changes nothing.
+    void sourceThatStopsPlayingIsUpdatedByItself_data()
+    {
+        QTest::addColumn<bool>("uuids");
+        QTest::newRow("5.5, by UUID") << true;
+        QTest::newRow("5.1, by name") << false;
+    }
+    void sourceThatStopsPlayingIsUpdatedByItself()
+    {
+        QFETCH(bool, uuids);
+        CardRig rig(uuids);
+        rig.addInput("Kestrap Relay", managedAt(kOldReadUrl + "&latency=2000", kOldReadUrl), "OBS_MEDIA_STATE_PLAYING");
+        rig.addInput("Camera", {{"input", "srt://127.0.0.8:1?streamid=cam"}}, "OBS_MEDIA_STATE_PLAYING");
+        RelayCard *card = rig.make();
+        QVERIFY(rig.waitRefreshes(1));
+        QCOMPARE(card->status(), Status::NeedsUpdate);
+        QCOMPARE(card->message(),
+            QStringLiteral("“Kestrap Relay” needs your relay's current address, and it's showing video right now. "
+                           "Updating it briefly cuts the picture from this source."));
+        QSignalSpy rechecks(card, &RelayCard::recheckFinished);
+
+        rig.obs.setMediaState("Camera", "OBS_MEDIA_STATE_ENDED");
+        QVERIFY(obsAwait(rig.client.call(QStringLiteral("GetVersion"))).ok()); // the event has arrived
+        QCOMPARE(rechecks.count(), 0);
+        QCOMPARE(card->status(), Status::NeedsUpdate);
+
+        rig.obs.setMediaState("Kestrap Relay", "OBS_MEDIA_STATE_ENDED");
+        QTRY_VERIFY_WITH_TIMEOUT(rechecks.count() > 0 && !card->running(), 20000);
+        QCOMPARE(card->status(), Status::Ok);
+        QCOMPARE(card->message(), QStringLiteral("In OBS as “Kestrap Relay”. Link keeps its address up to date."));
+        QCOMPARE(rig.log, (QList<LogLine>{{kUpdated, Activity::Kind::Success}}));
+        QCOMPARE(rig.obs.input("Kestrap Relay")->settings.value("input").toString(), kReadUrl + "&latency=2000");
+        QCOMPARE(rig.relayCalls(), 1); // the relay was fetched once
+    }
+
     void adoptThenAutomaticUpdate()
     {
         CardRig rig;

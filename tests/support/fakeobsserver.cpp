@@ -162,8 +162,20 @@ void FakeObsServer::releaseRemovedInputs()
 void FakeObsServer::setMediaState(const QString &nameOrUuid, const QString &state)
 {
     for (auto &i : m_inputs) {
-        if (i.name == nameOrUuid || i.uuid == nameOrUuid)
-            i.mediaState = state;
+        if (i.name != nameOrUuid && i.uuid != nameOrUuid)
+            continue;
+        const bool changed = i.mediaState != state;
+        i.mediaState = state;
+        // OBS tells when a media input starts and stops playing.
+        const char *event = state == QLatin1String("OBS_MEDIA_STATE_PLAYING") ? "MediaInputPlaybackStarted"
+            : state == QLatin1String("OBS_MEDIA_STATE_ENDED")                 ? "MediaInputPlaybackEnded"
+                                                                              : nullptr;
+        if (changed && event) {
+            QJsonObject data{{QStringLiteral("inputName"), i.name}};
+            if (m_inputUuids)
+                data.insert(QStringLiteral("inputUuid"), i.uuid);
+            emitEvent(QString::fromLatin1(event), data);
+        }
     }
 }
 

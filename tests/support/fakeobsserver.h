@@ -162,6 +162,7 @@ public:
     // Adds an input (and a scene item for it when sceneName is given); returns its uuid.
     QString addInput(
         const QString &name, const QString &kind, const QJsonObject &settings = {}, const QString &sceneName = {});
+    // Emits MediaInputPlaybackStarted or ...Ended when the state becomes PLAYING or ENDED.
     void setMediaState(const QString &nameOrUuid, const QString &state);
     // The removed inputs that were still listed go for good, with their scene items.
     void releaseRemovedInputs();
