@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -500,7 +501,8 @@ private slots:
             ::setrlimit(RLIMIT_FSIZE, &small);
             Session next = linked();
             next.link_token = QString(4096, QLatin1Char('s'));
-            SessionStore(kIdentifier, m_dataDir).save(next);
+            // The write is cut short by the file-size limit; what it leaves on disk is checked below.
+            std::ignore = SessionStore(kIdentifier, m_dataDir).save(next);
             ::_exit(0);
         }
         int status = 0;
