@@ -13,6 +13,17 @@ QString outcome(const std::optional<Failure> &e)
 {
     return e ? QStringLiteral("%1 %2").arg(e->code().value_or(0)).arg(e->text()) : QStringLiteral("ok");
 }
+
+// Every StreamStateChanged the client hears, as "<outputState> <outputActive>".
+void recordStreamStates(ObsClient &client, QStringList &states)
+{
+    QObject::connect(&client, &ObsClient::obsEvent, [&states](const QString &type, const QJsonValue &data) {
+        if (type == "StreamStateChanged")
+            states << QStringLiteral("%1 %2")
+                          .arg(data.toObject().value("outputState").toString())
+                          .arg(data.toObject().value("outputActive").toBool());
+    });
+}
 } // namespace
 
 class TestFakeObsServer : public QObject
@@ -271,12 +282,7 @@ void TestFakeObsServer::liveStreamStates()
     ObsClient client;
     QVERIFY(obsAwait(client.open(server.url(), {}, {{"rpcVersion", 1}})).ok());
     QStringList states;
-    QObject::connect(&client, &ObsClient::obsEvent, [&](const QString &type, const QJsonValue &data) {
-        if (type == "StreamStateChanged")
-            states << QStringLiteral("%1 %2")
-                          .arg(data.toObject().value("outputState").toString())
-                          .arg(data.toObject().value("outputActive").toBool());
-    });
+    recordStreamStates(client, states);
     QVERIFY(obsAwait(client.call("StartStream")).ok());
     QTRY_COMPARE(states.size(), 2);
     QCOMPARE(obsAwait(client.call("GetStreamStatus")).value->toObject().value("outputActive").toBool(), true);
@@ -344,12 +350,7 @@ void TestFakeObsServer::streamOutputChoices()
     ObsClient client;
     QVERIFY(obsAwait(client.open(server.url(), {}, {{"rpcVersion", 1}})).ok());
     QStringList states;
-    QObject::connect(&client, &ObsClient::obsEvent, [&](const QString &type, const QJsonValue &data) {
-        if (type == "StreamStateChanged")
-            states << QStringLiteral("%1 %2")
-                          .arg(data.toObject().value("outputState").toString())
-                          .arg(data.toObject().value("outputActive").toBool());
-    });
+    recordStreamStates(client, states);
     QStringList seenAtAnswer;
     auto answered = [](ObsClient &c, QString type, QStringList &seen, const QStringList &states) -> QCoro::Task<> {
         co_await c.call(type);
