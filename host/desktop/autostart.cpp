@@ -127,7 +127,9 @@ QString configHome()
 // Why a login entry must not start `executable`, or nothing when it may. The entry outlives this
 // run: a path that a folder on the way lets another user write to (/tmp, sticky or not) could
 // hold that user's program by the next login, and a path that cannot be read would start nothing.
-std::optional<QString> unsafeToStart(const QString &executable)
+} // namespace
+
+std::optional<QString> DesktopAutostart::unsafeToStart(const QString &executable)
 {
     if (executable.isEmpty() || !QDir::isAbsolutePath(executable)
         || QFile::decodeName(QFile::encodeName(executable)) != executable)
@@ -150,6 +152,8 @@ std::optional<QString> unsafeToStart(const QString &executable)
     }
     return std::nullopt;
 }
+
+namespace {
 
 // Whether the program an entry starts is still there: a path, or a name found on the search path.
 bool programExists(const QString &program)

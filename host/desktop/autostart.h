@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // Whether the program starts when the user logs in. The answer is always read from where the
 // desktop itself looks, never remembered, so a menu shows the truth even after the user changed
@@ -58,6 +59,9 @@ public:
     // The program an Exec value starts (its first argument with the quoting undone); empty when
     // the value cannot be read.
     static QString programOf(const QString &execValue);
+    // Why a login entry must not start `executable` (a folder on its way that other users can
+    // change, or a path that cannot be read), or nothing when it may.
+    static std::optional<QString> unsafeToStart(const QString &executable);
 
 private:
     QString m_entryPath;

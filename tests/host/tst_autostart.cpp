@@ -91,9 +91,18 @@ class TestAutostart : public QObject
 
 private:
     QTemporaryDir m_dir;
-    // Beside the test program, in the build tree: no folder on its way is writable by others, as
-    // /tmp is, so an entry may point into it.
-    QTemporaryDir m_safe{QCoreApplication::applicationDirPath() + QStringLiteral("/autostart-XXXXXX")};
+    // Beside the test program, in the build tree, or else in the home folder (a clone under /tmp
+    // puts the build tree where others can write): no folder on its way is writable by others, so
+    // an entry may point into it.
+    static QString safeBase()
+    {
+        for (const QString &base : {QCoreApplication::applicationDirPath(), QDir::homePath()}) {
+            if (!DesktopAutostart::unsafeToStart(base + QStringLiteral("/kestrap-link")))
+                return base;
+        }
+        return QDir::rootPath();
+    }
+    QTemporaryDir m_safe{safeBase() + QStringLiteral("/autostart-XXXXXX")};
     QString entryPath() const { return m_dir.filePath(QStringLiteral("config/autostart/com.kestrap.link.desktop")); }
     DesktopAutostart autostartFor(const QString &program) const
     {

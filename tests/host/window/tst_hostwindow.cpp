@@ -475,6 +475,13 @@ private slots:
         QVERIFY(item);
         QVERIFY(!item->isChecked());
         LogLines diagnostics("kestrap.host");
+        if (DesktopAutostart::unsafeToStart(QCoreApplication::applicationFilePath())) {
+            // A build under a folder others can write (a clone in /tmp): no entry may start it.
+            item->trigger();
+            QVERIFY(!item->isChecked());
+            QVERIFY(!QFileInfo::exists(autostartEntry()));
+            return;
+        }
         item->trigger();
         QVERIFY(item->isChecked());
         QCOMPARE(entryProgram(), QCoreApplication::applicationFilePath());
@@ -494,6 +501,11 @@ private slots:
     // At start-up an entry written by a copy that has moved since is pointed at this one.
     void autostartEntryMovedFollowsThisCopy()
     {
+        if (DesktopAutostart::unsafeToStart(QCoreApplication::applicationFilePath())) {
+            // A build under a folder others can write (a clone in /tmp): the entry is left alone.
+            QVERIFY(entryProgram() != QCoreApplication::applicationFilePath());
+            return;
+        }
         QCOMPARE(entryProgram(), QCoreApplication::applicationFilePath());
         QVERIFY(m_host->tray()->action(QStringLiteral("autostart"))->isChecked());
     }
