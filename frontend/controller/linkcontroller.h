@@ -2,11 +2,14 @@
 
 // The front end's one controller and the one writer of the link state: the screen, the form
 // fields, the credentials, channel and platform, the texts of the error and notice boxes, the OBS
-// flags and the activity log. Its children (the OBS connector, the pairing flow, the session
-// keeper, the cloud calls, liveness, the chat listener and the dispatcher) report what happened,
-// by return value or signal, and are handed the state they need as arguments; only this class
-// turns that into screens and saves. A value a child owns outright (the countdown, OBS's port,
-// the sign-in's code and approval page) is shown here read-only, its signal forwarded.
+// flags and the activity log. It composes a child for each job: the OBS connect flow (restore,
+// the form, the automatic reconnect, the changed-password path) over the OBS connector, the
+// pairing flow (sign-in, setup code, the link established and ended), the session keeper (the
+// stored Session), the cloud calls, liveness, the chat listener and the dispatcher. The two flows
+// change the state only through the LinkSeam this class implements, whose setters are this
+// class's own; the other children report by return value or signal. A value a child owns outright
+// (the countdown, OBS's port, the sign-in's code and approval page) is shown here read-only, its
+// signal forwarded.
 
 #include "clock/activity.h"
 #include "cloud/cloudapi.h"
@@ -16,6 +19,8 @@
 #include "clock/lifetime.h"
 #include "controller/actionsuppression.h"
 #include "controller/activitylog.h"
+#include "controller/linkseam.h"
+#include "controller/obsconnectflow.h"
 #include "controller/obsconnector.h"
 #include "controller/pairingflow.h"
 #include "controller/reconnectcountdown.h"
@@ -43,7 +48,7 @@ class Shell;
 class SystemActions;
 struct AppConfig;
 
-class LinkController : public QObject
+class LinkController : public QObject, private LinkSeam
 {
     Q_OBJECT
 public:
@@ -116,42 +121,46 @@ public:
     // The view's window was shown or brought to the front: what it says is checked again.
     void windowShown();
 
-    void addLogEntry(const QString &text, Activity::Kind type = Activity::Kind::Info);
+    void addLogEntry(const QString &text, Activity::Kind type = Activity::Kind::Info) override;
 
     // The awaitable forms of the operations above.
     QCoro::Task<> restoreSession();
-    QCoro::Task<> connectObsTask();
-    QCoro::Task<bool> reconnectObs();
-    QCoro::Task<> switchProfileTask();
+    QCoro::Task<> connectObsTask() { return m_obsFlow.connectFromForm(); }
+    QCoro::Task<bool> reconnectObs() { return m_obsFlow.reconnect(); }
+    QCoro::Task<> switchProfileTask() { return m_pairing.switchProfile(); }
     enum StoredSession { KeepStoredSession, ForgetStoredSession };
-    QCoro::Task<> endLinkTask(StoredSession stored);
-    QCoro::Task<> startSignInTask();
-    QCoro::Task<> submitSetupCodeTask();
+    QCoro::Task<> endLinkTask(StoredSession stored)
+    {
+        return m_pairing.endLink(
+            stored == ForgetStoredSession ? PairingFlow::StoredSession::Forget : PairingFlow::StoredSession::Keep);
+    }
+    QCoro::Task<> startSignInTask() { return m_pairing.signIn(); }
+    QCoro::Task<> submitSetupCodeTask() { return m_pairing.submitSetupCode(); }
 
     // Values.
     Screen screen() const { return m_screen; }
-    QString obsPassword() const { return m_obsPassword; }
-    bool obsPasswordFound() const { return m_obsPasswordFound; }
+    QString obsPassword() const override { return m_obsPassword; }
+    bool obsPasswordFound() const override { return m_obsPasswordFound; }
     int obsPort() const { return m_connector.port(); }
-    QString setupCode() const { return m_setupCode; }
-    QString channel() const { return m_channel; }
+    QString setupCode() const override { return m_setupCode; }
+    QString channel() const override { return m_channel; }
     QString platform() const { return m_platform; }
     QString platformLabel() const;
-    bool linked() const { return m_credentials.has_value(); }
+    bool linked() const override { return m_credentials.has_value(); }
     std::optional<LinkCredentials> getCredentials() const { return m_credentials; }
-    QString errorText() const { return m_errorText; }
+    QString errorText() const override { return m_errorText; }
     bool chatSettingsNeeded() const;
     QString noticeText() const { return m_noticeText; }
     NoticeFor noticeFor() const { return m_noticeFor; }
     QString approvalUrl() const { return m_pairing.approvalUrl(); }
     ActivityLog *activityLog() { return &m_log; }
-    bool obsConnected() const { return m_obsConnected; }
-    bool reconnecting() const { return m_reconnecting; }
+    bool obsConnected() const override { return m_obsConnected; }
+    bool reconnecting() const override { return m_reconnecting; }
     int reconnectCountdown() const { return m_connector.countdown(); }
     bool streaming() const { return m_liveness.streaming(); }
     qint64 lastStreamStateTime() const { return m_liveness.lastStreamStateTime(); }
     bool userDisconnectSuppressed() const { return m_suppression.active(); }
-    bool chatHeld() const { return m_chat.hasConnection(); }
+    bool chatHeld() const override { return m_chat.hasConnection(); }
     int relayRefreshTick() const;
     RelayCard *relayCard() const { return m_relayCard; }
     const CloudApi &cloudApi() const { return m_api; }
@@ -162,7 +171,7 @@ public:
     // The form fields, written by the view.
     void setObsPassword(const QString &password);
     // Keeps the code as Pairing::setupCodeFromInput() reads it: no spaces, at most six characters.
-    void setSetupCode(const QString &code);
+    void setSetupCode(const QString &code) override;
 
     // Trust for a wss:// chat endpoint in tests; the shipped program uses the system's store.
     void setChatSslConfiguration(const QSslConfiguration &config) { m_chat.setSslConfiguration(config); }
@@ -201,45 +210,39 @@ private:
     friend struct ScreenshotStates; // the screenshot tool stages texts no flow reaches on its own
 
     void setScreen(Screen screen);
-    void setChannel(const QString &channel);
-    void setPlatform(const QString &platform);
-    void setCredentials(std::optional<LinkCredentials> credentials);
-    void setErrorText(const QString &text);
+    void setChannel(const QString &channel) override;
+    void setPlatform(const QString &platform) override;
+    void setCredentials(std::optional<LinkCredentials> credentials) override;
+    void setErrorText(const QString &text) override;
     void setNoticeText(const QString &text, NoticeFor form = NoticeFor::SetupCode);
     void setObsConnected(bool connected);
-    void setReconnecting(bool reconnecting);
-    // The reconnect countdown and the port watch follow the screen, OBS and the link.
-    void updateWaiting();
-    // OBS's port started answering.
-    void obsPortOpened();
-    void listenToChat(const QString &channel);
+    void setReconnecting(bool reconnecting) override;
+    void putObsPassword(const QString &password, bool found) override;
     void syncRelayCard();
     void expireLink();
-    bool obsReadyForPairing(const QString &errorText);
-    // Opens OBS with a saved password, falling back on the one in OBS's own settings, which on
-    // success becomes the password field's.
-    QCoro::Task<ObsConnector::Attempt> attemptObsWithSaved(QString password);
-    // The "obs" screen shows what OBS's own settings say: the password, the port, and, when asked
-    // to, a server that is turned off.
-    enum class Advice { Give, Withhold };
-    std::optional<ObsWebSocketSettings> offerObsSettings(Advice advice);
-    // The error box says what the connector advises about OBS's server.
-    void adviseOnServer(const std::optional<ObsWebSocketSettings> &settings);
-    // OBS refused the saved password: the form asks for the new one, the link is kept.
-    void askForObsPassword();
-    void putObsPassword(const QString &password, bool found);
-    // What follows every successful OBS connect: the stream state is read and the connect logged.
-    QCoro::Task<> obsCameUp();
-    // Chat listens to the link's channel and the service hears from us. Yields false when the
-    // service refused the link (its expired-link procedure has run by then).
-    QCoro::Task<bool> resumeLink(QString channel);
-    QCoro::Task<Result<void>> establishLink(LinkGrant grant, QString successText, QString pairingCode);
-    // A failed save's text, for the pairing roads' error box; nothing when it was saved.
-    static std::optional<QString> saveFailure(const Result<void> &saved);
-    // Saves the Session in the given shape from this controller's state and the password and
-    // code given; a failure carries the storage's own text.
+
+    // The seam the two flows work through; each call is this class's own setter or child.
+    void showObsForm() override { setScreen(Screen::Obs); }
+    void showPairing() override { setScreen(Screen::Pairing); }
+    void showConnected() override { setScreen(Screen::Connected); }
+    bool obsFormShown() const override { return m_screen == Screen::Obs; }
+    bool connectedShown() const override { return m_screen == Screen::Connected; }
+    void setSetupCodeNotice(const QString &text) override { setNoticeText(text, NoticeFor::SetupCode); }
+    void setObsPasswordNotice(const QString &text) override { setNoticeText(text, NoticeFor::ObsPassword); }
+    void clearLog() override { m_log.clear(); }
+    bool obsIdentified() const override { return m_connector.identified(); }
     Result<void> saveSession(
-        SessionKeeper::Shape shape, const QString &obsPassword, const QString &pairingCode = QString());
+        SessionKeeper::Shape shape, const QString &obsPassword, const QString &pairingCode = QString()) override;
+    void forgetSession() override { m_sessions.forget(); }
+    QCoro::Task<> obsCameUp() override;
+    QCoro::Task<bool> resumeLink(QString channel) override;
+    QCoro::Task<> endLinkWithService() override;
+    void closeChat(ChatClose close) override;
+    void userActionBegins() override { m_suppression.begin(); }
+    void userActionEnds() override { m_suppression.endLater(); }
+    void requestSetupCode() override { emit setupCodeRequested(); }
+    void closeObs() override { m_connector.closeOnPurpose(); }
+    void offerObsSettings() override { m_obsFlow.offerSettings(ObsConnectFlow::Advice::Withhold); }
 
     ObsClient &m_obs;
     Shell *m_shell;
@@ -261,8 +264,6 @@ private:
     NoticeFor m_noticeFor = NoticeFor::SetupCode;
     bool m_obsConnected = false;
     bool m_reconnecting = false;
-    bool m_connectInFlight = false; // the form's own attempt
-    bool m_portAttemptAsked = false; // the port watch asked for the next reconnect
     QString m_appVersion;
 
     // Children, in the order they are built; destroyed in reverse, each before what it uses.
@@ -272,12 +273,15 @@ private:
     CommandDispatcher m_dispatcher;
     ChatListener m_chat;
     Liveness m_liveness;
-    PairingFlow m_pairing;
     ObsConnector m_connector;
     SessionKeeper m_sessions;
     ActionSuppression m_suppression;
     // Kept for the whole OBS connection, which may outlast a relay card.
     RemovedInputs m_removedInputs;
+    // The flows go before every child they use, so a wait of theirs that a child's end resumes
+    // finds their lifetime over.
+    ObsConnectFlow m_obsFlow;
+    PairingFlow m_pairing;
     // Lives exactly as long as the "connected" screen; a child, so it goes before the members.
     QPointer<RelayCard> m_relayCard;
 };

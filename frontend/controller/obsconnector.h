@@ -24,7 +24,8 @@ class ObsClient;
 // learned of the socket, and the controller shows the first two read-only, forwarding their
 // signals. It never writes the controller's values (the password field, the error box, the
 // screen): an attempt returns what it found (Outcome, a password OBS took from its own settings),
-// the texts come back as answers to the controller's questions, and the controller applies them.
+// the texts come back as answers to questions, and the OBS connect flow (obsconnectflow.h)
+// decides what they mean and applies them through the controller's seam.
 class ObsConnector : public QObject
 {
     Q_OBJECT
