@@ -1,6 +1,8 @@
 // Both roads of pairing as the user sees them from the "pairing" screen: the texts, the screens,
 // the link established and the Session saved. Pairing's own timing is tested on its own.
 
+#include "controller/pairingflow.h"
+#include "fakelinkseam.h"
 #include "linkrig.h"
 #include "loglines.h"
 #include "pairinganswers.h"
@@ -46,6 +48,14 @@ private slots:
     void emptySetupCodeComesFirst();
     void refusedDuringEstablishLink();
     void kickGrant();
+
+    // The flow alone, against a fake of the controller's side of the seam.
+    void roadEndings_data();
+    void roadEndings();
+    void signInCancelled();
+    void linkRefusedIsNotSaved();
+    void endingWhileServiceUnreachable_data();
+    void endingWhileServiceUnreachable();
 };
 
 void TestPairingFlow::signInApprovedWithoutStatus()
@@ -405,6 +415,273 @@ void TestPairingFlow::kickGrant()
     QCOMPARE(rig.chat.connectionCount(), 0);
     QVERIFY(!rig.logHas(QStringLiteral("Connecting to your command channel..."))); // none started
     QCOMPARE(rig.storedSession()->platform, std::optional(QStringLiteral("kick")));
+}
+
+// --- the flow alone -----------------------------------------------------------------------------
+
+namespace {
+QCoro::Task<> noteEnd(QCoro::Task<> task, bool &done)
+{
+    co_await std::move(task);
+    done = true;
+}
+
+// Starts one of the flow's tasks; done turns true at its end.
+void startNoting(QCoro::Task<> task, bool &done)
+{
+    detach(noteEnd(std::move(task), done));
+}
+
+// A PairingFlow on the "pairing" screen with OBS connected, its seam a fake, the service a fake
+// server.
+struct FlowRig
+{
+    FakeCloudServer cloud;
+    FakeClock clock;
+    AppConfig config;
+    std::unique_ptr<Shell> shell;
+    std::unique_ptr<CloudApi> api;
+    FakeLinkSeam link;
+    std::unique_ptr<PairingFlow> flow;
+
+    FlowRig()
+    {
+        const bool listening = cloud.listen();
+        Q_ASSERT(listening);
+        shell = std::make_unique<Shell>(config);
+        shell->setUrlOpener([](const QUrl &) { return true; });
+        api = std::make_unique<CloudApi>(cloud.baseUrl());
+        api->setClock(clock);
+        flow = std::make_unique<PairingFlow>(link, *api, clock, shell.get());
+        link.screen = QStringLiteral("pairing");
+        link.obsUp = true;
+        link.password = QStringLiteral("obs-pw");
+    }
+
+    // As nextPoll() above, for the flow's own cloud calls.
+    bool nextPoll()
+    {
+        const int polls = cloud.count(Cloud::DevicePoll);
+        if (!QTest::qWaitFor([&] { return api->requestsInFlight() == 0 && clock.activeTimers() == 1; }, 5000))
+            return false;
+        clock.advance(1s);
+        return cloud.waitForCount(Cloud::DevicePoll, polls + 1);
+    }
+
+    // Runs one road to its end: the sign-in with the service's start and poll answers, or the
+    // setup code with the code's answer.
+    bool run(bool signIn, const CloudAnswer &answer, const std::optional<CloudAnswer> &start = std::nullopt)
+    {
+        if (signIn) {
+            cloud.queueAnswer(Cloud::DeviceStart, start.value_or(startAnswer(1, isoAt(clock.nowMs() + 600000))));
+            cloud.setAnswer(Cloud::DevicePoll, answer);
+            bool done = false;
+            startNoting(flow->signIn(), done);
+            // The pause before each poll runs out once it has begun (no call in flight).
+            while (!done) {
+                if (!QTest::qWaitFor(
+                        [&] { return done || (api->requestsInFlight() == 0 && clock.activeTimers() == 1); }, 5000))
+                    return false;
+                if (!done)
+                    clock.advance(1s);
+            }
+            return true;
+        }
+        cloud.setAnswer(Cloud::Init, answer);
+        link.code = QStringLiteral("123456");
+        QCoro::waitFor(flow->submitSetupCode());
+        return true;
+    }
+};
+} // namespace
+
+// How each road ends, as the seam hears it: the screen, the error box, the log's last line, and
+// what was saved. A grant whose save fails keeps the link and says why in the error box.
+void TestPairingFlow::roadEndings_data()
+{
+    QTest::addColumn<bool>("signIn");
+    QTest::addColumn<std::optional<CloudAnswer>>("start"); // the sign-in's; nothing: a good one
+    QTest::addColumn<CloudAnswer>("answer"); // the poll's, or the code's
+    QTest::addColumn<bool>("saveFails");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("lastLog");
+    QTest::addColumn<QString>("savedCode"); // the code saved with the link; null: nothing saved
+
+    const QString refused = QStringLiteral("Save your chat settings first, then try again.");
+    const QString diskFull = QStringLiteral("No space left on device (os error 28)");
+    const CloudAnswer granted = CloudAnswer::json(grant(QStringLiteral("chan1")));
+    const std::optional<CloudAnswer> goodStart;
+    QTest::newRow("sign-in approved") << true << goodStart << granted << false << "connected" << QString()
+                                      << "Connected to #chan1" << QString("");
+    QTest::newRow("sign-in refused") << true << goodStart << CloudAnswer::withStatus(400, {{"error", refused}}) << false
+                                     << "pairing" << refused << "error: " + refused << QString();
+    // Nothing the service said to show: the flow's own text.
+    QTest::newRow("sign-in start unreadable")
+        << true << std::optional(CloudAnswer::raw("<html>")) << CloudAnswer() << false << "pairing"
+        << "Sign-in failed"
+        << "error: Sign-in failed" << QString();
+    QTest::newRow("sign-in approved, save fails")
+        << true << goodStart << granted << true << "connected" << diskFull << "error: " + diskFull << QString("");
+    QTest::newRow("code accepted") << false << goodStart << granted << false << "connected" << QString()
+                                   << "Paired with #chan1" << QString("123456");
+    QTest::newRow("code refused") << false << goodStart << CloudAnswer::withStatus(400, {{"error", refused}}) << false
+                                  << "pairing" << refused << "error: " + refused << QString();
+    // Here the error box and the log each have their own text.
+    QTest::newRow("code answer unreadable") << false << goodStart << CloudAnswer::raw("<html>") << false << "pairing"
+                                            << "Failed to validate pairing code"
+                                            << "error: Pairing failed" << QString();
+    QTest::newRow("code accepted, save fails") << false << goodStart << granted << true << "connected" << diskFull
+                                               << "error: " + diskFull << QString("123456");
+}
+
+void TestPairingFlow::roadEndings()
+{
+    QFETCH(bool, signIn);
+    QFETCH(std::optional<CloudAnswer>, start);
+    QFETCH(CloudAnswer, answer);
+    QFETCH(bool, saveFails);
+    QFETCH(QString, screen);
+    QFETCH(QString, error);
+    QFETCH(QString, lastLog);
+    QFETCH(QString, savedCode);
+    FlowRig rig;
+    if (saveFails)
+        rig.link.saveResult = Result<void>::failure(QStringLiteral("No space left on device (os error 28)"));
+    QVERIFY(rig.run(signIn, answer, start));
+
+    QCOMPARE(rig.link.screen, screen);
+    QCOMPARE(rig.link.error, error);
+    QCOMPARE(rig.link.log.last(), lastLog);
+    QVERIFY(!rig.flow->signInActive());
+    QCOMPARE(rig.link.linked(), !savedCode.isNull());
+    if (savedCode.isNull()) {
+        QCOMPARE(rig.link.saves.size(), size_t(0));
+        QCOMPARE(rig.link.resumed, QStringList());
+        return;
+    }
+    // Established: chat and the service heard of the link before it was saved.
+    QCOMPARE(rig.link.resumed, QStringList{QStringLiteral("chan1")});
+    QCOMPARE(rig.link.credentials, std::optional(LinkCredentials{QStringLiteral("srv-7"), QStringLiteral("tok-7")}));
+    QCOMPARE(rig.link.platform, QStringLiteral("twitch"));
+    QCOMPARE(rig.link.saves.size(), size_t(1));
+    const FakeLinkSeam::Save &saved = rig.link.saves.front();
+    QCOMPARE(saved.shape, SessionKeeper::Shape::Linked);
+    QCOMPARE(saved.obsPassword, QStringLiteral("obs-pw"));
+    QCOMPARE(saved.pairingCode, savedCode);
+    QCOMPARE(saved.channel, QStringLiteral("chan1"));
+}
+
+// A cancel during the wait for approval ends the sign-in quietly: no error, nothing linked.
+void TestPairingFlow::signInCancelled()
+{
+    FlowRig rig;
+    rig.link.error = QStringLiteral("an earlier road's text");
+    rig.cloud.queueAnswer(Cloud::DeviceStart, startAnswer(1, isoAt(rig.clock.nowMs() + 600000)));
+    rig.cloud.setAnswer(Cloud::DevicePoll, CloudAnswer::json({{"status", "pending"}}));
+    bool done = false;
+    startNoting(rig.flow->signIn(), done);
+    QTRY_VERIFY(rig.link.log.contains(QStringLiteral("Waiting for you to approve in the browser...")));
+    QVERIFY(rig.flow->signInActive());
+    rig.flow->cancelSignIn();
+    QVERIFY(rig.nextPoll());
+    QTRY_VERIFY(done);
+    QVERIFY(!rig.flow->signInActive());
+    QCOMPARE(rig.link.log.last(), QStringLiteral("error: Sign-in cancelled."));
+    QCOMPARE(rig.link.error, QString());
+    QCOMPARE(rig.link.screen, QStringLiteral("pairing"));
+    QVERIFY(!rig.link.linked());
+    QCOMPARE(rig.link.saves.size(), size_t(0));
+}
+
+// The service refused the new link at its first heartbeat: the controller's expired-link procedure
+// has spoken, so the flow neither moves to "connected" nor saves the refused link.
+void TestPairingFlow::linkRefusedIsNotSaved()
+{
+    FlowRig rig;
+    rig.link.serviceAcceptsLink = false;
+    QVERIFY(rig.run(false, CloudAnswer::json(grant())));
+    QCOMPARE(rig.link.resumed, QStringList{QStringLiteral("mychannel")});
+    QCOMPARE(rig.link.screen, QStringLiteral("pairing"));
+    QCOMPARE(rig.link.saves.size(), size_t(0));
+    QCOMPARE(rig.link.error, QString());
+}
+
+// The three ending actions while the service does not answer: until its call is over the link is
+// held (the call carries its credentials) and crash alerts are quiet; once over, the link ends
+// here all the same.
+enum class Ending { SwitchProfile, Disconnect, Forget };
+Q_DECLARE_METATYPE(Ending)
+
+void TestPairingFlow::endingWhileServiceUnreachable_data()
+{
+    QTest::addColumn<Ending>("ending");
+    QTest::addColumn<QStringList>("whileHeld");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<int>("unlinkedSaves");
+    QTest::addColumn<int>("forgets");
+    const QStringList ending{"service call over", "OBS closed", "OBS settings offered", "quiet ends"};
+    QTest::newRow("switch chat/profile") << Ending::SwitchProfile
+                                         << QStringList{"quiet begins", "service told, link held"}
+                                         << QStringList{"service call over", "chat cleared", "setup code asked for",
+                                                "quiet ends"}
+                                         << "pairing" << 1 << 0;
+    QTest::newRow("disconnect") << Ending::Disconnect
+                                << QStringList{"quiet begins", "chat closed", "service told, link held"} << ending
+                                << "obs" << 0 << 0;
+    QTest::newRow("forget setup") << Ending::Forget
+                                  << QStringList{"quiet begins", "chat closed", "service told, link held"} << ending
+                                  << "obs" << 0 << 1;
+}
+
+void TestPairingFlow::endingWhileServiceUnreachable()
+{
+    QFETCH(Ending, ending);
+    QFETCH(QStringList, whileHeld);
+    QFETCH(QStringList, after);
+    QFETCH(QString, screen);
+    QFETCH(int, unlinkedSaves);
+    QFETCH(int, forgets);
+    FlowRig rig;
+    rig.link.screen = QStringLiteral("connected");
+    rig.link.credentials = LinkCredentials{QStringLiteral("srv-1"), QStringLiteral("tok-1")};
+    rig.link.channelName = QStringLiteral("mychannel");
+    rig.link.code = QStringLiteral("123456");
+    rig.link.log << QStringLiteral("Connected to OBS Studio");
+    rig.link.serviceGate.open = false;
+
+    QCoro::Task<> task = ending == Ending::SwitchProfile
+        ? rig.flow->switchProfile()
+        : rig.flow->endLink(
+            ending == Ending::Forget ? PairingFlow::StoredSession::Forget : PairingFlow::StoredSession::Keep);
+    bool done = false;
+    startNoting(std::move(task), done);
+    QCOMPARE(rig.link.events, whileHeld);
+    QVERIFY(rig.link.linked());
+    QCOMPARE(rig.link.screen, QStringLiteral("connected"));
+
+    rig.link.serviceGate.release(); // the call failed: nothing answered
+    QTRY_VERIFY(done);
+    QCOMPARE(rig.link.events, whileHeld + after);
+    QCOMPARE(rig.link.screen, screen);
+    QVERIFY(!rig.link.linked());
+    QCOMPARE(rig.link.channelName, QString());
+    QCOMPARE(rig.link.code, QString());
+    QCOMPARE(int(rig.link.saves.size()), unlinkedSaves);
+    if (unlinkedSaves) {
+        QCOMPARE(rig.link.saves.front().shape, SessionKeeper::Shape::Unlinked);
+        QCOMPARE(rig.link.saves.front().obsPassword, QStringLiteral("obs-pw"));
+        QCOMPARE(rig.link.log.last(), QStringLiteral("Ready to pair with a different chat/profile."));
+        QVERIFY(!rig.link.noticeForObsPassword);
+        QVERIFY(rig.link.notice.startsWith(QStringLiteral("OBS is still connected.")));
+    } else {
+        // The window starts over: no password, no log, no texts.
+        QCOMPARE(rig.link.password, QString());
+        QCOMPARE(rig.link.log, QStringList());
+        QCOMPARE(rig.link.notice, QString());
+    }
+    QCOMPARE(rig.link.forgets, forgets);
 }
 
 QTEST_MAIN(TestPairingFlow)
