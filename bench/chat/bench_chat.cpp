@@ -423,8 +423,9 @@ int runEndToEnd(QCoreApplication &app, const QStringList &args)
     CommandDispatcher dispatcher(obs, os, Clock::system());
     std::unique_ptr<ChatListener> listener;
 
-    // The dispatcher logs "Scene switch requested" just after it has handed the OBS request to
-    // the socket: the moment the listener's side is done with the command.
+    // The dispatcher logs "Scene switch requested" just after it has written the OBS request to
+    // the socket. That write wakes the fake OBS, which on a busy machine may run first and read
+    // the request before the entry is logged: the second leg of the breakdown is then below zero.
     std::vector<qint64> handedOn;
     QString lastEntry;
     QObject::connect(&dispatcher, &CommandDispatcher::logged, &app, [&](const QString &text) {
@@ -481,9 +482,10 @@ int runEndToEnd(QCoreApplication &app, const QStringList &args)
                             .arg(at(0.95), 0, 'f', 3)
                             .arg(at(0.99), 0, 'f', 3);
                     };
-                    out(QStringLiteral("RESULT breakdown: frame sent -> OBS request written by the listener: %1")
+                    out(QStringLiteral("RESULT breakdown: frame sent -> \"Scene switch requested\" logged "
+                                       "(just after the OBS request was written): %1")
                             .arg(stats(in)));
-                    out(QStringLiteral("RESULT breakdown: OBS request written -> received by the fake OBS: %1")
+                    out(QStringLiteral("RESULT breakdown: logged -> OBS request received by the fake OBS: %1")
                             .arg(stats(outLeg)));
                 }
             } else {
