@@ -8,6 +8,5 @@ Q_IMPORT_QML_PLUGIN(Kestrap_LinkPlugin)
 
 int main(int argc, char **argv)
 {
-    return runHost(
-        argc, argv, &buildAppConfig, &loadFrontEnd, QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml")));
+    return runHost(argc, argv, &buildAppConfig, &loadFrontEnd, pageUrl());
 }

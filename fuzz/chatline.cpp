@@ -17,9 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     filter.setChannel(QStringLiteral("kestrapdemo"));
     qsizetype pos = 0;
     while (pos <= frame.size()) {
+        // The listener's own search for the line's end finds the first CR LF, as a plain search
+        // for the pair does.
         qsizetype end = frame.indexOf(u"\r\n", pos);
         if (end < 0)
             end = frame.size();
+        FUZZ_CHECK(ChatLineFilter::lineEnd(frame, pos) == end);
         const QStringView line = QStringView(frame).sliced(pos, end - pos);
         pos = end + 2;
         if (ChatLineFilter::isPing(line))

@@ -358,10 +358,11 @@ private:
         std::sort(l.begin(), l.end());
         auto pct = [&](double p) { return double(l[std::min(l.size() - 1, size_t(p * double(l.size())))]) / 1e6; };
         out(QStringLiteral("RESULT %1 latency, command frame sent -> OBS request received, %2 samples: "
-                           "p50 %3 ms, p99 %4 ms, max %5 ms")
+                           "p50 %3 ms, p95 %4 ms, p99 %5 ms, max %6 ms")
                 .arg(m_mode)
                 .arg(l.size())
                 .arg(pct(0.50), 0, 'f', 3)
+                .arg(pct(0.95), 0, 'f', 3)
                 .arg(pct(0.99), 0, 'f', 3)
                 .arg(double(l.back()) / 1e6, 0, 'f', 3));
         for (const auto &[sent, arrived] : m_samples)
@@ -422,8 +423,9 @@ int runEndToEnd(QCoreApplication &app, const QStringList &args)
     CommandDispatcher dispatcher(obs, os, Clock::system());
     std::unique_ptr<ChatListener> listener;
 
-    // The dispatcher logs "Scene switch requested" just before it sends the OBS request: the
-    // moment the listener has handed the command on.
+    // The dispatcher logs "Scene switch requested" just after it has written the OBS request to
+    // the socket. That write wakes the fake OBS, which on a busy machine may run first and read
+    // the request before the entry is logged: the second leg of the breakdown is then below zero.
     std::vector<qint64> handedOn;
     QString lastEntry;
     QObject::connect(&dispatcher, &CommandDispatcher::logged, &app, [&](const QString &text) {
@@ -475,11 +477,15 @@ int runEndToEnd(QCoreApplication &app, const QStringList &args)
                         auto at = [&](double p) {
                             return double(v[std::min(v.size() - 1, size_t(p * double(v.size())))]) / 1e6;
                         };
-                        return QStringLiteral("p50 %1 ms, p99 %2 ms").arg(at(0.5), 0, 'f', 3).arg(at(0.99), 0, 'f', 3);
+                        return QStringLiteral("p50 %1 ms, p95 %2 ms, p99 %3 ms")
+                            .arg(at(0.5), 0, 'f', 3)
+                            .arg(at(0.95), 0, 'f', 3)
+                            .arg(at(0.99), 0, 'f', 3);
                     };
-                    out(QStringLiteral("RESULT breakdown: frame sent -> command handed to the dispatcher: %1")
+                    out(QStringLiteral("RESULT breakdown: frame sent -> \"Scene switch requested\" logged "
+                                       "(just after the OBS request was written): %1")
                             .arg(stats(in)));
-                    out(QStringLiteral("RESULT breakdown: handed to the dispatcher -> OBS request received: %1")
+                    out(QStringLiteral("RESULT breakdown: logged -> OBS request received by the fake OBS: %1")
                             .arg(stats(outLeg)));
                 }
             } else {

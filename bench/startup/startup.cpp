@@ -1,7 +1,8 @@
 // The shipped host and page, instrumented: prints the wall-clock time of the main window's first
 // frame, then its resident memory 5 s after the process started, and ends with status 0.
 // run.sh takes the launch time itself, just before exec, so the figure covers everything from
-// exec to pixels (dynamic linking, static initialisers, QML loading, first render).
+// exec to pixels (dynamic linking, static initialisers, QML loading, first render). With
+// KESTRAP_BENCH_END_AT_FIRST_FRAME set it ends right after that frame, for a profiler.
 
 #include "host/config.h"
 #include "host/desktop/host.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
+#include <sys/resource.h>
 
 Q_IMPORT_QML_PLUGIN(Kestrap_LinkPlugin)
 
@@ -47,6 +49,16 @@ double msSinceProcessStart()
     return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
+// Processor time of every thread of the process so far: what the start-up cost the machine,
+// whatever else ran meanwhile.
+double cpuMs()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3
+        + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -62,8 +74,12 @@ int main(int argc, char **argv)
                 *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [connection] {
                     std::printf("first-frame-realtime-ns %lld\n", realtimeNs());
                     std::printf("first-frame-since-start-ms %.0f\n", msSinceProcessStart());
+                    std::printf("first-frame-cpu-ms %.1f\n", cpuMs());
                     std::fflush(stdout);
                     QObject::disconnect(*connection);
+                    // For a profiler: the run ends at its first frame.
+                    if (qEnvironmentVariableIsSet("KESTRAP_BENCH_END_AT_FIRST_FRAME"))
+                        QCoreApplication::exit(0);
                 });
             });
         const int untilFiveSeconds = qMax(0, int(5000 - msSinceProcessStart()));
@@ -79,5 +95,5 @@ int main(int argc, char **argv)
         config.updateEndpoint = QUrl();
         return config;
     };
-    return runHost(argc, argv, builder, page, QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml")));
+    return runHost(argc, argv, builder, page, pageUrl());
 }

@@ -48,6 +48,17 @@ void ChatLineFilter::setChannel(const QString &channel)
     m_channel = channel.toLower();
 }
 
+qsizetype ChatLineFilter::lineEnd(QStringView frame, qsizetype from)
+{
+    // A search for the CR alone runs over the line a vector at a time; a search for the pair
+    // compared at every position and was most of what a busy chat cost the listener.
+    for (qsizetype cr = frame.indexOf(u'\r', from); cr >= 0; cr = frame.indexOf(u'\r', cr + 1)) {
+        if (cr + 1 < frame.size() && frame[cr + 1] == u'\n')
+            return cr;
+    }
+    return frame.size();
+}
+
 ChatLineFilter::Tags ChatLineFilter::parseTags(QStringView block)
 {
     Tags tags;

@@ -38,6 +38,10 @@ public:
 
     static bool isPing(QStringView line) { return line.startsWith(u"PING"); }
 
+    // Where the line of a frame that starts at `from` ends: at the next CR LF, or at the end of
+    // the frame. A CR or LF on its own belongs to the line.
+    static qsizetype lineEnd(QStringView frame, qsizetype from);
+
     // The tag block without its "@" and the blank after it. Values stand as written (no IRC
     // unescaping), end at a further "=", and a later item with the same key wins.
     static Tags parseTags(QStringView block);

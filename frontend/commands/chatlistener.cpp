@@ -12,6 +12,10 @@ namespace {
 // ":tmi.twitch.tv RECONNECT" (tags and prefix optional).
 bool isReconnectNotice(QStringView line)
 {
+    // Nearly every line is a viewer's message; the end of the line rules those out without a
+    // pass over their tags.
+    if (!line.trimmed().endsWith(u"RECONNECT"))
+        return false;
     if (line.startsWith(u'@')) {
         const qsizetype space = line.indexOf(u' ');
         line = space < 0 ? QStringView() : line.sliced(space + 1);
@@ -51,6 +55,12 @@ void ChatListener::setClock(Clock &clock)
     connect(m_silenceTimer.get(), &ClockTimer::timeout, this, [this] {
         if (!m_connection || m_connection->state() != QAbstractSocket::ConnectedState)
             return;
+        // Heard from since the timer started: the silence is counted from then.
+        const qint64 quiet = m_clock->nowMs() - m_lastHeardMs;
+        if (quiet >= 0 && quiet < SilenceBeforePing.count()) {
+            m_silenceTimer->start(std::chrono::milliseconds(SilenceBeforePing.count() - quiet));
+            return;
+        }
         m_connection->sendTextMessage(PingLine.toString());
         m_pongTimer->start(PongWait);
     });
@@ -176,15 +186,19 @@ void ChatListener::scheduleReconnect()
     m_retryTimer->start(std::chrono::milliseconds(pause));
 }
 
-// Anything from the server shows the connection alive: the silence check starts over, and the
-// next loss of it starts again from the shortest pause.
+// Anything from the server shows the connection alive: the silence is counted from now, and the
+// next loss of it starts again from the shortest pause. A busy chat sends thousands of frames a
+// second, so each one only notes the time; the silence timer, when it fires, looks at it.
 void ChatListener::heard(QWebSocket *socket)
 {
     if (socket != m_connection)
         return;
     m_failures = 0;
-    m_pongTimer->stop();
-    m_silenceTimer->start(SilenceBeforePing);
+    m_lastHeardMs = m_clock->nowMs();
+    if (m_pongTimer->isActive())
+        m_pongTimer->stop();
+    if (!m_silenceTimer->isActive())
+        m_silenceTimer->start(SilenceBeforePing);
 }
 
 void ChatListener::retire(QWebSocket *socket)
@@ -210,6 +224,7 @@ void ChatListener::onConnected(QWebSocket *socket, const QString &channel)
     socket->sendTextMessage(
         QStringLiteral("NICK justinfan") + QString::number(QRandomGenerator::global()->bounded(100000)));
     socket->sendTextMessage(QStringLiteral("JOIN #") + channel);
+    m_lastHeardMs = m_clock->nowMs();
     m_silenceTimer->start(SilenceBeforePing);
     // Written once the lines are out, without waiting for Twitch to confirm the join.
     emit logged(QStringLiteral("Listening to #") + channel + QStringLiteral(" commands"), Activity::Kind::Success);
@@ -218,9 +233,7 @@ void ChatListener::onConnected(QWebSocket *socket, const QString &channel)
 std::optional<QString> ChatListener::nextCommand(QWebSocket *socket, QStringView frame, qsizetype &pos)
 {
     while (pos <= frame.size()) {
-        qsizetype end = frame.indexOf(u"\r\n", pos);
-        if (end < 0)
-            end = frame.size();
+        const qsizetype end = ChatLineFilter::lineEnd(frame, pos);
         const QStringView line = frame.sliced(pos, end - pos);
         pos = end + 2;
 

@@ -107,6 +107,7 @@ private:
     std::unique_ptr<ClockTimer> m_retryTimer;
     std::unique_ptr<ClockTimer> m_silenceTimer;
     std::unique_ptr<ClockTimer> m_pongTimer;
+    qint64 m_lastHeardMs = 0; // on m_clock: the last frame of the connection in the slot
     ChatLineFilter m_filter; // holds seenMessageIds: it outlives every connection
     Lifetime m_lifetime;
 };

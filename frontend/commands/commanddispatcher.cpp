@@ -113,6 +113,18 @@ QString outputFailure(OutputWatch::Goal goal, OutputWatch::Outcome outcome, cons
     return QStringLiteral("OBS went away");
 }
 
+// Asks OBS for the scene. A task runs to its first wait when called, so the request has been sent
+// when this returns; a failure waits in the task for whoever awaits it.
+// (GCC 12 fails on a QStringLiteral in the expressions of a co_return or co_await.)
+QCoro::Task<QJsonValue> requestScene(QPointer<ObsClient> obs, QString sceneName)
+{
+    if (!obs)
+        throw obsFailure(std::nullopt, QString::fromLatin1("Not connected"));
+    QJsonObject data;
+    data.insert(QLatin1String("sceneName"), sceneName);
+    co_return co_await obs->call(QString::fromLatin1("SetCurrentProgramScene"), data);
+}
+
 // OBS answered GetSceneList without a list to search.
 struct NoSceneList : std::runtime_error
 {
@@ -186,19 +198,18 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name, CommandRoad road)
 {
     const auto alive = m_lifetime.watch();
     QPointer<ObsClient> obs = &m_obs;
-    log(QStringLiteral("Scene switch requested: ") + name, Incoming);
+    auto setScene = [obs](QString sceneName) { return requestScene(obs, std::move(sceneName)); };
 
-    auto setScene = [obs](QString sceneName) -> QCoro::Task<QJsonValue> {
-        if (!obs)
-            throw obsFailure(std::nullopt, QStringLiteral("Not connected"));
-        return obs->call(
-            QStringLiteral("SetCurrentProgramScene"), QJsonObject{{QStringLiteral("sceneName"), sceneName}});
-    };
+    // The request is on its way before the entry is written: a new log line may have the window
+    // draw it, and OBS need not wait for that. The entry still comes first in the log, since
+    // OBS's answer is read only after this returns to the event loop.
+    QCoro::Task<QJsonValue> first = setScene(name);
+    log(QStringLiteral("Scene switch requested: ") + name, Incoming);
 
     QString firstError;
     QString firstRefusal = QStringLiteral("OBS error");
     try {
-        co_await setScene(name);
+        co_await std::move(first);
         if (alive) {
             log(QStringLiteral("Scene changed to ") + name, Success);
             carriedOut(road, sceneCommand(name));

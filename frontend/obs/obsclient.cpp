@@ -173,6 +173,9 @@ struct ObsClient::Private
             + QJsonDocument(data).toJson(QJsonDocument::Compact) + '}';
         qCDebug(lcObs).noquote() << "send" << text;
         socket->sendTextMessage(QString::fromUtf8(text));
+        // Out now, not when the event loop next gets to the socket: on a busy chat it first
+        // reads the frames that arrived meanwhile, and the command waits behind them.
+        socket->flush();
     }
 
     QWebSocket *openSocket(const QUrl &url)

@@ -120,7 +120,8 @@ Window {
     }
 
     PageGlow {
-        anchors.fill: parent
+        color: Theme.glow
+        pageSize: Qt.size(window.width, window.height)
     }
 
     Flickable {
@@ -286,17 +287,34 @@ Window {
                 Layout.leftMargin: container.padding
                 Layout.rightMargin: container.padding
 
+                // Only the screen that is shown is compiled and built: the first frame pays for one
+                // screen, and each of the others is read in when the controller first moves to it.
                 Loader {
                     id: screenLoader
                     objectName: "screen"
                     width: parent.width
                     active: window.controller !== null
-                    sourceComponent: {
+                    readonly property int shownScreen: window.screen
+                    onShownScreenChanged: showScreen()
+                    Component.onCompleted: showScreen()
+                    onLoaded: {
+                        if (window.screen === LinkController.Connected)
+                            item.narrow = Qt.binding(() => window.narrow)
+                    }
+                    function showScreen() {
                         switch (window.screen) {
-                        case LinkController.Obs: return obsScreen
-                        case LinkController.Pairing: return pairingScreen
-                        case LinkController.Connected: return connectedScreen
-                        default: return loadingScreen
+                        case LinkController.Obs:
+                            setSource("ObsScreen.qml", { controller: window.controller, view: switches })
+                            break
+                        case LinkController.Pairing:
+                            setSource("PairingScreen.qml", { controller: window.controller, view: switches })
+                            break
+                        case LinkController.Connected:
+                            setSource("ConnectedScreen.qml", { controller: window.controller, view: switches,
+                                                               updater: window.updater, narrow: window.narrow })
+                            break
+                        default:
+                            setSource("LoadingScreen.qml", {})
                         }
                     }
                 }
@@ -305,16 +323,4 @@ Window {
             Item { implicitHeight: container.padding }
         }
     }
-
-    // The screens are only ever made by the loader above, inside this window; qmllint of Qt 6.4
-    // cannot know that and takes the window's id in a component for an unbound name.
-    // qmllint disable unqualified
-    Component { id: loadingScreen; LoadingScreen {} }
-    Component { id: obsScreen; ObsScreen { controller: window.controller; view: switches } }
-    Component { id: pairingScreen; PairingScreen { controller: window.controller; view: switches } }
-    Component {
-        id: connectedScreen
-        ConnectedScreen { controller: window.controller; view: switches; updater: window.updater; narrow: window.narrow }
-    }
-    // qmllint enable unqualified
 }

@@ -139,17 +139,25 @@ ColumnLayout {
         Accessible.role: Accessible.List
         Accessible.name: "Setup steps"
 
-        Column {
+        // Built only while the steps show: most starts never open them.
+        Loader {
             id: steps
             x: 16 + 20
             y: 16
             width: guide.width - 32 - 20
-            spacing: 8
-            Step { number: 1; text: "Open OBS Studio on this PC" }
-            Step { number: 2; text: "Click <b>Tools</b> &gt; <b>WebSocket Server Settings</b>" }
-            Step { number: 3; text: "Check <b>\"Enable WebSocket server\"</b>" }
-            Step { number: 4; text: "Ensure the Server Port is "; chip: String(screen.controller.obsPort) }
-            Step { number: 5; text: "If <b>\"Enable Authentication\"</b> is checked, paste the password below." }
+            active: screen.view.setupStepsShown
+            sourceComponent: Column {
+                spacing: 8
+                Step { number: 1; text: "Open OBS Studio on this PC" }
+                Step { number: 2; text: "Click <b>Tools</b> &gt; <b>WebSocket Server Settings</b>" }
+                Step { number: 3; text: "Check <b>\"Enable WebSocket server\"</b>" }
+                // The steps are only ever made by the loader above, inside this screen; qmllint of
+                // Qt 6.4 takes the screen's id in a component for an unbound name.
+                // qmllint disable unqualified
+                Step { number: 4; text: "Ensure the Server Port is "; chip: String(screen.controller.obsPort) }
+                // qmllint enable unqualified
+                Step { number: 5; text: "If <b>\"Enable Authentication\"</b> is checked, paste the password below." }
+            }
         }
     }
 

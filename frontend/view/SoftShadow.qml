@@ -21,8 +21,10 @@ Item {
     }
     readonly property color layerColour: Qt.rgba(color.r, color.g, color.b, 1 - Math.pow(1 - color.a, 1 / layers))
 
+    // No layers while nothing shows them (the shadow of a button that is not primary, or of a
+    // hidden one): each costs the first frame an item with its bindings.
     Repeater {
-        model: shadow.layerGrowth
+        model: shadow.visible ? shadow.layerGrowth : []
         Rectangle {
             required property real modelData
             readonly property SoftShadow box: parent as SoftShadow

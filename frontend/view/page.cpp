@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFontDatabase>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 
 #include <memory>
 
@@ -44,8 +45,21 @@ void loadViewFonts()
         QFontDatabase::addApplicationFont(it.next());
 }
 
+QUrl pageUrl()
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml"));
+}
+
 void loadFrontEnd(HostServices &services)
 {
+    // The page's types (its imports, Qt Quick's plugins and their registrations) are read on the
+    // engine's loader thread while this one registers the fonts and builds the front end; the
+    // host's load of the same page then finds them ready or nearly so.
+    auto *early = new QQmlComponent(services.engine, pageUrl(), QQmlComponent::Asynchronous, services.engine);
+    QObject::connect(early, &QQmlComponent::statusChanged, early, [early](QQmlComponent::Status status) {
+        if (status != QQmlComponent::Loading)
+            early->deleteLater();
+    });
     loadViewFonts();
     auto *holder = new FrontEndHolder(std::make_unique<FrontEnd>(*services.config, *services.sessions, *services.system,
                                           services.obsSettings, services.shell, Clock::system(), services.restart),

@@ -119,6 +119,37 @@ private slots:
 
     // The set keeps the newest 1000 ids: after 1001 different ids the first is forgotten and
     // accepted again, while the others are still repeats.
+    // A frame holds lines separated by CR LF; a CR or an LF on its own is part of its line.
+    void frameLines_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("one line") << "PING :tmi.twitch.tv" << QStringList{QStringLiteral("PING :tmi.twitch.tv")};
+        QTest::newRow("two lines and the empty one after the last CR LF")
+            << "a b\r\ncd\r\n"
+            << QStringList{QStringLiteral("a b"), QStringLiteral("cd"), QString()};
+        QTest::newRow("lone CR and LF stay in their line")
+            << "a\rb\nc\r\nd" << QStringList{QStringLiteral("a\rb\nc"), QStringLiteral("d")};
+        QTest::newRow("CR before the CR LF") << "a\r\r\nb" << QStringList{QStringLiteral("a\r"), QStringLiteral("b")};
+        QTest::newRow("LF before CR") << "a\n\rb" << QStringList{QStringLiteral("a\n\rb")};
+        QTest::newRow("CR at the very end") << "a\r" << QStringList{QStringLiteral("a\r")};
+        QTest::newRow("empty lines") << "\r\n\r\n" << QStringList{QString(), QString(), QString()};
+    }
+    void frameLines()
+    {
+        QFETCH(QString, frame);
+        QFETCH(QStringList, lines);
+        // As the listener walks a frame.
+        QStringList seen;
+        qsizetype pos = 0;
+        while (pos <= frame.size()) {
+            const qsizetype end = ChatLineFilter::lineEnd(frame, pos);
+            seen << frame.sliced(pos, end - pos);
+            pos = end + 2;
+        }
+        QCOMPARE(seen, lines);
+    }
+
     void seenIdsAreBounded()
     {
         ChatLineFilter filter;

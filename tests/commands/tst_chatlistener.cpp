@@ -575,6 +575,26 @@ private slots:
         QTRY_VERIFY(!rig->chat.isOpen(0));
     }
 
+    // The silence is counted from the last line the server sent, however long the connection
+    // has been open: a chat that keeps talking is never asked whether it is still there.
+    void silenceCountsFromTheLastLine()
+    {
+        auto rig = makeRig();
+        QVERIFY(rig->listen());
+        const QString ping = QStringLiteral("PING :tmi.twitch.tv");
+        rig->clock.advance(ChatListener::SilenceBeforePing / 2);
+        QVERIFY(rig->settle(0)); // a line from the server, and its answer
+        rig->clock.advance(ChatListener::SilenceBeforePing / 2);
+        QVERIFY(rig->flush(0));
+        QVERIFY(!rig->chat.lines(0).contains(ping)); // the connection's first timer has run out
+
+        rig->clock.advance(ChatListener::SilenceBeforePing / 2 - 1ms);
+        QVERIFY(rig->flush(0));
+        QVERIFY(!rig->chat.lines(0).contains(ping));
+        rig->clock.advance(1ms);
+        QTRY_VERIFY(rig->chat.lines(0).contains(ping));
+    }
+
     void kickDoesNothing()
     {
         auto rig = makeRig();

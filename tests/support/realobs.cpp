@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 #include <sys/types.h>
@@ -312,6 +313,27 @@ void RealObs::kill()
     m_process->waitForFinished(5000);
 }
 
+namespace {
+
+// Whether every thread of the process is stopped by a signal (state "T" in its stat line).
+bool allThreadsStopped(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &id : ids) {
+        QFile stat(tasks.filePath(id + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // the thread has ended
+        const QByteArray text = stat.readAll();
+        const qsizetype end = text.lastIndexOf(')');
+        if (end < 0 || end + 2 >= text.size() || text.at(end + 2) != 'T')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void RealObs::pause()
 {
     if (m_pid > 0) {
@@ -320,10 +342,18 @@ void RealObs::pause()
         pgrep.start(QStringLiteral("pgrep"),
             {QStringLiteral("-g"), QString::number(m_pid), QStringLiteral("-x"), QStringLiteral("obs")});
         pgrep.waitForFinished(3000);
+        QList<qint64> stopped;
         for (const QByteArray &line : pgrep.readAllStandardOutput().split('\n')) {
-            if (!line.trimmed().isEmpty())
-                ::kill(pid_t(line.trimmed().toLongLong()), SIGSTOP);
+            if (!line.trimmed().isEmpty()) {
+                stopped << line.trimmed().toLongLong();
+                ::kill(pid_t(stopped.last()), SIGSTOP);
+            }
         }
+        // The signal is only on its way when kill() returns: OBS's WebSocket thread could still
+        // answer a request sent right after. Paused means every thread of it has stopped.
+        const QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired() && !std::all_of(stopped.cbegin(), stopped.cend(), allThreadsStopped))
+            QThread::msleep(1);
     }
 }
 

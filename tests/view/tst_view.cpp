@@ -147,6 +147,8 @@ private slots:
     void obsSettingsOnTheForm();
     void narrowLayout_data();
     void narrowLayout();
+    void pageGlow_data();
+    void pageGlow();
     void buttonLabelsOnOneLine_data();
     void buttonLabelsOnOneLine();
     void hideShortcut();
@@ -803,6 +805,40 @@ void TestView::narrowLayout()
     }
     QTRY_COMPARE(rig.item("panel")->mapToScene({}).x(), panelX);
     QCOMPARE(rig.item("panel")->property("radius").toReal(), stacked ? 18.0 : 22.0);
+}
+
+void TestView::pageGlow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("as the window opens") << QSize(460, 720);
+    QTest::newRow("wide and low") << QSize(900, 640);
+}
+
+// The soft green glow sits on the top edge, 20% from the left, and has faded out 28% of the way
+// to the farthest corner; the rest of the page is its plain background.
+void TestView::pageGlow()
+{
+    QFETCH(QSize, size);
+    ViewRig rig;
+    QVERIFY(reach(rig, Route::Obs, size));
+    QTRY_COMPARE(rig.window->size(), size);
+    const QColor bg = themeColour("#0B0C10");
+    const qreal cx = 0.2 * size.width();
+    const qreal reachX = 0.28 * M_SQRT2 * (size.width() - cx);
+    // Above the column (it starts with its padding), so only the glow and the page are drawn here.
+    const auto at = [&](qreal x) {
+        QImage image = rig.window->grabWindow();
+        return image.pixelColor(int(x), 1);
+    };
+    QTRY_VERIFY(at(cx).green() > bg.green() + 8);
+    const QColor centre = at(cx);
+    // The glow's colour (#5CB88A) at 8% over the page.
+    QVERIFY2(std::abs(centre.green() - (bg.green() + 0.08 * (184 - bg.green()))) <= 3, qPrintable(centre.name()));
+    QVERIFY(std::abs(centre.red() - (bg.red() + 0.08 * (92 - bg.red()))) <= 3);
+    QVERIFY(at(cx + reachX / 2).green() < centre.green());
+    QVERIFY(at(cx + reachX / 2).green() > bg.green());
+    QCOMPARE(at(cx + reachX + 4), bg);
+    QCOMPARE(at(size.width() - 2), bg);
 }
 
 void TestView::buttonLabelsOnOneLine_data()
