@@ -10,8 +10,9 @@
 // that kestrap-link does not, and a copy of it can be measured inside the portable bundle.
 //
 // Every process prints "ready" once its window has drawn its first frame (started --hidden: once
-// it runs); the program also prints "hidden" when it hid its window and "connected" once linked
-// with OBS identified.
+// it runs); the program also prints "hidden" when it hid its window, "connected" once linked
+// with OBS identified, and "shown-again <ms since the epoch>" at the first frame of each window
+// built after the first (a later start brings it back).
 
 #include "controller/linkcontroller.h"
 #include "host/config.h"
@@ -21,6 +22,8 @@
 #include "view/page.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickView>
@@ -50,6 +53,30 @@ void sayReadyOnFirstFrame(QQuickWindow *window)
         once->deleteLater();
     });
 }
+
+// A main window built again (shown from the tray or by a later start after it was released)
+// says "shown-again <ms since the epoch>" when it has drawn its first frame.
+class ShownAgain : public QObject
+{
+public:
+    // The window of the start, which is not built again.
+    QPointer<QQuickWindow> m_last;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = event->type() == QEvent::Show ? qobject_cast<QQuickWindow *>(watched) : nullptr;
+        if (!window || window->objectName() != QLatin1String("main") || window == m_last)
+            return false;
+        m_last = window;
+        auto *once = new QObject(window);
+        QObject::connect(window, &QQuickWindow::frameSwapped, once, [once] {
+            say(qPrintable(QStringLiteral("shown-again %1").arg(QDateTime::currentMSecsSinceEpoch())));
+            once->deleteLater();
+        });
+        return false;
+    }
+};
 
 QQuickWindow *mainWindow()
 {
@@ -130,6 +157,10 @@ int main(int argc, char **argv)
         Shell *shell = services.shell;
         QTimer::singleShot(0, shell, [shell, hideAfter, hidden] {
             QQuickWindow *window = mainWindow();
+            auto *shownAgain = new ShownAgain;
+            shownAgain->setParent(shell);
+            shownAgain->m_last = window;
+            qApp->installEventFilter(shownAgain);
             if (hidden)
                 say("ready");
             else if (window)

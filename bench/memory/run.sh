@@ -7,7 +7,8 @@
 #   - bare          a QGuiApplication with one 460 x 720 QQuickWindow (software renderer)
 #   - shown         the program with its window shown
 #   - tray          the window closed into the tray (as Control-W or the close button), measured
-#                   TRAY seconds later (30)
+#                   TRAY seconds later (30); then a later start of the program opens it again, timed
+#                   from that start to the first frame of the window built again
 #   - hidden        started with --hidden, as at login: no window asked for
 #   - connected     linked and connected with OBS (fake obs-websocket), chat (fake IRC server) and
 #                   the cloud answering heartbeats (fake), window shown
@@ -20,6 +21,7 @@
 #
 #   bench/memory/run.sh                 builds Release in build/bench and runs (about 7 minutes)
 #   BUILD_DIR=/path SETTLE=10 IDLE=20 TRAY=30 GPU=1 NO_BUNDLE=1 bench/memory/run.sh
+#   CASES="connected" RUNS=5 NO_BUNDLE=1 bench/memory/run.sh     one case, five times
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -27,6 +29,8 @@ build="${BUILD_DIR:-$root/build/bench}"
 settle="${SETTLE:-10}"
 idle="${IDLE:-20}"
 tray="${TRAY:-30}"
+cases="${CASES:-bare shown tray hidden connected}"
+runs="${RUNS:-1}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRAP_BENCH=ON >/dev/null
 ninja -C "$build" -j 2 kestrap-link kestrap-bench-memory kestrap-bench-peers >/dev/null
@@ -127,10 +131,25 @@ measure() {
   local mem cpu
   mem="$(memory "$pid")"
   cpu="$(awk -v a="$t0" -v b="$t1" -v hz="$tick" -v s="$period" 'BEGIN { printf "%.2f", 100 * (b - a) / hz / s }')"
+  local reopen=""
+  if [ "$word" = hidden ]; then
+    # Opened again by a later start, as from the menu: from its launch to the first frame of the
+    # window built again.
+    local launched
+    launched="$(date +%s%3N)"
+    env XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" XDG_STATE_HOME="$dir/state" \
+      XDG_RUNTIME_DIR="$dir/runtime" ${envs[@]+"${envs[@]}"} "$bin" app >/dev/null 2>&1 || true
+    local i
+    for i in $(seq 1 100); do grep -q "^shown-again " "$dir/out" && break; sleep 0.1; done
+    reopen="$(awk -v t="$launched" '$1 == "shown-again" { print $2 - t; exit }' "$dir/out")"
+  fi
   kill "$pid"
   wait "$pid" 2>/dev/null || true
   read -r dirty pss rss clean <<<"$mem"
   say "$(printf '%-30s %-7s %11s %8s %8s %11s %6s' "$label" "$variant" "$dirty" "$pss" "$rss" "$clean" "$cpu")"
+  if [ -n "$reopen" ]; then
+    say "$(printf '  %-28s %-7s %s ms from the later start to its first frame' "opened again" "$variant" "$reopen")"
+  fi
 }
 
 # Linked and connected: fake OBS, cloud and chat in a process of their own.
@@ -142,12 +161,20 @@ peers="$(head -1 "$work/peers")"
 for variant in "${variants[@]}"; do
   bin="$system_bin"
   [ "$variant" = bundle ] && bin="$bundle_bin"
-  measure "bare Qt Quick window" "$variant" "$bin" "$settle" "$idle" ready -- bare
-  measure "shown" "$variant" "$bin" "$settle" "$idle" ready -- app
-  measure "closed into the tray, ${tray} s" "$variant" "$bin" 0 "$tray" hidden -- app hide-after "$settle"
-  measure "started --hidden" "$variant" "$bin" "$settle" "$idle" ready -- app --hidden
-  measure "connected (OBS, chat), shown" "$variant" "$bin" "$settle" "$((idle > 30 ? idle : 30))" connected \
-    KESTRAP_BENCH_PEERS="$peers" -- app
+  for _ in $(seq 1 "$runs"); do
+    for case in $cases; do
+      case "$case" in
+        bare) measure "bare Qt Quick window" "$variant" "$bin" "$settle" "$idle" ready -- bare ;;
+        shown) measure "shown" "$variant" "$bin" "$settle" "$idle" ready -- app ;;
+        tray) measure "closed into the tray, ${tray} s" "$variant" "$bin" 0 "$tray" hidden -- app hide-after "$settle" ;;
+        hidden) measure "started --hidden" "$variant" "$bin" "$settle" "$idle" ready -- app --hidden ;;
+        connected)
+          measure "connected (OBS, chat), shown" "$variant" "$bin" "$settle" "$((idle > 30 ? idle : 30))" connected \
+            KESTRAP_BENCH_PEERS="$peers" -- app ;;
+        *) echo "run: unknown case '$case'" >&2; exit 2 ;;
+      esac
+    done
+  done
 done
 if [ -n "${GPU:-}" ]; then
   gpu=(QT_QUICK_BACKEND=rhi LIBGL_ALWAYS_SOFTWARE=1)
