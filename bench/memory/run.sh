@@ -12,6 +12,7 @@
 #   - hidden        started with --hidden, as at login: no window asked for
 #   - connected     linked and connected with OBS (fake obs-websocket), chat (fake IRC server) and
 #                   the cloud answering heartbeats (fake), window shown
+#   - connected-tray  the same, its window closed into the tray, measured TRAY seconds later
 #   - with GPU=1 also the bare window and the program shown with the GPU renderer (system build)
 # For each, from /proc/<pid>/smaps_rollup at the end: private dirty memory (what this process alone
 # costs, whatever else runs), PSS (its share of every page it maps), RSS and private clean (the
@@ -19,7 +20,7 @@
 # they turn shared), and the CPU share of one core over the measured period.
 # Writes the table to bench/results/memory.txt.
 #
-#   bench/memory/run.sh                 builds Release in build/bench and runs (about 7 minutes)
+#   bench/memory/run.sh                 builds Release in build/bench and runs (about 9 minutes)
 #   BUILD_DIR=/path SETTLE=10 IDLE=20 TRAY=30 GPU=1 NO_BUNDLE=1 bench/memory/run.sh
 #   CASES="connected" RUNS=5 NO_BUNDLE=1 bench/memory/run.sh     one case, five times
 set -euo pipefail
@@ -29,7 +30,7 @@ build="${BUILD_DIR:-$root/build/bench}"
 settle="${SETTLE:-10}"
 idle="${IDLE:-20}"
 tray="${TRAY:-30}"
-cases="${CASES:-bare shown tray hidden connected}"
+cases="${CASES:-bare shown tray hidden connected connected-tray}"
 runs="${RUNS:-1}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRAP_BENCH=ON >/dev/null
@@ -171,6 +172,9 @@ for variant in "${variants[@]}"; do
         connected)
           measure "connected (OBS, chat), shown" "$variant" "$bin" "$settle" "$((idle > 30 ? idle : 30))" connected \
             KESTRAP_BENCH_PEERS="$peers" -- app ;;
+        connected-tray)
+          measure "connected, in the tray, ${tray} s" "$variant" "$bin" 0 "$tray" hidden \
+            KESTRAP_BENCH_PEERS="$peers" -- app hide-after "$((settle * 2))" ;;
         *) echo "run: unknown case '$case'" >&2; exit 2 ;;
       esac
     done

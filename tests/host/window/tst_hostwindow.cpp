@@ -697,7 +697,7 @@ private slots:
 
     void notificationsOnlyWhileOutOfSight_data()
     {
-        QTest::addColumn<int>("windowState"); // 0 shown, 1 hidden, 2 minimised
+        QTest::addColumn<int>("windowState"); // 0 shown, 1 hidden, 2 minimised, 3 released
         QTest::addColumn<bool>("linkEnded");
         QTest::addColumn<bool>("notified");
         QTest::newRow("crash alert, shown") << 0 << false << false;
@@ -705,6 +705,7 @@ private slots:
         QTest::newRow("crash alert, minimised") << 2 << false << true;
         QTest::newRow("link ended, shown") << 0 << true << false;
         QTest::newRow("link ended, hidden") << 1 << true << true;
+        QTest::newRow("crash alert, released") << 3 << false << true;
     }
 
     void notificationsOnlyWhileOutOfSight()
@@ -720,6 +721,8 @@ private slots:
             window()->hide();
         else if (windowState == 2)
             window()->showMinimized();
+        else if (windowState == 3)
+            closeAndRelease();
         if (linkEnded)
             notifier->linkEnded();
         else
@@ -795,10 +798,13 @@ private slots:
         QFETCH(QString, how);
         QQuickWindow *first = window();
         QTRY_VERIFY(item(QStringLiteral("screen-obs")));
-        const QRect placed(60, 50, 520, 760);
+        // On the second screen, away from where a new window would go.
+        QScreen *screen = QGuiApplication::screens().value(1);
+        QVERIFY(screen);
+        const QRect placed(screen->geometry().topLeft() + QPoint(60, 50), QSize(520, 760));
         first->setGeometry(placed);
         QTRY_COMPARE(first->geometry(), placed);
-        QScreen *screen = first->screen();
+        QCOMPARE(first->screen(), screen);
         QTRY_COMPARE(QGuiApplication::focusWindow(), first);
 
         // The setup steps opened, and a password half typed.
@@ -911,5 +917,25 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHostWindow)
+int main(int argc, char **argv)
+{
+    // Two screens side by side, so that a window built again can be seen to come back on the one
+    // it was on rather than on the first.
+    QTemporaryDir screens;
+    const QString config = screens.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(R"({"screens": [
+            {"name": "left", "x": 0, "y": 0, "width": 1280, "height": 900, "logicalDpi": 96, "dpr": 1},
+            {"name": "right", "x": 1280, "y": 0, "width": 1280, "height": 900, "logicalDpi": 96, "dpr": 1}]})");
+        file.close();
+        if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen"))
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestHostWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_hostwindow.moc"
