@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark one after the other in one Release build (build/bench) and keeps their
 # output in bench/results/. The idle benchmark takes 10 minutes (IDLE_SECONDS shortens it), the
-# memory one about 4, the soak just over an hour (SOAK_SECONDS shortens it).
+# memory one about 10 (it packs the portable bundle too), the soak just over an hour
+# (SOAK_SECONDS shortens it).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 mkdir -p "$root/bench/results"

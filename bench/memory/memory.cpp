@@ -1,28 +1,29 @@
 // The processes the memory benchmark measures (run.sh reads their /proc figures from outside):
 //
-//   kestrap-bench-memory app [hide-after <s>]   the real host and page, as kestrap-link; with
-//                                               KESTRAP_BENCH_PEERS="<obs> <cloud> <chat>" it
-//                                               points at those peers and starts linked
-//   kestrap-bench-memory bare                   a bare Qt Quick window of the same size
-//   kestrap-bench-memory peers                  fake OBS, cloud and chat; prints their URLs
+//   kestrap-bench-memory app [hide-after <s>] [--hidden]
+//                                  the real host and page, as kestrap-link (--hidden as at login);
+//                                  with KESTRAP_BENCH_PEERS="<obs> <cloud> <chat>" it points at
+//                                  those peers and starts linked
+//   kestrap-bench-memory bare      a bare Qt Quick window of the same size, for comparison
 //
-// Every process prints "ready" once its window has drawn its first frame; the program also prints
-// "hidden" when it hid its window and "connected" once linked with OBS identified.
+// The fake peers run in a program of their own (kestrap-bench-peers), so this one carries nothing
+// that kestrap-link does not, and a copy of it can be measured inside the portable bundle.
+//
+// Every process prints "ready" once its window has drawn its first frame (started --hidden: once
+// it runs); the program also prints "hidden" when it hid its window, "connected" once linked
+// with OBS identified, and "shown-again <ms since the epoch>" at the first frame of each window
+// built after the first (a later start brings it back).
 
-#include "fakechatserver.h"
-#include "fakecloudserver.h"
-#include "fakepeers.h"
-#include "fakeobsserver.h"
+#include "controller/linkcontroller.h"
 #include "host/config.h"
 #include "host/desktop/host.h"
 #include "host/sessionstore.h"
 #include "host/shell.h"
-#include "controller/linkcontroller.h"
-#include "view/frontendview.h"
 #include "view/page.h"
 
 #include <QCoreApplication>
-#include <QQmlApplicationEngine>
+#include <QDateTime>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickView>
@@ -53,10 +54,36 @@ void sayReadyOnFirstFrame(QQuickWindow *window)
     });
 }
 
-int runPeers(int argc, char **argv)
+// A main window built again (shown from the tray or by a later start after it was released)
+// says "shown-again <ms since the epoch>" when it has drawn its first frame.
+class ShownAgain : public QObject
 {
-    QCoreApplication app(argc, argv);
-    return serveFakePeers();
+public:
+    // The window of the start, which is not built again.
+    QPointer<QQuickWindow> m_last;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = event->type() == QEvent::Show ? qobject_cast<QQuickWindow *>(watched) : nullptr;
+        if (!window || window->objectName() != QLatin1String("main") || window == m_last)
+            return false;
+        m_last = window;
+        auto *once = new QObject(window);
+        QObject::connect(window, &QQuickWindow::frameSwapped, once, [once] {
+            say(qPrintable(QStringLiteral("shown-again %1").arg(QDateTime::currentMSecsSinceEpoch())));
+            once->deleteLater();
+        });
+        return false;
+    }
+};
+
+QQuickWindow *mainWindow()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (window->objectName() == QLatin1String("main"))
+            return qobject_cast<QQuickWindow *>(window);
+    return nullptr;
 }
 
 int runBare(int argc, char **argv)
@@ -83,18 +110,27 @@ int runBare(int argc, char **argv)
 int main(int argc, char **argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "peers")
-        return runPeers(argc, argv);
     if (mode == "bare")
         return runBare(argc, argv);
     if (mode != "app") {
-        std::fprintf(stderr, "usage: kestrap-bench-memory app [hide-after <s>] | bare | peers\n");
+        std::fprintf(stderr, "usage: kestrap-bench-memory app [hide-after <s>] [--hidden] | bare\n");
         return 2;
     }
     int hideAfter = -1;
-    if (argc > 3 && std::strcmp(argv[2], "hide-after") == 0)
-        hideAfter = std::atoi(argv[3]);
-    std::vector<char *> args{argv[0], nullptr};
+    bool hidden = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "hide-after") == 0 && i + 1 < argc)
+            hideAfter = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--hidden") == 0)
+            hidden = true;
+    }
+    // The program's own command line: what a login start passes.
+    std::vector<char *> args{argv[0]};
+    char hiddenOption[] = "--hidden";
+    if (hidden)
+        args.push_back(hiddenOption);
+    const int count = int(args.size());
+    args.push_back(nullptr);
 
     const QStringList peers = qEnvironmentVariable("KESTRAP_BENCH_PEERS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
     ConfigBuilder builder = [peers] {
@@ -116,34 +152,40 @@ int main(int argc, char **argv)
         }
         return config;
     };
-    PageFactory page = [hideAfter](HostServices &services) {
+    PageFactory page = [hideAfter, hidden](HostServices &services) {
         loadFrontEnd(services);
         Shell *shell = services.shell;
-        QQmlApplicationEngine *engine = services.engine;
-        QTimer::singleShot(0, shell, [shell, engine, hideAfter] {
-            const QList<QObject *> roots = engine->rootObjects();
-            if (auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first()))
+        QTimer::singleShot(0, shell, [shell, hideAfter, hidden] {
+            QQuickWindow *window = mainWindow();
+            auto *shownAgain = new ShownAgain;
+            shownAgain->setParent(shell);
+            shownAgain->m_last = window;
+            qApp->installEventFilter(shownAgain);
+            if (hidden)
+                say("ready");
+            else if (window)
                 sayReadyOnFirstFrame(window);
-            // Says "connected" once the link is up and OBS identified (the connected case).
-            auto *poll = new QTimer(shell);
-            poll->setInterval(200);
-            QObject::connect(poll, &QTimer::timeout, poll, [poll, engine] {
-                LinkController *c = FrontEndView::attachedController(engine);
-                if (c && c->screen() == LinkController::Screen::Connected && c->obsConnected()) {
-                    say("connected");
-                    poll->deleteLater();
-                }
-            });
-            poll->start();
+            // Says "connected" once the link is up and OBS identified (the connected case, which
+            // keeps its window shown).
+            if (window && !hidden) {
+                auto *poll = new QTimer(window);
+                poll->setInterval(200);
+                QObject::connect(poll, &QTimer::timeout, poll, [poll, window] {
+                    auto *c = window->property("controller").value<LinkController *>();
+                    if (c && c->screen() == LinkController::Screen::Connected && c->obsConnected()) {
+                        say("connected");
+                        poll->deleteLater();
+                    }
+                });
+                poll->start();
+            }
             if (hideAfter >= 0)
                 QTimer::singleShot(hideAfter * 1000, shell, [shell] {
+                    // As Control-W or the close button: into the tray.
                     shell->hideWindow();
                     say("hidden");
                 });
         });
     };
-    HostOptions options;
-    // Xvfb has no tray; the window hides as on a desktop that has one.
-    options.trayAvailable = [] { return true; };
-    return runHost(1, args.data(), builder, page, QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml")), options);
+    return runHost(count, args.data(), builder, page, QUrl(QStringLiteral("qrc:/qt/qml/Kestrap/Link/Main.qml")));
 }

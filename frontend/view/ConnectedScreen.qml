@@ -374,5 +374,7 @@ ColumnLayout {
         Layout.preferredHeight: 116
         log: screen.controller.activityLog
         autoScroll: screen.view.autoScroll
+        keptScroll: screen.view.logScroll
+        onScrolled: (y) => screen.view.logScroll = y
     }
 }

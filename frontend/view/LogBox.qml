@@ -11,6 +11,11 @@ Rectangle {
     required property ActivityLog log
     property bool autoScroll: true
     readonly property alias flickable: flick
+    // Where a box made again (the window was built again) starts while `autoScroll` is off; the
+    // box says where the user scrolled it.
+    property real keptScroll: 0
+    signal scrolled(real y)
+    property bool restorePending: true
 
     implicitHeight: 116
     radius: 14
@@ -59,6 +64,16 @@ Rectangle {
         interval: 0
         onTriggered: box.scrollToEnd()
     }
+    // The lines have their heights once a frame has laid them out.
+    Connections {
+        target: box.Window.window
+        enabled: box.restorePending
+        function onFrameSwapped() {
+            box.restorePending = false
+            if (!box.autoScroll)
+                flick.contentY = Math.min(box.keptScroll, Math.max(0, flick.contentHeight - flick.height))
+        }
+    }
 
     Flickable {
         id: flick
@@ -71,6 +86,10 @@ Rectangle {
         contentHeight: lines.height
         boundsBehavior: Flickable.StopAtBounds
         onContentHeightChanged: box.followIfOn()
+        onContentYChanged: {
+            if (!box.restorePending)
+                box.scrolled(contentY)
+        }
 
         ScrollBar.vertical: ScrollBar {
             id: bar

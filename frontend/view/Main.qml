@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Kestrap.Link
 
 // The page: a fixed frame (header, wizard dots, error box, update banner) and one panel whose
-// content follows the controller's screen. Its own state is the three switches below.
+// content follows the controller's screen. What it keeps of its own is in the switches below.
 //
 // Item names: the item that plays a role carries the page's class name for it as objectName
 // ("panel", "error-box", "btn-primary", "log-entry", ...). A modifier class is a bool property of
@@ -26,13 +26,9 @@ Window {
     readonly property LinkController controller: FrontEnd.controller
     readonly property Updater updater: FrontEnd.updater
 
-    // The view's switches, kept across screen changes and hides.
-    property alias setupStepsShown: switches.setupStepsShown
-    property alias setupCodeFormShown: switches.setupCodeFormShown
-    property alias autoScroll: switches.autoScroll
-    ViewSwitches {
-        id: switches
-    }
+    // The view's switches, kept by the front end across screen changes, hides and the window
+    // being built again after it was released in the tray.
+    readonly property ViewSwitches switches: FrontEnd.switches
 
     readonly property int screen: controller ? controller.screen : LinkController.Loading
     readonly property string errorText: controller ? controller.errorText : ""
@@ -44,8 +40,8 @@ Window {
     Connections {
         target: window.controller
         function onSetupCodeRequested() {
-            switches.setupCodeFormShown = true
-            switches.setupCodeFocusPending = true
+            window.switches.setupCodeFormShown = true
+            window.switches.setupCodeFocusPending = true
         }
     }
 
@@ -89,9 +85,15 @@ Window {
         onTriggered: window.runReveals(false)
     }
     onFrameSwapped: {
+        if (scrollRestorePending) {
+            // A window built again scrolls back to where the last one was, once laid out.
+            scrollRestorePending = false
+            page.contentY = Math.min(window.switches.pageScroll, Math.max(0, page.contentHeight - page.height))
+        }
         if (askedReveal || focusRevealPending)
             runReveals(true)
     }
+    property bool scrollRestorePending: true
 
     // A screen asks for something that has just appeared to be shown.
     Connections {
@@ -132,6 +134,10 @@ Window {
         contentHeight: Math.max(height, container.implicitHeight)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        onContentYChanged: {
+            if (!window.scrollRestorePending)
+                window.switches.pageScroll = contentY
+        }
 
         // Scrolls as little as needed to show the item, with room for its focus ring, when it is
         // on this page.
@@ -304,13 +310,13 @@ Window {
                     function showScreen() {
                         switch (window.screen) {
                         case LinkController.Obs:
-                            setSource("ObsScreen.qml", { controller: window.controller, view: switches })
+                            setSource("ObsScreen.qml", { controller: window.controller, view: window.switches })
                             break
                         case LinkController.Pairing:
-                            setSource("PairingScreen.qml", { controller: window.controller, view: switches })
+                            setSource("PairingScreen.qml", { controller: window.controller, view: window.switches })
                             break
                         case LinkController.Connected:
-                            setSource("ConnectedScreen.qml", { controller: window.controller, view: switches,
+                            setSource("ConnectedScreen.qml", { controller: window.controller, view: window.switches,
                                                                updater: window.updater, narrow: window.narrow })
                             break
                         default:

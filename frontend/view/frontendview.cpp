@@ -13,32 +13,35 @@ class AttachedController : public QObject
 {
     Q_OBJECT
 public:
-    AttachedController(LinkController *controller, Updater *updater, QObject *parent)
+    AttachedController(LinkController *controller, Updater *updater, ViewSwitches *switches, QObject *parent)
         : QObject(parent)
         , controller(controller)
         , updater(updater)
+        , switches(switches)
     {
     }
     QPointer<LinkController> controller;
     QPointer<Updater> updater;
+    QPointer<ViewSwitches> switches;
 };
 
 } // namespace
 
-FrontEndView::FrontEndView(LinkController *controller, Updater *updater)
+FrontEndView::FrontEndView(LinkController *controller, Updater *updater, ViewSwitches *switches)
     : m_controller(controller)
     , m_updater(updater)
+    , m_switches(switches ? switches : new ViewSwitches(this))
 {
 }
 
-void FrontEndView::attach(QQmlEngine *engine, LinkController *controller, Updater *updater)
+void FrontEndView::attach(QQmlEngine *engine, LinkController *controller, Updater *updater, ViewSwitches *switches)
 {
     // The singleton may already hold the first one, and the view must never see its controller change.
     if (engine->findChild<AttachedController *>(QString(), Qt::FindDirectChildrenOnly)) {
         qCWarning(lcView) << "a controller was already attached to this engine; keeping the first";
         return;
     }
-    new AttachedController(controller, updater, engine);
+    new AttachedController(controller, updater, switches, engine);
     // The page's window tells the controller whenever the user gets to see it again: shown from
     // the tray, or brought to the front from behind OBS or from the task bar.
     if (auto *app = qobject_cast<QQmlApplicationEngine *>(engine); app && controller) {
@@ -64,7 +67,8 @@ FrontEndView *FrontEndView::create(QQmlEngine *engine, QJSEngine *)
     if (!attached)
         qCWarning(lcView) << "the page loaded without a front end; it stays on its first screen";
     // The engine owns what it gets here: one per engine, gone with it.
-    return attached ? new FrontEndView(attached->controller, attached->updater) : new FrontEndView(nullptr, nullptr);
+    return attached ? new FrontEndView(attached->controller, attached->updater, attached->switches)
+                    : new FrontEndView(nullptr, nullptr, nullptr);
 }
 
 LinkController *FrontEndView::attachedController(QQmlEngine *engine)

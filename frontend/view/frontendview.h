@@ -4,6 +4,7 @@
 #include "controller/linkcontroller.h"
 #include "controller/updater.h"
 #include "relay/relaycard.h"
+#include "view/viewswitches.h"
 
 #include <QObject>
 #include <QPointer>
@@ -63,10 +64,14 @@ class FrontEndView : public QObject
     // Null where the front end has no update logic (some tests); the banner and the check link
     // then stay hidden.
     Q_PROPERTY(Updater *updater READ updater CONSTANT)
+    // The view's own state, kept across hides and rebuilds of the window.
+    Q_PROPERTY(ViewSwitches *switches READ switches CONSTANT)
 public:
     // Must run before the engine loads anything from the module. The window an application
     // engine creates then tells the controller whenever it is shown or brought to the front.
-    static void attach(QQmlEngine *engine, LinkController *controller, Updater *updater = nullptr);
+    // `switches` must outlive the engine; without it the engine's page keeps its own.
+    static void attach(
+        QQmlEngine *engine, LinkController *controller, Updater *updater = nullptr, ViewSwitches *switches = nullptr);
 
     static FrontEndView *create(QQmlEngine *engine, QJSEngine *);
     // What attach() handed to this engine; null before.
@@ -74,9 +79,11 @@ public:
 
     LinkController *controller() const { return m_controller; }
     Updater *updater() const { return m_updater; }
+    ViewSwitches *switches() const { return m_switches; }
 
 private:
-    FrontEndView(LinkController *controller, Updater *updater);
+    FrontEndView(LinkController *controller, Updater *updater, ViewSwitches *switches);
     QPointer<LinkController> m_controller;
     QPointer<Updater> m_updater;
+    QPointer<ViewSwitches> m_switches;
 };

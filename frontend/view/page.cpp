@@ -5,6 +5,7 @@
 #include "host/desktop/host.h"
 #include "host/desktop/notifier.h"
 #include "view/frontendview.h"
+#include "view/viewswitches.h"
 
 #include <QDirIterator>
 #include <QFontDatabase>
@@ -15,21 +16,25 @@
 
 namespace {
 
-// Ties the front end's lifetime to the engine: it goes when the page goes, before the host's
-// services that it uses.
+// Ties the front end's lifetime to its owner, which the host keeps from before the first window
+// until after the last and ends before the services the front end uses. The view's own switches
+// live here too, so a window built again finds them as the user left them.
 class FrontEndHolder : public QObject
 {
 public:
     FrontEndHolder(std::unique_ptr<FrontEnd> frontEnd, QObject *parent)
         : QObject(parent)
         , m_frontEnd(std::move(frontEnd))
+        , m_switches(new ViewSwitches(this))
     {
     }
 
     FrontEnd *frontEnd() const { return m_frontEnd.get(); }
+    ViewSwitches *switches() const { return m_switches; }
 
 private:
     std::unique_ptr<FrontEnd> m_frontEnd;
+    ViewSwitches *m_switches;
 };
 
 } // namespace
@@ -54,18 +59,25 @@ void loadFrontEnd(HostServices &services)
 {
     // The page's types (its imports, Qt Quick's plugins and their registrations) are read on the
     // engine's loader thread while this one registers the fonts and builds the front end; the
-    // host's load of the same page then finds them ready or nearly so.
-    auto *early = new QQmlComponent(services.engine, pageUrl(), QQmlComponent::Asynchronous, services.engine);
-    QObject::connect(early, &QQmlComponent::statusChanged, early, [early](QQmlComponent::Status status) {
-        if (status != QQmlComponent::Loading)
-            early->deleteLater();
-    });
+    // host's load of the same page then finds them ready or nearly so. A start for the tray has no
+    // engine yet, and nothing to hurry.
+    if (services.engine) {
+        auto *early = new QQmlComponent(services.engine, pageUrl(), QQmlComponent::Asynchronous, services.engine);
+        QObject::connect(early, &QQmlComponent::statusChanged, early, [early](QQmlComponent::Status status) {
+            if (status != QQmlComponent::Loading)
+                early->deleteLater();
+        });
+    }
     loadViewFonts();
     auto *holder = new FrontEndHolder(std::make_unique<FrontEnd>(*services.config, *services.sessions, *services.system,
                                           services.obsSettings, services.shell, Clock::system(), services.restart),
-        services.engine);
+        services.owner ? services.owner : services.engine);
     LinkController *controller = holder->frontEnd()->controller.get();
-    FrontEndView::attach(services.engine, controller, holder->frontEnd()->updater.get());
+    services.attachView = [holder = QPointer<FrontEndHolder>(holder)](QQmlApplicationEngine &engine) {
+        if (holder)
+            FrontEndView::attach(
+                &engine, holder->frontEnd()->controller.get(), holder->frontEnd()->updater.get(), holder->switches());
+    };
     // What the streamer must not miss reaches the desktop while the window is out of sight.
     if (services.notifier) {
         QObject::connect(controller, &LinkController::crashAlertRaised, services.notifier, &Notifier::crashAlertSent);

@@ -11,6 +11,7 @@ void loadViewFonts();
 QUrl pageUrl();
 
 // The page factory of the shipped program: loads the embedded font, creates the front end (it
-// lives as long as the engine that shows it), hands its controller to that engine's view and
-// starts it.
+// lives with the host's owner for it, not with an engine: the window and its engine are released
+// while hidden and built again), sets how each engine the host builds is handed its controller,
+// and starts it.
 void loadFrontEnd(HostServices &services);

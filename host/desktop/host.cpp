@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSGRendererInterface>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -45,6 +46,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -182,18 +184,159 @@ struct Host::Private
     std::unique_ptr<OsActions> os;
     std::unique_ptr<ObsSettingsFiles> obsSettings;
     std::unique_ptr<Shell> shell;
+    std::unique_ptr<Notifier> notifier;
+    // The front end's objects live here, not in an engine: they keep running while no window
+    // exists. Goes after the view and before the services above.
+    std::unique_ptr<QObject> pageOwner;
+    std::function<void(QQmlApplicationEngine &)> attachView;
+    // The view: the engine and the window it loaded, both gone while the window is released.
     std::unique_ptr<QQmlApplicationEngine> engine;
     // Outlives the tray and the menu bar, whose items switch it.
     std::unique_ptr<Autostart> autostart;
     QPointer<QQuickWindow> window;
-    // Gives the scene graph back while the window is hidden; cut before the window is destroyed,
-    // since a window turns invisible on its way out too.
-    QMetaObject::Connection releaseWhenHidden;
+    QMetaObject::Connection whenHidden;
+    // Runs from the moment the window was hidden into the tray until it is released.
+    std::unique_ptr<QObject> releaseTimer;
+    // Where the window was when it was released, for the next one.
+    struct Placement
+    {
+        QPointer<QScreen> screen;
+        QRect geometry;
+        Qt::WindowStates states;
+    };
+    std::optional<Placement> placement;
     std::unique_ptr<TrayController> tray;
-    std::unique_ptr<Notifier> notifier;
     CloseHidesFilter closeFilter;
     std::unique_ptr<MacMenuBar> menuBar;
+
+    QQuickWindow *buildView();
+    void windowHidden();
+    void releaseView();
+    void dropView();
 };
+
+QQuickWindow *Host::Private::buildView()
+{
+    if (window)
+        return window;
+    if (!engine)
+        engine = std::make_unique<QQmlApplicationEngine>();
+    if (attachView)
+        attachView(*engine);
+    // The page's window shows itself as soon as it is created, so its parameters go in as initial
+    // properties: it is created hidden with its label, title, size (and, built again, its place),
+    // and shown by the caller, not moved or resized after.
+    const QSize size = placement ? placement->geometry.size() : config.windowSize;
+    QVariantMap initial{
+        {QStringLiteral("objectName"), config.windowLabel},
+        {QStringLiteral("title"), config.windowTitle},
+        {QStringLiteral("width"), size.width()},
+        {QStringLiteral("height"), size.height()},
+        {QStringLiteral("minimumWidth"), config.windowMinimumSize.width()},
+        {QStringLiteral("minimumHeight"), config.windowMinimumSize.height()},
+        {QStringLiteral("visible"), false},
+    };
+    if (placement) {
+        initial.insert(QStringLiteral("x"), placement->geometry.x());
+        initial.insert(QStringLiteral("y"), placement->geometry.y());
+    }
+    engine->setInitialProperties(initial);
+    engine->load(pageUrl);
+    const auto roots = engine->rootObjects();
+    QQuickWindow *built = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+    if (!built) {
+        engine.reset();
+        return nullptr;
+    }
+    window = built;
+    built->setObjectName(config.windowLabel);
+    built->setTitle(config.windowTitle);
+    built->setMinimumSize(config.windowMinimumSize);
+    if (placement) {
+        if (placement->screen)
+            built->setScreen(placement->screen);
+        built->setGeometry(placement->geometry);
+        built->setWindowStates(placement->states);
+    } else {
+        built->resize(config.windowSize);
+    }
+    closeFilter.setWindow(built);
+    built->installEventFilter(&closeFilter);
+    if (notifier)
+        notifier->setWindow(built);
+
+    QObject::connect(built, &QQuickWindow::sceneGraphInitialized, built, [built] {
+        const auto api = built->rendererInterface()->graphicsApi();
+        qCInfo(lcHost).noquote() << "drawing with"
+                                 << (api == QSGRendererInterface::Software
+                                            ? QStringLiteral("the software renderer")
+                                            : QStringLiteral("the GPU renderer (%1)").arg(int(api)));
+    });
+
+    // Out of sight, the scene graph gives back what it holds at once; it is built again on the
+    // next show. The whole view goes a little later.
+    built->setPersistentGraphics(false);
+    built->setPersistentSceneGraph(false);
+    whenHidden = QObject::connect(built, &QWindow::visibleChanged, built, [this](bool visible) {
+        if (visible)
+            releaseTimer.reset();
+        else
+            windowHidden();
+    });
+    return built;
+}
+
+void Host::Private::windowHidden()
+{
+    if (!window)
+        return;
+    window->releaseResources();
+    // Without a tray a window is never hidden for long (it is minimised instead), and one that
+    // the user could not find again must not cost a rebuild either.
+    if (!trayAvailable || releaseTimer)
+        return;
+    const auto expired = [this] {
+        // The timer is still in its signal: it goes once that has returned.
+        if (QObject *timer = releaseTimer.release())
+            timer->deleteLater();
+        releaseView();
+    };
+    if (options.startTimer) {
+        releaseTimer = options.startTimer(options.releaseViewAfter, expired);
+    } else {
+        auto timer = std::make_unique<QTimer>();
+        timer->setSingleShot(true);
+        QObject::connect(timer.get(), &QTimer::timeout, timer.get(), expired);
+        timer->start(options.releaseViewAfter);
+        releaseTimer = std::move(timer);
+    }
+}
+
+void Host::Private::releaseView()
+{
+    if (!window || window->isVisible())
+        return;
+    placement = Placement{window->screen(), window->geometry(), window->windowStates() & ~Qt::WindowMinimized};
+    dropView();
+    qCInfo(lcHost) << "the window was released while it is in the tray";
+    // What the view held is handed back to the system: now, and once what it deleted later has
+    // gone too.
+    returnFreeMemory();
+    QTimer::singleShot(0, qApp, [] { returnFreeMemory(); });
+}
+
+void Host::Private::dropView()
+{
+    releaseTimer.reset();
+    // A window turns invisible on its way out too.
+    QObject::disconnect(whenHidden);
+    closeFilter.setWindow(nullptr);
+    if (notifier)
+        notifier->setWindow(nullptr);
+    // The engine deletes the window it created.
+    engine.reset();
+    window = nullptr;
+}
 
 Host::Host(AppConfig config, PageFactory page, QUrl pageUrl, HostOptions options)
     : d(std::make_unique<Private>())
@@ -206,12 +349,13 @@ Host::Host(AppConfig config, PageFactory page, QUrl pageUrl, HostOptions options
 
 Host::~Host()
 {
-    // The tray and the window go before the engine that owns the page's objects.
+    // The tray and the window go before the front end, and the front end before the services it
+    // uses.
     if (d->notifier)
         d->notifier->setSink({});
     d->tray.reset();
-    QObject::disconnect(d->releaseWhenHidden);
-    d->engine.reset();
+    d->dropView();
+    d->pageOwner.reset();
 }
 
 // The icon resources live in this static library; nothing references their initializer, so the
@@ -249,65 +393,29 @@ void Host::start()
     d->os = std::make_unique<OsActions>();
     d->obsSettings = std::make_unique<ObsSettingsFiles>();
     d->notifier = std::make_unique<Notifier>();
-
-    // The main window, loading the page.
-    d->engine = std::make_unique<QQmlApplicationEngine>();
-    HostServices services{&d->config, d->store.get(), d->os.get(), d->obsSettings.get(), d->shell.get(),
-        ProcessRestart(d->options.beforeRestart), d->engine.get(), d->notifier.get()};
-    if (d->page)
-        d->page(services);
-    // The page's window shows itself as soon as it is created, so its parameters go in as initial
-    // properties: the window is first shown with its label, title and size, not resized after.
-    QVariantMap initial{
-        {QStringLiteral("objectName"), config.windowLabel},
-        {QStringLiteral("title"), config.windowTitle},
-        {QStringLiteral("width"), config.windowSize.width()},
-        {QStringLiteral("height"), config.windowSize.height()},
-        {QStringLiteral("minimumWidth"), config.windowMinimumSize.width()},
-        {QStringLiteral("minimumHeight"), config.windowMinimumSize.height()},
-    };
-    // Started for the tray: the window is not shown at all rather than shown and hidden at once.
-    if (d->options.startHidden)
-        initial.insert(QStringLiteral("visible"), false);
-    d->engine->setInitialProperties(initial);
-    d->engine->load(d->pageUrl);
-    const auto roots = d->engine->rootObjects();
-    QQuickWindow *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
-    if (!window)
-        throw std::runtime_error("the main window could not load the page");
-    d->window = window;
-    window->setObjectName(config.windowLabel);
-    window->setTitle(config.windowTitle);
-    window->setMinimumSize(config.windowMinimumSize);
-    window->resize(config.windowSize);
-    d->closeFilter.setWindow(window);
-    window->installEventFilter(&d->closeFilter);
+    d->pageOwner = std::make_unique<QObject>();
     qApp->installEventFilter(&d->closeFilter);
-    d->shell->setWindowHider([window = QPointer<QQuickWindow>(window)] {
-        if (window)
-            window->hide();
-    });
-
-    QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window, [window] {
-        const auto api = window->rendererInterface()->graphicsApi();
-        qCInfo(lcHost).noquote() << "drawing with"
-                                 << (api == QSGRendererInterface::Software
-                                            ? QStringLiteral("the software renderer")
-                                            : QStringLiteral("the GPU renderer (%1)").arg(int(api)));
-    });
-
-    // Out of sight, the scene graph gives back what it holds; it is built again on the next show.
-    window->setPersistentGraphics(false);
-    window->setPersistentSceneGraph(false);
-    d->releaseWhenHidden = QObject::connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
-        if (!visible) {
-            window->releaseResources();
-            // What the scene graph let go is handed back to the system once it has gone.
-            QTimer::singleShot(1000, window, [] { returnFreeMemory(); });
-        }
+    d->shell->setWindowHider([d = d.get()] {
+        if (d->window)
+            d->window->hide();
     });
 
     d->trayAvailable = d->options.trayAvailable ? d->options.trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+    // Started for the tray, with a tray: no window and no QML engine until the user opens it.
+    const bool buildNow = !d->options.startHidden || !d->trayAvailable;
+
+    // The front end, and the main window loading the page.
+    if (buildNow)
+        d->engine = std::make_unique<QQmlApplicationEngine>();
+    HostServices services{&d->config, d->store.get(), d->os.get(), d->obsSettings.get(), d->shell.get(),
+        ProcessRestart(d->options.beforeRestart), d->engine.get(), d->notifier.get(), d->pageOwner.get(), {}};
+    if (d->page)
+        d->page(services);
+    d->attachView = std::move(services.attachView);
+    QQuickWindow *window = buildNow ? d->buildView() : nullptr;
+    if (buildNow && !window)
+        throw std::runtime_error("the main window could not load the page");
+
     if (!d->trayAvailable) {
         d->closeFilter.setMinimiseInstead(window);
 #ifdef Q_OS_MACOS
@@ -330,8 +438,10 @@ void Host::start()
     }
 
     // The tray menu and icon.
-    d->tray =
-        std::make_unique<TrayController>(window, QApplication::windowIcon(), config.displayName, d->autostart.get());
+    TrayWindow trayWindow{
+        [d = d.get()]() -> QWindow * { return d->window; }, [d = d.get()]() -> QWindow * { return d->buildView(); }};
+    d->tray = std::make_unique<TrayController>(
+        std::move(trayWindow), QApplication::windowIcon(), config.displayName, d->autostart.get());
     QObject::connect(d->tray.get(), &TrayController::quitRequested, qApp, [](int code) {
         sayWhyEnding(QStringLiteral("Quit chosen in the tray menu"));
         QCoreApplication::exit(code);
@@ -342,19 +452,26 @@ void Host::start()
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
         [](QSessionManager &) { qCInfo(lcHost) << "the desktop session is ending (logging out or shutting down)"; });
 #endif
-    d->notifier->setWindow(window);
     QSystemTrayIcon *icon = d->tray->icon();
     d->notifier->setSink([icon](const QString &title, const QString &body) {
         icon->showMessage(title, body, QSystemTrayIcon::Information);
     });
+    // A click on a notification opens the window it asks the user to look at.
+    QObject::connect(icon, &QSystemTrayIcon::messageClicked, d->tray.get(), [this] { showWindow(); });
+}
+
+QQuickWindow *Host::showWindow()
+{
+    if (d->tray)
+        d->tray->selectMenuItem(QStringLiteral("show"));
+    return d->window;
 }
 
 void Host::activate(const QStringList &arguments)
 {
     if (CommandLine::parse(arguments).hidden)
         return;
-    if (d->tray)
-        d->tray->selectMenuItem(QStringLiteral("show"));
+    showWindow();
 }
 
 bool Host::trayAvailable() const
@@ -370,6 +487,10 @@ Notifier *Host::notifier() const
 QQuickWindow *Host::mainWindow() const
 {
     return d->window;
+}
+QQmlEngine *Host::viewEngine() const
+{
+    return d->engine.get();
 }
 QSystemTrayIcon *Host::trayIcon() const
 {

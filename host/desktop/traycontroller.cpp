@@ -6,10 +6,26 @@
 #include <QMenu>
 #include <QWindow>
 
+namespace {
+
+TrayWindow always(QWindow *window)
+{
+    auto find = [window = QPointer<QWindow>(window)]() -> QWindow * { return window; };
+    return {find, find};
+}
+
+} // namespace
+
 TrayController::TrayController(
     QWindow *window, const QIcon &icon, const QString &displayName, Autostart *autostart, QObject *parent)
+    : TrayController(always(window), icon, displayName, autostart, parent)
+{
+}
+
+TrayController::TrayController(
+    TrayWindow window, const QIcon &icon, const QString &displayName, Autostart *autostart, QObject *parent)
     : QObject(parent)
-    , m_window(window)
+    , m_window(std::move(window))
     , m_autostart(autostart)
 {
     // Items are created "quit" first, then "show", and placed in the menu as "show", "quit".
@@ -87,23 +103,25 @@ void TrayController::handleActivation(QSystemTrayIcon::ActivationReason reason)
 {
     // Qt reports a completed primary click as Trigger; presses, double clicks, the middle button
     // and the context button never toggle the window.
-    if (reason != QSystemTrayIcon::Trigger || !m_window)
+    if (reason != QSystemTrayIcon::Trigger)
         return;
     // A minimized window counts as not visible (as on macOS): the click brings it back rather
-    // than hiding a window the user cannot see.
-    if (m_window->isVisible() && !(m_window->windowStates() & Qt::WindowMinimized))
-        m_window->hide();
+    // than hiding a window the user cannot see. A released window is out of sight too.
+    QWindow *window = m_window.current ? m_window.current() : nullptr;
+    if (window && window->isVisible() && !(window->windowStates() & Qt::WindowMinimized))
+        window->hide();
     else
         showAndFocus();
 }
 
 void TrayController::showAndFocus()
 {
-    if (!m_window)
+    QWindow *window = m_window.build ? m_window.build() : nullptr;
+    if (!window)
         return;
-    if (m_window->windowStates() & Qt::WindowMinimized)
-        m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
-    m_window->show();
-    m_window->raise();
-    m_window->requestActivate();
+    if (window->windowStates() & Qt::WindowMinimized)
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->requestActivate();
 }

@@ -157,7 +157,7 @@ int main(int argc, char **argv)
             [](ViewRig &rig) {
                 if (!reachObs(rig))
                     return false;
-                rig.window->setProperty("setupStepsShown", true);
+                rig.switches()->setProperty("setupStepsShown", true);
                 return true;
             }},
         {"03-obs-error", {560, 720},
@@ -175,7 +175,7 @@ int main(int argc, char **argv)
                     QStringLiteral("OBS is still connected. Enter the setup code from the dashboard "
                                    "profile you want this app to control."));
                 rig.c->setSetupCode(QStringLiteral("1928"));
-                rig.window->setProperty("setupCodeFormShown", true);
+                rig.switches()->setProperty("setupCodeFormShown", true);
                 return true;
             }},
         {"05-pairing-chat-settings-error", {560, 820},

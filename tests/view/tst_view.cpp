@@ -761,7 +761,7 @@ void TestView::setupCodeAskedFor()
     rig.load({460, 720});
     QVERIFY(rig.restoreConnected());
     rig.activate();
-    QVERIFY(!rig.window->property("setupCodeFormShown").toBool());
+    QVERIFY(!rig.switches()->property("setupCodeFormShown").toBool());
     switchProfile(rig);
     QTRY_COMPARE(rig.screenName(), QStringLiteral("pairing"));
     QTRY_VERIFY(rig.shows("setup-code-form"));

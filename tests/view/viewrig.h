@@ -64,6 +64,9 @@ struct ViewRig : LinkRig
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 
+    // The view's own switches (steps and setup-code form open, auto-scroll, scroll positions).
+    QObject *switches() const { return window->property("switches").value<QObject *>(); }
+
     // The page goes before the front end it shows.
     ~ViewRig() { engine.reset(); }
 

@@ -6,7 +6,7 @@
 //                                             then chooses "Quit Kestrap Link" in the tray menu
 //   kestrap-host-probe fail-config <text>     the configuration builder fails with <text>
 //   kestrap-host-probe watch [options]        says "probe: running" once started, "probe:
-//                                             window shown" each time the window comes into view
+//                                             window shown" each time a main window comes into view
 //                                             and "probe: tray menu shown"/"hidden" for the tray menu
 //   kestrap-host-probe no-tray                as on a desktop without a tray: closes the window,
 //                                             reports its state, then quits from the tray menu
@@ -98,18 +98,31 @@ void scheduleQuitFromTray()
     });
 }
 
+// Each main window the program builds (it builds one again after releasing it in the tray, and
+// none at a start for the tray until it is shown) says when it comes into view.
+class WindowWatch : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show && event->type() != QEvent::WindowStateChange)
+            return false;
+        auto *window = qobject_cast<QWindow *>(watched);
+        if (!window || window->objectName() != QLatin1String("main"))
+            return false;
+        // Looked at once the change is complete.
+        QTimer::singleShot(0, window, [window] {
+            if (window->isVisible() && !(window->windowStates() & Qt::WindowMinimized))
+                say("probe: window shown");
+        });
+        return false;
+    }
+};
+
 void watchWindow()
 {
     QTimer::singleShot(0, [] {
-        QWindow *window = findMainWindow();
-        if (!window)
-            return;
-        auto report = [window] {
-            if (window->isVisible() && !(window->windowStates() & Qt::WindowMinimized))
-                say("probe: window shown");
-        };
-        QObject::connect(window, &QWindow::visibleChanged, window, report);
-        QObject::connect(window, &QWindow::windowStateChanged, window, report);
+        qApp->installEventFilter(new WindowWatch);
         // The tray menu as the desktop shows it: each time it comes up and goes away.
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *menu = qobject_cast<QMenu *>(widget)) {

@@ -1,10 +1,17 @@
 // The host's main window, tray icon and menu with the real page loaded, offscreen.
 
+#include "controller/linkcontroller.h"
+#include "controller/updater.h"
+#include "fakechatserver.h"
+#include "fakeclock.h"
+#include "fakecloudserver.h"
+#include "fakeobsserver.h"
 #include "host/config.h"
 #include "host/desktop/appicon.h"
 #include "host/desktop/autostart.h"
 #include "host/desktop/host.h"
 #include "host/desktop/notifier.h"
+#include "host/sessionstore.h"
 #include "host/shell.h"
 #include "view/page.h"
 #include "host/desktop/traycontroller.h"
@@ -18,6 +25,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -29,6 +37,7 @@
 #include <QtEndian>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <cmath>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Kestrap_LinkPlugin)
@@ -62,6 +71,29 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
         if (QQuickItem *found = findItem(child, name))
             return found;
     return nullptr;
+}
+
+// Every Qt Quick window the program has now: the main window exists only while it is built.
+int quickWindows()
+{
+    int count = 0;
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        count += qobject_cast<QQuickWindow *>(window) != nullptr;
+    return count;
+}
+
+QStringList itemTexts(QQuickItem *root, const QString &name)
+{
+    QStringList texts;
+    const auto collect = [&](const auto &self, QQuickItem *item) -> void {
+        if (item->objectName() == name && item->isVisible())
+            texts << item->property("text").toString();
+        for (QQuickItem *child : item->childItems())
+            self(self, child);
+    };
+    if (root)
+        collect(collect, root);
+    return texts;
 }
 
 QImage premultiplied(const QImage &image)
@@ -113,8 +145,40 @@ class TestHostWindow : public QObject
 
 private:
     QTemporaryDir m_dataDir;
+    // The released window's delay runs on it.
+    std::unique_ptr<FakeClock> m_clock;
+    // Peers for the tests that start linked.
+    std::unique_ptr<FakeObsServer> m_obs;
+    std::unique_ptr<FakeCloudServer> m_cloud;
+    std::unique_ptr<FakeChatServer> m_chat;
     std::unique_ptr<Host> m_host;
     FirstShowRecorder m_firstShow;
+
+    static constexpr std::chrono::milliseconds kReleaseAfter{5000};
+
+    LinkController *controller() const
+    {
+        return window() ? window()->property("controller").value<LinkController *>() : nullptr;
+    }
+    QQuickItem *item(const QString &name) const { return findItem(window()->contentItem(), name); }
+
+    // Closes the window into the tray and lets the release delay pass.
+    void closeAndRelease()
+    {
+        QPointer<QQuickWindow> w = window();
+        QPointer<QQmlEngine> engine = m_host->viewEngine();
+        QVERIFY(w && engine);
+        w->close();
+        QVERIFY(!w->isVisible());
+        m_clock->advance(kReleaseAfter - std::chrono::milliseconds(1));
+        QVERIFY(w); // not before its time
+        m_clock->advance(std::chrono::milliseconds(1));
+        QVERIFY(!w);
+        QVERIFY(!engine);
+        QVERIFY(!m_host->mainWindow());
+        QVERIFY(!m_host->viewEngine());
+        QCOMPARE(quickWindows(), 0);
+    }
 
     QQuickWindow *window() const { return m_host->mainWindow(); }
 
@@ -159,6 +223,25 @@ private slots:
         const bool tray = !test.startsWith("noTray");
         options.trayAvailable = [tray] { return tray; };
         options.startHidden = test.contains("StartedHidden");
+        m_clock = std::make_unique<FakeClock>();
+        options.releaseViewAfter = kReleaseAfter;
+        options.startTimer = Updater::timersOn(*m_clock);
+        if (test.contains("Linked")) {
+            // Linked, with OBS, the cloud and the chat answering: the "connected" screen with its log.
+            m_obs = std::make_unique<FakeObsServer>();
+            m_obs->setPassword(QStringLiteral("obs-secret"));
+            m_cloud = std::make_unique<FakeCloudServer>();
+            m_chat = std::make_unique<FakeChatServer>();
+            QVERIFY(m_obs->listen() && m_cloud->listen() && m_chat->listen());
+            config.obsUrl = m_obs->url();
+            config.cloudApiBaseUrl = m_cloud->baseUrl();
+            config.chatEndpoint = m_chat->url();
+            const Result<void> saved =
+                SessionStore(config.identifier, config.dataDirOverride)
+                    .save(Session{QStringLiteral("obs-secret"), QStringLiteral("123456"), QStringLiteral("somechannel"),
+                        QStringLiteral("srv-1"), QStringLiteral("tok-1"), QStringLiteral("twitch")});
+            QVERIFY(saved.ok);
+        }
         QFile::remove(autostartEntry());
         if (test.contains("autostartEntryMoved")) {
             QDir().mkpath(QFileInfo(autostartEntry()).absolutePath());
@@ -176,12 +259,17 @@ private slots:
             QFAIL(e.what());
         }
         qApp->removeEventFilter(&m_firstShow);
-        QVERIFY(window());
+        QVERIFY(window() || (options.startHidden && tray));
     }
 
     void cleanup()
     {
         m_host.reset();
+        m_obs.reset();
+        m_cloud.reset();
+        m_chat.reset();
+        m_clock.reset();
+        QFile::remove(m_dataDir.filePath(QStringLiteral("session.json")));
         QFile::remove(autostartEntry());
     }
 
@@ -565,6 +653,10 @@ private slots:
         QVERIFY(w);
         QVERIFY(w->isVisible());
         QVERIFY(w->windowStates() & Qt::WindowMinimized);
+        // Only minimised: it stays built however long it waits.
+        m_clock->advance(10 * kReleaseAfter);
+        QCOMPARE(m_host->mainWindow(), w.data());
+        QVERIFY(w->isVisible());
 
         // Starting the program again brings it back.
         m_host->activate({});
@@ -578,22 +670,34 @@ private slots:
         QVERIFY(window()->windowStates() & Qt::WindowMinimized);
     }
 
-    void trayStartedHiddenShowsNothingUntilAskedFor()
+    // Started for the tray (as at login): no window and no QML engine until the user opens it;
+    // the tray menu is there all the while.
+    void trayStartedHiddenBuildsNoViewUntilShown()
     {
-        QPointer<QQuickWindow> w = window();
         QCOMPARE(runEventLoop(100, 42), 42);
-        QVERIFY(!w->isVisible());
-        // A later start for the tray (autostart again) leaves it hidden; a plain one shows it.
+        QVERIFY(!m_host->mainWindow());
+        QVERIFY(!m_host->viewEngine());
+        QCOMPARE(quickWindows(), 0);
+        QVERIFY(m_host->trayMenu());
+        QVERIFY(m_host->tray()->action(QStringLiteral("show")));
+        // A later start for the tray (autostart again) builds nothing; a plain one shows it.
         m_host->activate({QStringLiteral("--hidden")});
-        QVERIFY(!w->isVisible());
+        QVERIFY(!m_host->mainWindow());
         m_host->activate({});
+        QPointer<QQuickWindow> w = window();
+        QVERIFY(w);
         QVERIFY(w->isVisible());
+        QCOMPARE(w->size(), QSize(460, 720));
+        QCOMPARE(w->title(), QStringLiteral("Kestrap Link"));
+        QCOMPARE(quickWindows(), 1);
         QTRY_COMPARE(QGuiApplication::focusWindow(), w.data());
+        // The page is the front end's: its first screen, not the one of a page left without one.
+        QTRY_VERIFY(item(QStringLiteral("screen-obs")));
     }
 
     void notificationsOnlyWhileOutOfSight_data()
     {
-        QTest::addColumn<int>("windowState"); // 0 shown, 1 hidden, 2 minimised
+        QTest::addColumn<int>("windowState"); // 0 shown, 1 hidden, 2 minimised, 3 released
         QTest::addColumn<bool>("linkEnded");
         QTest::addColumn<bool>("notified");
         QTest::newRow("crash alert, shown") << 0 << false << false;
@@ -601,6 +705,7 @@ private slots:
         QTest::newRow("crash alert, minimised") << 2 << false << true;
         QTest::newRow("link ended, shown") << 0 << true << false;
         QTest::newRow("link ended, hidden") << 1 << true << true;
+        QTest::newRow("crash alert, released") << 3 << false << true;
     }
 
     void notificationsOnlyWhileOutOfSight()
@@ -616,6 +721,8 @@ private slots:
             window()->hide();
         else if (windowState == 2)
             window()->showMinimized();
+        else if (windowState == 3)
+            closeAndRelease();
         if (linkEnded)
             notifier->linkEnded();
         else
@@ -635,12 +742,16 @@ private slots:
         QTest::addColumn<bool>("startVisible");
         QTest::addColumn<bool>("visibleAfter");
         QTest::addColumn<int>("status"); // 42: the program kept running
-        QTest::newRow("show a hidden window") << "show" << false << true << 42;
-        QTest::newRow("show keeps a shown window") << "show" << true << true << 42;
-        QTest::newRow("quit while shown") << "quit" << true << true << 0;
-        QTest::newRow("quit while hidden") << "quit" << false << false << 0;
-        QTest::newRow("other id while shown") << "hide" << true << true << 42;
-        QTest::newRow("other id while hidden") << "" << false << false << 42;
+        QTest::addColumn<bool>("released"); // hidden long enough for the window to be released
+        QTest::newRow("show a hidden window") << "show" << false << true << 42 << false;
+        QTest::newRow("show a released window") << "show" << false << true << 42 << true;
+        QTest::newRow("show keeps a shown window") << "show" << true << true << 42 << false;
+        QTest::newRow("quit while shown") << "quit" << true << true << 0 << false;
+        QTest::newRow("quit while hidden") << "quit" << false << false << 0 << false;
+        QTest::newRow("quit while released") << "quit" << false << false << 0 << true;
+        QTest::newRow("other id while shown") << "hide" << true << true << 42 << false;
+        QTest::newRow("other id while hidden") << "" << false << false << 42 << false;
+        QTest::newRow("other id while released") << "" << false << false << 42 << true;
     }
 
     void menuSelection()
@@ -649,7 +760,11 @@ private slots:
         QFETCH(bool, startVisible);
         QFETCH(bool, visibleAfter);
         QFETCH(int, status);
-        setStartVisible(startVisible);
+        QFETCH(bool, released);
+        if (released)
+            closeAndRelease();
+        else
+            setStartVisible(startVisible);
         LogLines diagnostics("kestrap.host");
         QTimer::singleShot(0, [&] {
             if (QAction *action = m_host->tray()->action(id))
@@ -661,11 +776,166 @@ private slots:
         // Why the program ended is in the log file, once.
         QCOMPARE(diagnostics.lines.filter(QStringLiteral("quitting:")),
             status == 0 ? QStringList{"quitting: Quit chosen in the tray menu"} : QStringList());
-        QCOMPARE(window()->isVisible(), visibleAfter);
+        QCOMPARE(window() && window()->isVisible(), visibleAfter);
         if (id == QLatin1String("show"))
             QTRY_COMPARE(QGuiApplication::focusWindow(), window());
     }
+
+    // Closed into the tray, the window and its QML engine go after a few seconds; whichever way
+    // the user opens it again, a new one stands where the old one was, with what the user had
+    // typed and opened still there.
+    void releasedWindowComesBackAsLeft_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("tray click") << "tray click";
+        QTest::newRow("Open Dashboard") << "Open Dashboard";
+        QTest::newRow("a later start") << "later start";
+        QTest::newRow("a notification clicked") << "notification";
+    }
+
+    void releasedWindowComesBackAsLeft()
+    {
+        QFETCH(QString, how);
+        QQuickWindow *first = window();
+        QTRY_VERIFY(item(QStringLiteral("screen-obs")));
+        // On the second screen, away from where a new window would go.
+        QScreen *screen = QGuiApplication::screens().value(1);
+        QVERIFY(screen);
+        const QRect placed(screen->geometry().topLeft() + QPoint(60, 50), QSize(520, 760));
+        first->setGeometry(placed);
+        QTRY_COMPARE(first->geometry(), placed);
+        QCOMPARE(first->screen(), screen);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), first);
+
+        // The setup steps opened, and a password half typed.
+        QQuickItem *toggle = item(QStringLiteral("guide-toggle"));
+        QVERIFY(toggle);
+        const QPointF centre = toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2));
+        QTest::mouseClick(first, Qt::LeftButton, {}, centre.toPoint());
+        QTRY_VERIFY(item(QStringLiteral("guide-content"))->isVisible());
+        QQuickItem *field = item(QStringLiteral("obs-password"));
+        QVERIFY(field);
+        field->forceActiveFocus();
+        for (char key : QByteArray("half-typ"))
+            QTest::keyClick(first, key);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("half-typ"));
+
+        closeAndRelease();
+        if (QTest::currentTestFailed())
+            return;
+
+        if (how == QLatin1String("tray click"))
+            emit m_host->trayIcon()->activated(QSystemTrayIcon::Trigger);
+        else if (how == QLatin1String("Open Dashboard"))
+            m_host->tray()->action(QStringLiteral("show"))->trigger();
+        else if (how == QLatin1String("later start"))
+            m_host->activate({});
+        else
+            emit m_host->trayIcon()->messageClicked();
+
+        QQuickWindow *again = window();
+        QVERIFY(again);
+        QVERIFY(again->isVisible());
+        QCOMPARE(quickWindows(), 1);
+        QCOMPARE(again->screen(), screen);
+        QCOMPARE(again->geometry(), placed);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), again);
+        QTRY_VERIFY(item(QStringLiteral("screen-obs")));
+        QVERIFY(item(QStringLiteral("guide-content"))->isVisible());
+        QCOMPARE(item(QStringLiteral("obs-password"))->property("text").toString(), QStringLiteral("half-typ"));
+    }
+
+    // Shown again before the delay has passed, the window stays the one it was, and is not
+    // released under the user's eyes when the delay would have ended.
+    void shownAgainInTimeKeepsTheWindow()
+    {
+        QPointer<QQuickWindow> w = window();
+        w->close();
+        m_clock->advance(kReleaseAfter / 2);
+        emit m_host->trayIcon()->activated(QSystemTrayIcon::Trigger);
+        QCOMPARE(window(), w.data());
+        m_clock->advance(2 * kReleaseAfter);
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        // Hidden again, the delay starts over.
+        w->hide();
+        m_clock->advance(kReleaseAfter - std::chrono::milliseconds(1));
+        QVERIFY(w);
+        m_clock->advance(std::chrono::milliseconds(1));
+        QVERIFY(!w);
+    }
+
+    // Linked and connected: while no window exists the front end goes on (the log keeps filling,
+    // OBS stays connected), and the window built again shows the log as it is, scrolled where the
+    // user left it, with auto-scroll still off.
+    void releasedWhileLinkedKeepsTheLog()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("screen-connected")), 10000);
+        QPointer<LinkController> c = controller();
+        QVERIFY(c);
+        QTRY_VERIFY_WITH_TIMEOUT(c->obsConnected(), 10000);
+        for (int i = 0; i < 10; ++i)
+            c->addLogEntry(QStringLiteral("entry %1 with enough words to fill a line or two of the box").arg(i));
+        QQuickItem *toggle = item(QStringLiteral("autoscroll-toggle"));
+        QVERIFY(toggle);
+        QMetaObject::invokeMethod(toggle, "clicked");
+        QTRY_COMPARE(toggle->property("text").toString(), QStringLiteral("Auto-scroll: Off"));
+        QObject *log = item(QStringLiteral("terminal-logs"))->property("flickable").value<QObject *>();
+        QVERIFY(log);
+        const auto bottomOf = [](QObject *flickable) {
+            return flickable->property("contentHeight").toReal() - flickable->property("height").toReal();
+        };
+        QTRY_VERIFY(bottomOf(log) > 40);
+        const qreal logKept = std::round(bottomOf(log) / 2);
+        log->setProperty("contentY", logKept);
+        QQuickItem *page = item(QStringLiteral("page"));
+        const qreal pageBottom = bottomOf(page);
+        const qreal pageKept = std::round(pageBottom / 2);
+        page->setProperty("contentY", pageKept);
+
+        closeAndRelease();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(c);
+        c->addLogEntry(QStringLiteral("arrived while the window was away"), Activity::Kind::Incoming);
+        QVERIFY(c->obsConnected());
+
+        m_host->showWindow();
+        QVERIFY(window());
+        QTRY_VERIFY(item(QStringLiteral("screen-connected")));
+        QTRY_COMPARE(itemTexts(window()->contentItem(), QStringLiteral("log-entry")).value(9),
+            QStringLiteral("> arrived while the window was away"));
+        const QStringList texts = itemTexts(window()->contentItem(), QStringLiteral("log-entry"));
+        QCOMPARE(texts.size(), 10);
+        QCOMPARE(texts.first(), QStringLiteral("> entry 1 with enough words to fill a line or two of the box"));
+        QCOMPARE(
+            item(QStringLiteral("autoscroll-toggle"))->property("text").toString(), QStringLiteral("Auto-scroll: Off"));
+        QObject *logAgain = item(QStringLiteral("terminal-logs"))->property("flickable").value<QObject *>();
+        QTRY_COMPARE(logAgain->property("contentY").toReal(), logKept);
+        if (pageBottom > 0)
+            QTRY_COMPARE(item(QStringLiteral("page"))->property("contentY").toReal(), pageKept);
+    }
 };
 
-QTEST_MAIN(TestHostWindow)
+int main(int argc, char **argv)
+{
+    // Two screens side by side, so that a window built again can be seen to come back on the one
+    // it was on rather than on the first.
+    QTemporaryDir screens;
+    const QString config = screens.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(R"({"screens": [
+            {"name": "left", "x": 0, "y": 0, "width": 1280, "height": 900, "logicalDpi": 96, "dpr": 1},
+            {"name": "right", "x": 1280, "y": 0, "width": 1280, "height": 900, "logicalDpi": 96, "dpr": 1}]})");
+        file.close();
+        if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen"))
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestHostWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_hostwindow.moc"
