@@ -64,11 +64,11 @@ ColumnLayout {
     PanelHeader {
         Layout.fillWidth: true
         Layout.bottomMargin: 18
-        title: screen.obsConnected ? "Ready for your stream" : "Waiting for OBS"
+        title: screen.obsConnected ? qsTr("Ready for your stream") : qsTr("Waiting for OBS")
         titleColor: screen.obsConnected ? Theme.signalGreen : Theme.colorTextPrimary
         description: screen.obsConnected
-            ? "Kestrap Link is connected to OBS and listening for approved stream controls. You can minimize this window."
-            : "Your chat profile is linked. Open OBS Studio and Kestrap Link will connect automatically — no setup needed."
+            ? qsTr("Kestrap Link is connected to OBS and listening for approved stream controls. You can minimize this window.")
+            : qsTr("Your chat profile is linked. Open OBS Studio and Kestrap Link will connect automatically — no setup needed.")
     }
 
     // The two cards are the screen's first Tab stop: a keyboard user hears how OBS and the chat
@@ -81,7 +81,7 @@ ColumnLayout {
         implicitHeight: statusGrid.implicitHeight
         activeFocusOnTab: true
         Accessible.role: Accessible.Grouping
-        Accessible.name: obsCard.title + ": " + obsCard.line + ", " + chatCard.title + ": " + chatCard.line
+        Accessible.name: qsTr("%1: %2, %3: %4").arg(obsCard.title).arg(obsCard.line).arg(chatCard.title).arg(chatCard.line)
         FocusRing {
             shown: status.activeFocus
             controlRadius: 14
@@ -101,9 +101,9 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
-                title: "OBS Studio"
+                title: qsTr("OBS Studio")
                 live: screen.obsConnected
-                line: screen.obsConnected ? "Authenticated" : "Not connected"
+                line: screen.obsConnected ? qsTr("Authenticated") : qsTr("Not connected")
             }
             StatusCard {
                 id: chatCard
@@ -111,9 +111,9 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
-                title: "Chat profile"
+                title: qsTr("Chat profile")
                 live: true
-                line: screen.platformLabel + " · #" + (screen.channel !== "" ? screen.channel : "connected")
+                line: screen.platformLabel + " · #" + (screen.channel !== "" ? screen.channel : qsTr("connected"))
             }
         }
     }
@@ -138,9 +138,9 @@ ColumnLayout {
             width: waitBox.width - 28 - 12 - retry.width
             color: Theme.colorTextSecondary
             font.pixelSize: 0.8 * Theme.rem
-            text: screen.reconnecting ? "Looking for OBS…"
-                  : screen.countdown >= 0 ? "Retrying automatically in " + screen.countdown + "s"
-                  : "Open OBS to connect."
+            text: screen.reconnecting ? qsTr("Looking for OBS…")
+                  : screen.countdown >= 0 ? qsTr("Retrying automatically in %ns", "", screen.countdown)
+                  : qsTr("Open OBS to connect.")
             Accessible.role: Accessible.StaticText
         }
         PillButton {
@@ -150,7 +150,7 @@ ColumnLayout {
             anchors.rightMargin: 14
             anchors.verticalCenter: parent.verticalCenter
             compact: true
-            text: screen.reconnecting ? "Connecting…" : "Retry now"
+            text: screen.reconnecting ? qsTr("Connecting…") : qsTr("Retry now")
             enabled: !screen.reconnecting
             onClicked: screen.controller.retryObsNow()
         }
@@ -188,14 +188,14 @@ ColumnLayout {
             KText {
                 objectName: "profile-title"
                 width: parent.width
-                text: "Controlling #" + screen.channel + " on " + screen.platformLabel
+                text: qsTr("Controlling #%1 on %2").arg(screen.channel).arg(screen.platformLabel)
                 font.pixelSize: 0.86 * Theme.rem
                 font.weight: Theme.weightHeavy
             }
             KText {
                 objectName: "profile-sub"
                 width: parent.width
-                text: "Streaming from another " + screen.platformLabel + " profile? Switch chat/profile and enter that profile's setup code."
+                text: qsTr("Streaming from another %1 profile? Switch chat/profile and enter that profile's setup code.").arg(screen.platformLabel)
                 color: Theme.colorTextSecondary
                 font.pixelSize: 0.78 * Theme.rem
                 lineHeightEm: 1.45
@@ -219,7 +219,7 @@ ColumnLayout {
             objectName: "btn-secondary"
             Layout.fillWidth: true
             Layout.preferredWidth: implicitWidth
-            text: "Switch chat/profile"
+            text: qsTr("Switch chat/profile")
             onClicked: screen.ask("switch", switchButton)
         }
         PillButton {
@@ -227,7 +227,7 @@ ColumnLayout {
             objectName: "btn-secondary"
             Layout.fillWidth: true
             Layout.preferredWidth: implicitWidth
-            text: "Forget setup"
+            text: qsTr("Forget setup")
             onClicked: screen.ask("forget", forgetButton)
         }
     }
@@ -298,7 +298,7 @@ ColumnLayout {
         objectName: "btn-danger"
         Layout.fillWidth: true
         kind: "danger"
-        text: "Disconnect OBS + chat"
+        text: qsTr("Disconnect OBS + chat")
         onClicked: screen.controller.disconnectAll()
     }
 
@@ -318,7 +318,7 @@ ColumnLayout {
         KText {
             objectName: "logs-label"
             Layout.fillWidth: true
-            text: "Activity log"
+            text: qsTr("Activity log")
             color: Theme.colorTextSecondary
             font.pixelSize: 0.72 * Theme.rem
             font.weight: Theme.weightSemiBold
@@ -328,8 +328,8 @@ ColumnLayout {
             id: toggle
             objectName: "autoscroll-toggle"
             readonly property bool on: screen.view.autoScroll
-            readonly property string toolTipText: "Automatically scroll to the newest log entry"
-            text: "Auto-scroll: " + (on ? "On" : "Off")
+            readonly property string toolTipText: qsTr("Automatically scroll to the newest log entry")
+            text: on ? qsTr("Auto-scroll: On") : qsTr("Auto-scroll: Off")
             onClicked: screen.view.autoScroll = !screen.view.autoScroll
             focusPolicy: Qt.StrongFocus
             hoverEnabled: true
