@@ -54,6 +54,15 @@ ColumnLayout {
             controller.forgetSetup()
     }
 
+    // A button of the half-width pair. Where half the width is tight (the smallest window, a
+    // longer language), its label may take some of the pill's side padding, never reaching into
+    // the rounded ends, before the pair has to stack.
+    component HalfButton: PillButton {
+        readonly property real labelWidth: contentItem.implicitWidth
+        readonly property real tightPadding: 10
+        leftPadding: Math.max(tightPadding, Math.min(16, (width - labelWidth) / 2))
+    }
+
     // Escape answers no, wherever the focus is.
     Shortcut {
         sequence: "Escape"
@@ -210,23 +219,24 @@ ColumnLayout {
         Layout.bottomMargin: 16
         columnSpacing: 8
         rowSpacing: 8
-        // Side by side while each label fits on one line, each button as wide as its label asks
-        // and the rest shared; one above the other where they would not.
-        columns: switchButton.implicitWidth + columnSpacing + forgetButton.implicitWidth <= width ? 2 : 1
+        // Side by side at half the width each while both labels fit on one line at that width;
+        // one above the other, each at full width, only where a label cannot (a long translation).
+        columns: Math.max(switchButton.labelWidth, forgetButton.labelWidth) + 2 * switchButton.tightPadding
+                 <= (width - columnSpacing) / 2 ? 2 : 1
         visible: screen.confirming === ""
-        PillButton {
+        HalfButton {
             id: switchButton
             objectName: "btn-secondary"
             Layout.fillWidth: true
-            Layout.preferredWidth: implicitWidth
+            Layout.preferredWidth: 1
             text: qsTr("Switch chat/profile")
             onClicked: screen.ask("switch", switchButton)
         }
-        PillButton {
+        HalfButton {
             id: forgetButton
             objectName: "btn-secondary"
             Layout.fillWidth: true
-            Layout.preferredWidth: implicitWidth
+            Layout.preferredWidth: 1
             text: qsTr("Forget setup")
             onClicked: screen.ask("forget", forgetButton)
         }
