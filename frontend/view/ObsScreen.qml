@@ -109,6 +109,9 @@ ColumnLayout {
             textFormat: Text.PlainText
             color: Theme.colorTextPrimary
             verticalAlignment: Text.AlignVCenter
+            // A label too long for the bar (a long translation) takes a second line rather than
+            // running past the bar's edge.
+            wrapMode: Text.Wrap
         }
         background: Rectangle {
             radius: 12

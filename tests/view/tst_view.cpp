@@ -991,8 +991,6 @@ void TestView::textsFit()
         QFontDatabase::removeAllApplicationFonts();
     const auto restoreFonts = qScopeGuard([] { loadViewFonts(); });
     LongerTexts longer;
-    if (longerTexts)
-        QCoreApplication::installTranslator(&longer);
     const auto removeTranslator = qScopeGuard([&longer] { QCoreApplication::removeTranslator(&longer); });
 
     // The helpers' failures end the test here too.
@@ -1011,7 +1009,8 @@ void TestView::textsFit()
     rig.load({width, 1400});
     QVERIFY(rig.restoreConnected());
     if (longerTexts) {
-        // Texts the page already shows change with the language too.
+        // The language comes after the page was drawn: what it already shows is read again.
+        QCoreApplication::installTranslator(&longer);
         rig.engine->retranslate();
         QVERIFY(rig.button(QStringLiteral("Switch chat/profile xxxxxx")));
         QVERIFY(rig.button(QStringLiteral("Forget setup xxxx")));
