@@ -54,6 +54,15 @@ ColumnLayout {
             controller.forgetSetup()
     }
 
+    // A button of the half-width pair. Where half the width is tight (the smallest window, a
+    // longer language), its label may take some of the pill's side padding, never reaching into
+    // the rounded ends, before the pair has to stack.
+    component HalfButton: PillButton {
+        readonly property real labelWidth: contentItem.implicitWidth
+        readonly property real tightPadding: 10
+        leftPadding: Math.max(tightPadding, Math.min(16, (width - labelWidth) / 2))
+    }
+
     // Escape answers no, wherever the focus is.
     Shortcut {
         sequence: "Escape"
@@ -64,11 +73,11 @@ ColumnLayout {
     PanelHeader {
         Layout.fillWidth: true
         Layout.bottomMargin: 18
-        title: screen.obsConnected ? "Ready for your stream" : "Waiting for OBS"
+        title: screen.obsConnected ? qsTr("Ready for your stream") : qsTr("Waiting for OBS")
         titleColor: screen.obsConnected ? Theme.signalGreen : Theme.colorTextPrimary
         description: screen.obsConnected
-            ? "Kestrap Link is connected to OBS and listening for approved stream controls. You can minimize this window."
-            : "Your chat profile is linked. Open OBS Studio and Kestrap Link will connect automatically — no setup needed."
+            ? qsTr("Kestrap Link is connected to OBS and listening for approved stream controls. You can minimize this window.")
+            : qsTr("Your chat profile is linked. Open OBS Studio and Kestrap Link will connect automatically — no setup needed.")
     }
 
     // The two cards are the screen's first Tab stop: a keyboard user hears how OBS and the chat
@@ -81,7 +90,7 @@ ColumnLayout {
         implicitHeight: statusGrid.implicitHeight
         activeFocusOnTab: true
         Accessible.role: Accessible.Grouping
-        Accessible.name: obsCard.title + ": " + obsCard.line + ", " + chatCard.title + ": " + chatCard.line
+        Accessible.name: qsTr("%1: %2, %3: %4").arg(obsCard.title).arg(obsCard.line).arg(chatCard.title).arg(chatCard.line)
         FocusRing {
             shown: status.activeFocus
             controlRadius: 14
@@ -101,9 +110,9 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
-                title: "OBS Studio"
+                title: qsTr("OBS Studio")
                 live: screen.obsConnected
-                line: screen.obsConnected ? "Authenticated" : "Not connected"
+                line: screen.obsConnected ? qsTr("Authenticated") : qsTr("Not connected")
             }
             StatusCard {
                 id: chatCard
@@ -111,9 +120,9 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
-                title: "Chat profile"
+                title: qsTr("Chat profile")
                 live: true
-                line: screen.platformLabel + " · #" + (screen.channel !== "" ? screen.channel : "connected")
+                line: screen.platformLabel + " · #" + (screen.channel !== "" ? screen.channel : qsTr("connected"))
             }
         }
     }
@@ -138,9 +147,9 @@ ColumnLayout {
             width: waitBox.width - 28 - 12 - retry.width
             color: Theme.colorTextSecondary
             font.pixelSize: 0.8 * Theme.rem
-            text: screen.reconnecting ? "Looking for OBS…"
-                  : screen.countdown >= 0 ? "Retrying automatically in " + screen.countdown + "s"
-                  : "Open OBS to connect."
+            text: screen.reconnecting ? qsTr("Looking for OBS…")
+                  : screen.countdown >= 0 ? qsTr("Retrying automatically in %ns", "", screen.countdown)
+                  : qsTr("Open OBS to connect.")
             Accessible.role: Accessible.StaticText
         }
         PillButton {
@@ -150,7 +159,7 @@ ColumnLayout {
             anchors.rightMargin: 14
             anchors.verticalCenter: parent.verticalCenter
             compact: true
-            text: screen.reconnecting ? "Connecting…" : "Retry now"
+            text: screen.reconnecting ? qsTr("Connecting…") : qsTr("Retry now")
             enabled: !screen.reconnecting
             onClicked: screen.controller.retryObsNow()
         }
@@ -188,14 +197,14 @@ ColumnLayout {
             KText {
                 objectName: "profile-title"
                 width: parent.width
-                text: "Controlling #" + screen.channel + " on " + screen.platformLabel
+                text: qsTr("Controlling #%1 on %2").arg(screen.channel).arg(screen.platformLabel)
                 font.pixelSize: 0.86 * Theme.rem
                 font.weight: Theme.weightHeavy
             }
             KText {
                 objectName: "profile-sub"
                 width: parent.width
-                text: "Streaming from another " + screen.platformLabel + " profile? Switch chat/profile and enter that profile's setup code."
+                text: qsTr("Streaming from another %1 profile? Switch chat/profile and enter that profile's setup code.").arg(screen.platformLabel)
                 color: Theme.colorTextSecondary
                 font.pixelSize: 0.78 * Theme.rem
                 lineHeightEm: 1.45
@@ -210,24 +219,25 @@ ColumnLayout {
         Layout.bottomMargin: 16
         columnSpacing: 8
         rowSpacing: 8
-        // Side by side while each label fits on one line, each button as wide as its label asks
-        // and the rest shared; one above the other where they would not.
-        columns: switchButton.implicitWidth + columnSpacing + forgetButton.implicitWidth <= width ? 2 : 1
+        // Side by side at half the width each while both labels fit on one line at that width;
+        // one above the other, each at full width, only where a label cannot (a long translation).
+        columns: Math.max(switchButton.labelWidth, forgetButton.labelWidth) + 2 * switchButton.tightPadding
+                 <= (width - columnSpacing) / 2 ? 2 : 1
         visible: screen.confirming === ""
-        PillButton {
+        HalfButton {
             id: switchButton
             objectName: "btn-secondary"
             Layout.fillWidth: true
-            Layout.preferredWidth: implicitWidth
-            text: "Switch chat/profile"
+            Layout.preferredWidth: 1
+            text: qsTr("Switch chat/profile")
             onClicked: screen.ask("switch", switchButton)
         }
-        PillButton {
+        HalfButton {
             id: forgetButton
             objectName: "btn-secondary"
             Layout.fillWidth: true
-            Layout.preferredWidth: implicitWidth
-            text: "Forget setup"
+            Layout.preferredWidth: 1
+            text: qsTr("Forget setup")
             onClicked: screen.ask("forget", forgetButton)
         }
     }
@@ -298,7 +308,7 @@ ColumnLayout {
         objectName: "btn-danger"
         Layout.fillWidth: true
         kind: "danger"
-        text: "Disconnect OBS + chat"
+        text: qsTr("Disconnect OBS + chat")
         onClicked: screen.controller.disconnectAll()
     }
 
@@ -318,7 +328,7 @@ ColumnLayout {
         KText {
             objectName: "logs-label"
             Layout.fillWidth: true
-            text: "Activity log"
+            text: qsTr("Activity log")
             color: Theme.colorTextSecondary
             font.pixelSize: 0.72 * Theme.rem
             font.weight: Theme.weightSemiBold
@@ -328,8 +338,8 @@ ColumnLayout {
             id: toggle
             objectName: "autoscroll-toggle"
             readonly property bool on: screen.view.autoScroll
-            readonly property string toolTipText: "Automatically scroll to the newest log entry"
-            text: "Auto-scroll: " + (on ? "On" : "Off")
+            readonly property string toolTipText: qsTr("Automatically scroll to the newest log entry")
+            text: on ? qsTr("Auto-scroll: On") : qsTr("Auto-scroll: Off")
             onClicked: screen.view.autoScroll = !screen.view.autoScroll
             focusPolicy: Qt.StrongFocus
             hoverEnabled: true

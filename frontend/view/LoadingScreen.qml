@@ -10,7 +10,7 @@ ColumnLayout {
         Layout.topMargin: 32
         Layout.bottomMargin: 32
         alignment: Text.AlignHCenter
-        title: "Restoring session..."
-        description: "Reconnecting to OBS and your command channel."
+        title: qsTr("Restoring session...")
+        description: qsTr("Reconnecting to OBS and your command channel.")
     }
 }

@@ -23,7 +23,7 @@ Rectangle {
     border.width: 1
     border.color: Theme.colorBorder
     Accessible.role: Accessible.List
-    Accessible.name: "Activity log"
+    Accessible.name: qsTr("Activity log")
 
     // A Tab stop of its own, so the keyboard reaches the log (the page scrolls to it) and reads
     // back through it with the arrow keys, Page Up and Down, Home and End.
@@ -111,7 +111,7 @@ Rectangle {
                 objectName: "log-placeholder"
                 visible: box.log.count === 0
                 width: parent.width
-                text: "Waiting for stream controls..."
+                text: qsTr("Waiting for stream controls...")
                 color: Theme.colorTextSecondary
                 font.pixelSize: 0.78 * Theme.rem
                 lineHeightEm: 1.35

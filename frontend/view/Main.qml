@@ -199,13 +199,13 @@ Window {
                     height: 32
                     smooth: true
                     Accessible.role: Accessible.Graphic
-                    Accessible.name: "Kestrap"
+                    Accessible.name: qsTr("Kestrap")
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
                     KText {
                         objectName: "title"
-                        text: "Kestrap Link"
+                        text: qsTr("Kestrap Link")
                         wrapMode: Text.NoWrap
                         font.pixelSize: 1.08 * Theme.rem
                         font.weight: Theme.weightHeavy
@@ -215,7 +215,7 @@ Window {
                         objectName: "version-label"
                         visible: window.appVersion !== ""
                         topPadding: 2
-                        text: "v" + window.appVersion
+                        text: qsTr("v%1").arg(window.appVersion)
                         wrapMode: Text.NoWrap
                         color: Theme.colorTextMuted
                         font.pixelSize: 0.72 * Theme.rem
@@ -230,7 +230,7 @@ Window {
                 Layout.bottomMargin: 18
                 spacing: 8
                 Accessible.role: Accessible.ProgressBar
-                Accessible.name: "Setup progress"
+                Accessible.name: qsTr("Setup progress")
                 Repeater {
                     // The second step stays done while the "obs" screen asks for OBS's new password
                     // with the account still linked.
@@ -267,7 +267,7 @@ Window {
             PillButton {
                 objectName: "signin-help-btn"
                 visible: window.controller ? window.controller.chatSettingsNeeded : false
-                text: "Open chat settings"
+                text: qsTr("Open chat settings")
                 Layout.fillWidth: true
                 Layout.leftMargin: container.padding
                 Layout.rightMargin: container.padding

@@ -80,8 +80,8 @@ ColumnLayout {
     PanelHeader {
         Layout.fillWidth: true
         Layout.bottomMargin: 18
-        title: "Connect OBS Studio"
-        description: "Let Kestrap Link switch scenes and recover your stream from this computer."
+        title: qsTr("Connect OBS Studio")
+        description: qsTr("Let Kestrap Link switch scenes and recover your stream from this computer.")
     }
 
     Button {
@@ -89,7 +89,7 @@ ColumnLayout {
         objectName: "guide-toggle"
         Layout.fillWidth: true
         Layout.bottomMargin: 14
-        text: screen.view.setupStepsShown ? "Hide setup steps" : "Show setup steps"
+        text: screen.view.setupStepsShown ? qsTr("Hide setup steps") : qsTr("Show setup steps")
         onClicked: screen.view.setupStepsShown = !screen.view.setupStepsShown
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
@@ -109,6 +109,9 @@ ColumnLayout {
             textFormat: Text.PlainText
             color: Theme.colorTextPrimary
             verticalAlignment: Text.AlignVCenter
+            // A label too long for the bar (a long translation) takes a second line rather than
+            // running past the bar's edge.
+            wrapMode: Text.Wrap
         }
         background: Rectangle {
             radius: 12
@@ -137,7 +140,7 @@ ColumnLayout {
         border.width: 1
         border.color: Theme.colorBorder
         Accessible.role: Accessible.List
-        Accessible.name: "Setup steps"
+        Accessible.name: qsTr("Setup steps")
 
         // Built only while the steps show: most starts never open them.
         Loader {
@@ -148,15 +151,15 @@ ColumnLayout {
             active: screen.view.setupStepsShown
             sourceComponent: Column {
                 spacing: 8
-                Step { number: 1; text: "Open OBS Studio on this PC" }
-                Step { number: 2; text: "Click <b>Tools</b> &gt; <b>WebSocket Server Settings</b>" }
-                Step { number: 3; text: "Check <b>\"Enable WebSocket server\"</b>" }
+                Step { number: 1; text: qsTr("Open OBS Studio on this PC") }
+                Step { number: 2; text: qsTr("Click <b>Tools</b> &gt; <b>WebSocket Server Settings</b>") }
+                Step { number: 3; text: qsTr("Check <b>\"Enable WebSocket server\"</b>") }
                 // The steps are only ever made by the loader above, inside this screen; qmllint of
                 // Qt 6.4 takes the screen's id in a component for an unbound name.
                 // qmllint disable unqualified
-                Step { number: 4; text: "Ensure the Server Port is "; chip: String(screen.controller.obsPort) }
+                Step { number: 4; text: qsTr("Ensure the Server Port is "); chip: String(screen.controller.obsPort) }
                 // qmllint enable unqualified
-                Step { number: 5; text: "If <b>\"Enable Authentication\"</b> is checked, paste the password below." }
+                Step { number: 5; text: qsTr("If <b>\"Enable Authentication\"</b> is checked, paste the password below.") }
             }
         }
     }
@@ -174,9 +177,9 @@ ColumnLayout {
         id: password
         Layout.fillWidth: true
         Layout.bottomMargin: found.visible ? 8 : 16
-        label: "OBS password"
+        label: qsTr("OBS password")
         inputName: "obs-password"
-        placeholder: "Leave blank if none"
+        placeholder: qsTr("Leave blank if none")
         echoMode: TextInput.Password
         value: screen.controller.obsPassword
         onEdited: (text) => screen.controller.obsPassword = text
@@ -190,7 +193,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.bottomMargin: 16
         visible: screen.controller.obsPasswordFound
-        text: "Found in OBS's settings on this computer"
+        text: qsTr("Found in OBS's settings on this computer")
         color: Theme.colorTextMuted
         font.pixelSize: 0.76 * Theme.rem
     }
@@ -199,7 +202,7 @@ ColumnLayout {
         objectName: "btn-primary"
         Layout.fillWidth: true
         kind: "primary"
-        text: "Connect OBS"
+        text: qsTr("Connect OBS")
         onClicked: screen.controller.connectObs()
     }
 }

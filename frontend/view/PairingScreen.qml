@@ -21,8 +21,8 @@ ColumnLayout {
     PanelHeader {
         Layout.fillWidth: true
         Layout.bottomMargin: 18
-        title: "Connect your account"
-        description: "Sign in with your Kestrap account to let this computer respond to your stream controls. Your browser opens for approval."
+        title: qsTr("Connect your account")
+        description: qsTr("Sign in with your Kestrap account to let this computer respond to your stream controls. Your browser opens for approval.")
     }
 
     // The notices of this screen ask for a setup code: they show while its form does.
@@ -42,11 +42,11 @@ ColumnLayout {
         visible: screen.signingIn
         textFormat: Text.StyledText
         text: screen.userCode === ""
-              ? "Waiting for approval in your browser."
-              : "Waiting for approval in your browser — confirm the code <b>" + screen.escaped(screen.userCode) + "</b> matches."
+              ? qsTr("Waiting for approval in your browser.")
+              : qsTr("Waiting for approval in your browser — confirm the code <b>%1</b> matches.").arg(screen.escaped(screen.userCode))
         Accessible.name: screen.userCode === ""
-              ? "Waiting for approval in your browser."
-              : "Waiting for approval in your browser — confirm the code " + screen.userCode + " matches."
+              ? qsTr("Waiting for approval in your browser.")
+              : qsTr("Waiting for approval in your browser — confirm the code %1 matches.").arg(screen.userCode)
     }
 
     // No browser opened the approval page: its address, to copy into one by hand.
@@ -83,7 +83,7 @@ ColumnLayout {
         objectName: "btn-secondary"
         Layout.fillWidth: true
         visible: screen.signingIn
-        text: "Cancel"
+        text: qsTr("Cancel")
         onClicked: screen.controller.cancelSignIn()
     }
 
@@ -92,7 +92,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: !screen.signingIn
         kind: "primary"
-        text: "Sign in with Kestrap"
+        text: qsTr("Sign in with Kestrap")
         onClicked: screen.controller.startSignIn()
     }
 
@@ -102,7 +102,7 @@ ColumnLayout {
         Layout.topMargin: 12
         visible: !screen.signingIn
         kind: "link"
-        text: screen.view.setupCodeFormShown ? "Hide setup code option" : "Use a setup code instead"
+        text: screen.view.setupCodeFormShown ? qsTr("Hide setup code option") : qsTr("Use a setup code instead")
         onClicked: {
             screen.view.setupCodeFormShown = !screen.view.setupCodeFormShown
             // The form opens with the cursor in its field.
@@ -151,9 +151,9 @@ ColumnLayout {
             id: code
             Layout.fillWidth: true
             Layout.bottomMargin: 16
-            label: "Setup code"
+            label: qsTr("Setup code")
             inputName: "setup-code"
-            placeholder: "e.g. 192847"
+            placeholder: qsTr("e.g. 192847")
             // Room for a pasted code with spaces; the controller keeps at most six characters
             // once the spaces are gone, and the field shows what it kept.
             maximumLength: 64
@@ -169,7 +169,7 @@ ColumnLayout {
         PillButton {
             objectName: "btn-secondary"
             Layout.fillWidth: true
-            text: "Finish setup"
+            text: qsTr("Finish setup")
             onClicked: codeForm.submit()
         }
     }

@@ -19,7 +19,7 @@ Rectangle {
     border.width: 1
     border.color: Theme.colorBorder
     Accessible.role: Accessible.Grouping
-    Accessible.name: "Relay in OBS"
+    Accessible.name: qsTr("Relay in OBS")
 
     ColumnLayout {
         id: body
@@ -55,7 +55,7 @@ Rectangle {
             KText {
                 objectName: "profile-title"
                 Layout.fillWidth: true
-                text: "Relay in OBS"
+                text: qsTr("Relay in OBS")
                 font.pixelSize: 0.86 * Theme.rem
                 font.weight: Theme.weightHeavy
                 Accessible.role: Accessible.Heading
@@ -82,7 +82,7 @@ Rectangle {
             KText {
                 objectName: "input-label"
                 Layout.fillWidth: true
-                text: "Scene"
+                text: qsTr("Scene")
                 color: Theme.colorTextSecondary
                 font.pixelSize: 0.82 * Theme.rem
                 font.weight: Theme.weightSemiBold
@@ -96,7 +96,7 @@ Rectangle {
                 focusPolicy: Qt.StrongFocus
                 font.family: Theme.fontFamily
                 font.pixelSize: 0.9 * Theme.rem
-                Accessible.name: "Scene"
+                Accessible.name: qsTr("Scene")
                 // The card's selection decides what shows; choosing an option selects it.
                 function showSelection() {
                     const names = root.card ? root.card.sceneNames : []

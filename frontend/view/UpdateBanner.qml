@@ -58,7 +58,7 @@ Rectangle {
                     id: titleText
                     objectName: "update-title"
                     Layout.fillWidth: true
-                    text: "Update available: v" + (banner.updater ? banner.updater.version : "")
+                    text: qsTr("Update available: v%1").arg(banner.updater ? banner.updater.version : "")
                     font.pixelSize: 0.82 * Theme.rem
                     font.weight: Theme.weightHeavy
                 }
@@ -100,8 +100,8 @@ Rectangle {
                     objectName: "update-sub"
                     visible: !(banner.installing && banner.progress >= 0)
                     Layout.fillWidth: true
-                    text: banner.canInstall ? "A new version is ready to install"
-                                            : "Update Kestrap Link with the package manager you installed it with"
+                    text: banner.canInstall ? qsTr("A new version is ready to install")
+                                            : qsTr("Update Kestrap Link with the package manager you installed it with")
                     color: Theme.colorTextSecondary
                     font.pixelSize: 0.74 * Theme.rem
                 }
@@ -113,7 +113,7 @@ Rectangle {
                 compact: true
                 topPadding: 8
                 bottomPadding: 8
-                text: "Update"
+                text: qsTr("Update")
                 onClicked: banner.updater.installUpdate()
             }
         }
@@ -126,7 +126,7 @@ Rectangle {
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.accentRule }
             KText {
                 Layout.fillWidth: true
-                text: "Updating restarts Kestrap Link and briefly disconnects OBS and chat. It reconnects automatically — best to update while you're not live."
+                text: qsTr("Updating restarts Kestrap Link and briefly disconnects OBS and chat. It reconnects automatically — best to update while you're not live.")
                 color: Theme.colorTextSecondary
                 font.pixelSize: 0.72 * Theme.rem
             }

@@ -50,7 +50,7 @@ ColumnLayout {
         objectName: "update-check-link"
         Layout.fillWidth: true
         kind: "link"
-        text: root.checking ? "Checking for updates..." : "Check for updates"
+        text: root.checking ? qsTr("Checking for updates...") : qsTr("Check for updates")
         enabled: !root.checking && !root.installing
         onClicked: {
             root.refocus = link.activeFocus

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTranslator>
 
 using Cloud = FakeCloudServer;
 
@@ -115,6 +116,155 @@ struct UpdateFound
     }
 };
 
+// A translation that runs a third longer than English, as German and French do: each text comes
+// back with a space and a third of its length in "x" added ("Forget setup xxxx"). Placeholders and
+// markup stay as they are.
+class LongerTexts : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *, const char *sourceText, const char *, int) const override
+    {
+        const QString source = QString::fromUtf8(sourceText);
+        return source.isEmpty() ? source : source + QLatin1Char(' ') + QString(source.size() / 3, QLatin1Char('x'));
+    }
+};
+
+QRectF sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+bool isText(const QQuickItem *item)
+{
+    return item->inherits("QQuickText") || item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput");
+}
+
+// What a person would find cut off or crowded on the page as it stands: a visible text drawn
+// larger than its box, or reaching past the window's sides or out of a box that clips it (the log),
+// a button whose label takes two lines, or two texts or buttons drawn over each other. Parts that
+// are scrolled out of a clipping box are left out of the comparison.
+void checkTextsFit(const ViewRig &rig, const char *where)
+{
+    QVERIFY(QQuickTest::qWaitForPolish(rig.window));
+    struct Drawn
+    {
+        QQuickItem *item;
+        QRectF seen; // the part inside every clipping box above it
+        QString what;
+    };
+    QList<Drawn> texts;
+    QList<Drawn> buttons;
+    const qreal windowWidth = rig.window->width();
+    // The failure message: where, and what.
+    const auto say = [where](
+                         const QString &what) { return (QLatin1String(where) + QLatin1String(": ") + what).toUtf8(); };
+
+    const auto visit = [&](const auto &self, QQuickItem *item) -> void {
+        // A failed check below ends this walk (it only leaves the one call).
+        if (!item->isVisible() || item->opacity() == 0 || QTest::currentTestFailed())
+            return;
+        const QRectF at = sceneRect(item);
+        QRectF seen = at;
+        for (const QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+            if (up->clip())
+                seen &= sceneRect(up);
+        }
+        if (isText(item) && !item->property("text").toString().isEmpty()) {
+            const QString what = QStringLiteral("\"%1\"").arg(item->property("text").toString());
+            const qreal drawnWidth = item->property("contentWidth").toReal();
+            const qreal drawnHeight = item->property("contentHeight").toReal();
+            QVERIFY2(drawnWidth <= item->width() + 0.5 && drawnHeight <= item->height() + 0.5,
+                say(QStringLiteral("%1 is drawn %2 x %3 in a box of %4 x %5")
+                        .arg(what)
+                        .arg(drawnWidth)
+                        .arg(drawnHeight)
+                        .arg(item->width())
+                        .arg(item->height()))
+                    .constData());
+            QVERIFY2(at.left() >= -0.5 && at.right() <= windowWidth + 0.5,
+                say(QStringLiteral("%1 reaches past the window's side (%2 to %3 of %4)")
+                        .arg(what)
+                        .arg(at.left())
+                        .arg(at.right())
+                        .arg(windowWidth))
+                    .constData());
+            if (!seen.isEmpty()) {
+                QVERIFY2(seen.left() <= at.left() + 0.5 && seen.right() >= at.right() - 0.5,
+                    say(QStringLiteral("%1 is cut off at the side by the box it is in").arg(what)).constData());
+                texts << Drawn{item, seen, what};
+            }
+        }
+        if (item->inherits("QQuickAbstractButton")) {
+            const QString what = QStringLiteral("the button \"%1\"").arg(ViewRig::text(item));
+            auto *label = item->property("contentItem").value<QQuickItem *>();
+            if (label && label->property("lineCount").isValid()) {
+                QVERIFY2(label->property("lineCount").toInt() == 1,
+                    say(QStringLiteral("%1 takes %2 lines").arg(what).arg(label->property("lineCount").toInt()))
+                        .constData());
+            }
+            if (!seen.isEmpty())
+                buttons << Drawn{item, seen, what};
+        }
+        for (QQuickItem *child : item->childItems())
+            self(self, child);
+    };
+    visit(visit, rig.window->contentItem());
+    QVERIFY2(!texts.isEmpty() && !buttons.isEmpty(), where);
+
+    // Rectangles that only touch do not overlap.
+    const auto overlap = [](const Drawn &a, const Drawn &b) {
+        return !a.item->isAncestorOf(b.item) && !b.item->isAncestorOf(a.item)
+            && a.seen.adjusted(0.5, 0.5, -0.5, -0.5).intersects(b.seen.adjusted(0.5, 0.5, -0.5, -0.5));
+    };
+    const QList<Drawn> drawn = texts + buttons;
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+        for (qsizetype j = i + 1; j < drawn.size(); ++j)
+            QVERIFY2(!overlap(drawn[i], drawn[j]),
+                say(drawn[i].what + QLatin1String(" overlaps ") + drawn[j].what).constData());
+    }
+}
+
+// The two secondary buttons of the "connected" screen: side by side at half the width each, or,
+// only where a label cannot fit on one line at half the width, one above the other at full width.
+void checkActionRow(const ViewRig &rig, bool mustSitSideBySide)
+{
+    QVERIFY(QQuickTest::qWaitForPolish(rig.window));
+    QQuickItem *row = rig.item(QStringLiteral("action-row"));
+    QVERIFY(row);
+    const QList<QQuickItem *> buttons = itemsNamed(row, QStringLiteral("btn-secondary"));
+    QCOMPARE(buttons.size(), 2);
+    const QRectF first = sceneRect(buttons[0]);
+    const QRectF second = sceneRect(buttons[1]);
+    const QRectF whole = sceneRect(row);
+    const qreal gap = 8;
+    const qreal half = (whole.width() - gap) / 2;
+    const bool sideBySide = first.top() == second.top();
+    if (mustSitSideBySide)
+        QVERIFY2(sideBySide, "one above the other");
+    if (sideBySide) {
+        QCOMPARE(first.left(), whole.left());
+        QCOMPARE(first.width(), half);
+        QCOMPARE(second.left(), first.right() + gap);
+        QCOMPARE(second.width(), half);
+    } else {
+        for (const QRectF &button : {first, second}) {
+            QCOMPARE(button.left(), whole.left());
+            QCOMPARE(button.width(), whole.width());
+        }
+        QCOMPARE(second.top(), first.bottom() + gap);
+        // A label fits a half-width pill when it keeps clear of the rounded ends (10 px each side).
+        const auto labelWidth = [](QQuickItem *button) {
+            return button->property("contentItem").value<QQuickItem *>()->implicitWidth();
+        };
+        const qreal widest = std::max(labelWidth(buttons[0]), labelWidth(buttons[1]));
+        QVERIFY2(widest + 2 * 10 > half,
+            qPrintable(QStringLiteral("stacked, though both labels fit side by side (%1 px in a %2 px button)")
+                           .arg(widest)
+                           .arg(half)));
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Route)
@@ -149,8 +299,8 @@ private slots:
     void narrowLayout();
     void pageGlow_data();
     void pageGlow();
-    void buttonLabelsOnOneLine_data();
-    void buttonLabelsOnOneLine();
+    void textsFit_data();
+    void textsFit();
     void hideShortcut();
     void keyboardAndNames();
     void confirmBeforeUnlinking_data();
@@ -841,58 +991,97 @@ void TestView::pageGlow()
     QCOMPARE(at(size.width() - 2), bg);
 }
 
-void TestView::buttonLabelsOnOneLine_data()
+void TestView::textsFit_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("embeddedFont");
-    for (const bool embedded : {true, false}) {
-        const char *font = embedded ? "Geist" : "the system's font";
-        QTest::addRow("420 px (the smallest window), %s", font) << 420 << embedded;
-        QTest::addRow("460 px (the window as it opens), %s", font) << 460 << embedded;
-        QTest::addRow("820 px, %s", font) << 820 << embedded;
+    QTest::addColumn<bool>("longerTexts");
+    // Where the two secondary buttons must sit side by side: English labels in Geist fit at half
+    // the width at every size. Elsewhere they may stack, but only where a label cannot fit.
+    QTest::addColumn<bool>("sideBySide");
+    for (const bool longer : {false, true}) {
+        for (const bool embedded : {true, false}) {
+            const char *font = embedded ? "Geist" : "the system's font";
+            const char *texts = longer ? "texts a third longer" : "English";
+            const bool sideBySide = embedded && !longer;
+            QTest::addRow("420 px (the smallest window), %s, %s", font, texts)
+                << 420 << embedded << longer << sideBySide;
+            QTest::addRow("460 px (the window as it opens), %s, %s", font, texts)
+                << 460 << embedded << longer << sideBySide;
+            QTest::addRow("820 px, %s, %s", font, texts) << 820 << embedded << longer << sideBySide;
+        }
     }
 }
 
-// No button label breaks over two lines at the window's sizes, on any screen, also where the
-// page falls back to the system's (often wider) font.
-void TestView::buttonLabelsOnOneLine()
+// Every text has room at the window's sizes, on every screen, also where the page falls back to
+// the system's (often wider) font and where a translation runs a third longer than English (German
+// and French do): no button label breaks over two lines, no text is cut off or drawn over another,
+// and the two secondary buttons of the "connected" screen share their row half and half.
+void TestView::textsFit()
 {
     QFETCH(int, width);
     QFETCH(bool, embeddedFont);
+    QFETCH(bool, longerTexts);
+    QFETCH(bool, sideBySide);
     if (!embeddedFont)
         QFontDatabase::removeAllApplicationFonts();
     const auto restoreFonts = qScopeGuard([] { loadViewFonts(); });
+    LongerTexts longer;
+    const auto removeTranslator = qScopeGuard([&longer] { QCoreApplication::removeTranslator(&longer); });
+
+    // The helpers' failures end the test here too.
+    const auto fits = [](const ViewRig &on, const char *where) {
+        checkTextsFit(on, where);
+        return !QTest::currentTestFailed();
+    };
+    const auto rowFits = [sideBySide](const ViewRig &on) {
+        checkActionRow(on, sideBySide);
+        return !QTest::currentTestFailed();
+    };
+
+    // The "connected" screen with an update found: the banner, the relay card and the log show.
     ViewRig rig;
+    UpdateFound update(rig);
     rig.load({width, 1400});
     QVERIFY(rig.restoreConnected());
-    const auto check = [&rig](const char *where) {
-        QVERIFY(QQuickTest::qWaitForPolish(rig.window));
-        int seen = 0;
-        for (const char *cls :
-            {"btn-primary", "btn-secondary", "btn-danger", "signin-help-btn", "setup-code-toggle", "guide-toggle",
-                "obs-retry", "autoscroll-toggle", "update-check-link", "relay-card-btn", "relay-card-link"}) {
-            for (QQuickItem *button : rig.all(QString::fromLatin1(cls))) {
-                auto *label = button->property("contentItem").value<QQuickItem *>();
-                if (!label || !label->property("lineCount").isValid())
-                    continue;
-                ++seen;
-                QVERIFY2(label->property("lineCount").toInt() == 1,
-                    qPrintable(QStringLiteral("%1: \"%2\" takes %3 lines")
-                                   .arg(QLatin1String(where), ViewRig::text(button))
-                                   .arg(label->property("lineCount").toInt())));
-            }
-        }
-        QVERIFY2(seen > 0, where);
-    };
-    check("connected");
+    if (longerTexts) {
+        // The language comes after the page was drawn: what it already shows is read again.
+        QCoreApplication::installTranslator(&longer);
+        rig.engine->retranslate();
+        QVERIFY(rig.button(QStringLiteral("Switch chat/profile xxxxxx")));
+        QVERIFY(rig.button(QStringLiteral("Forget setup xxxx")));
+    }
+    if (!fits(rig, "connected"))
+        return;
+    if (!rowFits(rig))
+        return;
+    rig.click(rig.all(QStringLiteral("btn-secondary")).value(0));
+    if (!fits(rig, "connected, asking before it unlinks"))
+        return;
+    rig.click(rig.all(QStringLiteral("btn-secondary")).value(0));
     rig.c->setErrorText(QStringLiteral("Save your chat settings first, then try again."));
-    check("connected, with the chat settings button");
+    if (!fits(rig, "connected, with the chat settings button"))
+        return;
     rig.c->setErrorText(QString());
-    switchProfile(rig);
+    rig.c->switchProfile();
     QTRY_COMPARE(rig.screenName(), QStringLiteral("pairing"));
-    check("pairing");
-    rig.click(rig.button(QStringLiteral("Hide setup code option")));
-    check("pairing, form closed");
+    if (!fits(rig, "pairing"))
+        return;
+    rig.click(rig.all(QStringLiteral("setup-code-toggle")).value(0));
+    if (!fits(rig, "pairing, form closed"))
+        return;
+    rig.c->forgetSetup();
+    QTRY_COMPARE(rig.screenName(), QStringLiteral("obs"));
+    rig.click(rig.item(QStringLiteral("guide-toggle")));
+    QTRY_VERIFY(rig.shows(QStringLiteral("guide-content")));
+    if (!fits(rig, "obs, with the setup steps"))
+        return;
+
+    ViewRig waiting;
+    QVERIFY(reach(waiting, Route::ConnectedWaiting, {width, 1400}));
+    if (!fits(waiting, "connected, waiting for OBS"))
+        return;
+    rowFits(waiting);
 }
 
 // The hide key is judged by its key value, as a browser reports it: "w" with Command or Control
