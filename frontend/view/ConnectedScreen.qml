@@ -81,7 +81,7 @@ ColumnLayout {
         implicitHeight: statusGrid.implicitHeight
         activeFocusOnTab: true
         Accessible.role: Accessible.Grouping
-        Accessible.name: obsCard.title + ": " + obsCard.line + ", " + chatCard.title + ": " + chatCard.line
+        Accessible.name: qsTr("%1: %2, %3: %4").arg(obsCard.title).arg(obsCard.line).arg(chatCard.title).arg(chatCard.line)
         FocusRing {
             shown: status.activeFocus
             controlRadius: 14

@@ -192,7 +192,7 @@ Window {
                     height: 32
                     smooth: true
                     Accessible.role: Accessible.Graphic
-                    Accessible.name: "Kestrap"
+                    Accessible.name: qsTr("Kestrap")
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
@@ -223,7 +223,7 @@ Window {
                 Layout.bottomMargin: 18
                 spacing: 8
                 Accessible.role: Accessible.ProgressBar
-                Accessible.name: "Setup progress"
+                Accessible.name: qsTr("Setup progress")
                 Repeater {
                     // The second step stays done while the "obs" screen asks for OBS's new password
                     // with the account still linked.
@@ -249,7 +249,9 @@ Window {
                 objectName: "error-box"
                 tone: "error"
                 selectable: true
-                visible: text !== ""
+                // Shown once its accessible name holds the text: a screen reader reads an alert
+                // when it appears, and would otherwise find it still empty.
+                visible: Accessible.name !== ""
                 text: window.errorText
                 Layout.fillWidth: true
                 Layout.leftMargin: container.padding

@@ -137,7 +137,7 @@ ColumnLayout {
         border.width: 1
         border.color: Theme.colorBorder
         Accessible.role: Accessible.List
-        Accessible.name: "Setup steps"
+        Accessible.name: qsTr("Setup steps")
 
         Column {
             id: steps

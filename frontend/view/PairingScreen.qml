@@ -45,8 +45,8 @@ ColumnLayout {
               ? "Waiting for approval in your browser."
               : "Waiting for approval in your browser — confirm the code <b>" + screen.escaped(screen.userCode) + "</b> matches."
         Accessible.name: screen.userCode === ""
-              ? "Waiting for approval in your browser."
-              : "Waiting for approval in your browser — confirm the code " + screen.userCode + " matches."
+              ? qsTr("Waiting for approval in your browser.")
+              : qsTr("Waiting for approval in your browser — confirm the code %1 matches.").arg(screen.userCode)
     }
 
     // No browser opened the approval page: its address, to copy into one by hand.

@@ -19,7 +19,19 @@ Rectangle {
     border.width: 1
     border.color: Theme.colorBorder
     Accessible.role: Accessible.Grouping
-    Accessible.name: "Relay in OBS"
+    Accessible.name: qsTr("Relay in OBS")
+
+    // How the relay stands changes while the streamer looks elsewhere: each new status is said
+    // to a screen reader.
+    readonly property string message: card ? card.message : ""
+    onMessageChanged: {
+        if (visible)
+            announcer.say(message)
+    }
+    Announcer {
+        id: announcer
+        objectName: "relay-card-announcer"
+    }
 
     ColumnLayout {
         id: body
@@ -96,7 +108,7 @@ Rectangle {
                 focusPolicy: Qt.StrongFocus
                 font.family: Theme.fontFamily
                 font.pixelSize: 0.9 * Theme.rem
-                Accessible.name: "Scene"
+                Accessible.name: qsTr("Scene")
                 // The card's selection decides what shows; choosing an option selects it.
                 function showSelection() {
                     const names = root.card ? root.card.sceneNames : []

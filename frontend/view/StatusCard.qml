@@ -14,7 +14,7 @@ Rectangle {
     border.width: 1
     border.color: Theme.colorBorder
     Accessible.role: Accessible.StaticText
-    Accessible.name: titleText.text + ": " + lineText.text
+    Accessible.name: qsTr("%1: %2").arg(titleText.text).arg(lineText.text)
 
     Rectangle {
         // The live dot's 5-pixel ring.
