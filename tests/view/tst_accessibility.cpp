@@ -119,12 +119,11 @@ private slots:
     void namesOnlyHeardAreTranslated();
 };
 
-// The OBS password field is found by its label and says it is a password field; what is typed
-// into it is never read out.
+// The OBS password field is found by its label and says it is a password field; typing into it
+// leaves its name alone.
 void TestAccessibility::passwordField()
 {
     ViewRig rig;
-    rig.obs.setPassword(QStringLiteral("hunter2"));
     rig.load();
     QVERIFY(rig.window);
     rig.start();
@@ -138,7 +137,9 @@ void TestAccessibility::passwordField()
 
     QTRY_VERIFY(rig.item("obs-password")->hasActiveFocus());
     rig.type(QStringLiteral("hunter2"));
-    QCOMPARE(ViewRig::text(rig.item("obs-password")), QStringLiteral("hunter2"));
+    QCOMPARE(rig.c->obsPassword(), QStringLiteral("hunter2"));
+    QCOMPARE(field->text(QAccessible::Name), QStringLiteral("OBS password"));
+    QVERIFY(field->state().passwordEdit);
 }
 
 // "Update available: v0.6.0" is one object of the tree with the version in it, also when the
