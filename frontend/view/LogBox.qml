@@ -26,8 +26,10 @@ Rectangle {
         id: announcer
         objectName: "log-announcer"
     }
+    // The log by a plain reference: qmllint of Qt 6.4 cannot tell that the model is an object.
+    readonly property var logModel: log
     Connections {
-        target: box.log
+        target: box.logModel
         function onRowsInserted(parent, first, last) {
             for (let row = first; row <= last; ++row)
                 announcer.say(box.log.data(box.log.index(row, 0), ActivityLog.TextRole))
