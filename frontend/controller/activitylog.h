@@ -23,6 +23,7 @@ class ActivityLog : public QAbstractListModel
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role { TextRole = Qt::UserRole + 1, TypeRole };
+    Q_ENUM(Role)
 
     static constexpr int Capacity = 10;
 

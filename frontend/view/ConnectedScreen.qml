@@ -61,6 +61,8 @@ ColumnLayout {
         readonly property real labelWidth: contentItem.implicitWidth
         readonly property real tightPadding: 10
         leftPadding: Math.max(tightPadding, Math.min(16, (width - labelWidth) / 2))
+        // Its own size must not follow the padding, which follows the width the row gives it.
+        implicitWidth: labelWidth + 2 * tightPadding
     }
 
     // Escape answers no, wherever the focus is.

@@ -50,6 +50,14 @@ ColumnLayout {
         bottomPadding: 12
         Accessible.name: labelText.text
         Accessible.role: Accessible.EditableText
+        // Qt Quick 6.4 gives a field whose accessible state says "password" an empty name, and sets
+        // that state itself once a screen reader is about. The field still reports a password
+        // field to the screen reader from its echo mode; only the name-hiding state is declined,
+        // so the field keeps its label as its name.
+        Accessible.onPasswordEditChanged: {
+            if (Accessible.passwordEdit)
+                Accessible.passwordEdit = false
+        }
 
         background: Item {
             implicitHeight: 20

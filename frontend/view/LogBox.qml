@@ -25,6 +25,22 @@ Rectangle {
     Accessible.role: Accessible.List
     Accessible.name: qsTr("Activity log")
 
+    // A line added to the list is drawn but not read: each new entry is also said to a screen
+    // reader, the newest last.
+    Announcer {
+        id: announcer
+        objectName: "log-announcer"
+    }
+    // The log by a plain reference: qmllint of Qt 6.4 cannot tell that the model is an object.
+    readonly property var logModel: log
+    Connections {
+        target: box.logModel
+        function onRowsInserted(parent, first, last) {
+            for (let row = first; row <= last; ++row)
+                announcer.say(box.log.data(box.log.index(row, 0), ActivityLog.TextRole))
+        }
+    }
+
     // A Tab stop of its own, so the keyboard reaches the log (the page scrolls to it) and reads
     // back through it with the arrow keys, Page Up and Down, Home and End.
     activeFocusOnTab: true

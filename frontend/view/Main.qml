@@ -256,7 +256,9 @@ Window {
                 objectName: "error-box"
                 tone: "error"
                 selectable: true
-                visible: text !== ""
+                // Shown once its accessible name holds the text: a screen reader reads an alert
+                // when it appears, and would otherwise find it still empty.
+                visible: Accessible.name !== ""
                 text: window.errorText
                 Layout.fillWidth: true
                 Layout.leftMargin: container.padding

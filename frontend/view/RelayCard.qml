@@ -21,6 +21,18 @@ Rectangle {
     Accessible.role: Accessible.Grouping
     Accessible.name: qsTr("Relay in OBS")
 
+    // How the relay stands changes while the streamer looks elsewhere: each new status is said
+    // to a screen reader.
+    readonly property string message: card ? card.message : ""
+    onMessageChanged: {
+        if (visible)
+            announcer.say(message)
+    }
+    Announcer {
+        id: announcer
+        objectName: "relay-card-announcer"
+    }
+
     ColumnLayout {
         id: body
         x: 14
