@@ -134,16 +134,17 @@ QString lateText(const QString &what, std::chrono::milliseconds deadline)
 // are whole sentences with the number as a plural.
 QString downloadStalledText(std::chrono::milliseconds deadline)
 {
-    return QCoreApplication::translate("Updater", "The download stalled: nothing arrived for %n seconds", nullptr,
-        int(std::chrono::duration_cast<std::chrono::seconds>(deadline).count()));
+    // Counted outside the call: lupdate's parser cannot follow a template argument inside it.
+    const auto seconds = int(std::chrono::duration_cast<std::chrono::seconds>(deadline).count());
+    return QCoreApplication::translate("Updater", "The download stalled: nothing arrived for %n seconds", nullptr, seconds);
 }
 
 QString downloadLateText(std::chrono::milliseconds deadline)
 {
     const auto seconds = int(std::chrono::duration_cast<std::chrono::seconds>(deadline).count());
+    const int minutes = seconds / 60;
     if (seconds % 60 == 0 && seconds >= 120)
-        return QCoreApplication::translate(
-            "Updater", "The download took longer than %n minutes", nullptr, seconds / 60);
+        return QCoreApplication::translate("Updater", "The download took longer than %n minutes", nullptr, minutes);
     return QCoreApplication::translate("Updater", "The download took longer than %n seconds", nullptr, seconds);
 }
 
