@@ -5,23 +5,23 @@
     <name>Updater</name>
     <message numerus="yes">
         <source>The download stalled: nothing arrived for %n seconds</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>The download stalled: nothing arrived for %n second</numerusform>
+            <numerusform>The download stalled: nothing arrived for %n seconds</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>The download took longer than %n seconds</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>The download took longer than %n second</numerusform>
+            <numerusform>The download took longer than %n seconds</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>The download took longer than %n minutes</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>The download took longer than %n minute</numerusform>
+            <numerusform>The download took longer than %n minutes</numerusform>
         </translation>
     </message>
 </context>

@@ -6,6 +6,7 @@
 #include "host/systemactions.h"
 #include "obs/obsclient.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
@@ -158,7 +159,7 @@ QCoro::Task<> CommandDispatcher::dispatchCommand(QString text, CommandRoad road)
     if (text.startsWith(SceneSwitchPrefix)) {
         co_await switchScene(text.sliced(SceneSwitchPrefix.size()).trimmed(), road);
     } else if (text == RelayChanged) {
-        log(QStringLiteral("Your relay's address changed"), Incoming);
+        log(QCoreApplication::translate("CommandDispatcher", "Your relay's address changed"), Incoming);
         emit relayChanged();
         carriedOut(road, QStringLiteral("RelayChanged"));
     } else if (text == OpenObs) {
@@ -167,13 +168,16 @@ QCoro::Task<> CommandDispatcher::dispatchCommand(QString text, CommandRoad road)
         scheduleShutdown(road);
     } else if (text == StartStream) {
         co_await runStreamRequest(
-            {QStringLiteral("StartStream"), QStringLiteral("Start stream requested"), QStringLiteral("Stream started"),
-                QStringLiteral("OBS Error starting stream"), OutputWatch::Goal::Live},
+            {QStringLiteral("StartStream"), QCoreApplication::translate("CommandDispatcher", "Start stream requested"),
+                QCoreApplication::translate("CommandDispatcher", "Stream started"),
+                QCoreApplication::translate("CommandDispatcher", "OBS Error starting stream"), OutputWatch::Goal::Live},
             road);
     } else if (text == StopStream) {
         co_await runStreamRequest(
-            {QStringLiteral("StopStream"), QStringLiteral("Stop stream requested"), QStringLiteral("Stream stopped"),
-                QStringLiteral("OBS Error stopping stream"), OutputWatch::Goal::Stopped},
+            {QStringLiteral("StopStream"), QCoreApplication::translate("CommandDispatcher", "Stop stream requested"),
+                QCoreApplication::translate("CommandDispatcher", "Stream stopped"),
+                QCoreApplication::translate("CommandDispatcher", "OBS Error stopping stream"),
+                OutputWatch::Goal::Stopped},
             road);
     } else if (text.startsWith(Prefix)) {
         // A command of a newer service, or a mistyped one; its text stays out of the log.
@@ -186,11 +190,11 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name, CommandRoad road)
 {
     const auto alive = m_lifetime.watch();
     QPointer<ObsClient> obs = &m_obs;
-    log(QStringLiteral("Scene switch requested: ") + name, Incoming);
+    log(QCoreApplication::translate("CommandDispatcher", "Scene switch requested: %1").arg(name), Incoming);
 
     auto setScene = [obs](QString sceneName) -> QCoro::Task<QJsonValue> {
         if (!obs)
-            throw obsFailure(std::nullopt, QStringLiteral("Not connected"));
+            throw obsFailure(std::nullopt, QCoreApplication::translate("ObsClient", "Not connected"));
         return obs->call(
             QStringLiteral("SetCurrentProgramScene"), QJsonObject{{QStringLiteral("sceneName"), sceneName}});
     };
@@ -200,7 +204,7 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name, CommandRoad road)
     try {
         co_await setScene(name);
         if (alive) {
-            log(QStringLiteral("Scene changed to ") + name, Success);
+            log(QCoreApplication::translate("CommandDispatcher", "Scene changed to %1").arg(name), Success);
             carriedOut(road, sceneCommand(name));
         }
         co_return;
@@ -218,7 +222,7 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name, CommandRoad road)
     // The scene may exist under another case; OBS's own order decides between Cam and CAM.
     try {
         if (!obs)
-            throw obsFailure(std::nullopt, QStringLiteral("Not connected"));
+            throw obsFailure(std::nullopt, QCoreApplication::translate("ObsClient", "Not connected"));
         const QJsonValue answer = co_await obs->call(QStringLiteral("GetSceneList"));
         if (!alive)
             co_return;
@@ -248,12 +252,12 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name, CommandRoad road)
         if (found) {
             co_await setScene(match);
             if (alive) {
-                log(QStringLiteral("Scene changed to ") + match, Success);
+                log(QCoreApplication::translate("CommandDispatcher", "Scene changed to %1").arg(match), Success);
                 carriedOut(road, sceneCommand(match));
             }
         } else {
-            log(QStringLiteral("Scene \"") + name + QStringLiteral("\" was not found. Available: ")
-                    + available.join(QStringLiteral(", ")),
+            log(QCoreApplication::translate("CommandDispatcher", "Scene \"%1\" was not found. Available: %2")
+                    .arg(name, available.join(QStringLiteral(", "))),
                 Error);
             refused(road, sceneCommand(name), QStringLiteral("scene not found"));
         }
@@ -262,8 +266,8 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name, CommandRoad road)
     }
     if (!alive)
         co_return;
-    log(QStringLiteral("OBS Error switching to ") + name + QStringLiteral(": ")
-            + (firstError.isEmpty() ? QStringLiteral("Error") : firstError),
+    log(QCoreApplication::translate("CommandDispatcher", "OBS Error switching to %1: %2")
+            .arg(name, firstError.isEmpty() ? QCoreApplication::translate("CommandDispatcher", "Error") : firstError),
         Error);
     refused(road, sceneCommand(name), firstRefusal);
 }
@@ -279,7 +283,7 @@ QCoro::Task<> CommandDispatcher::runStreamRequest(StreamRequest request, Command
     bool alreadyRunning = false;
     try {
         if (!obs)
-            throw obsFailure(std::nullopt, QStringLiteral("Not connected"));
+            throw obsFailure(std::nullopt, QCoreApplication::translate("ObsClient", "Not connected"));
         co_await obs->call(request.type);
     } catch (const Failure &e) {
         refusal = refusalOf(e);
@@ -334,20 +338,20 @@ QCoro::Task<> CommandDispatcher::runStreamRequest(StreamRequest request, Command
 
 void CommandDispatcher::openObs(CommandRoad road)
 {
-    log(QStringLiteral("Launch OBS requested"), Incoming);
+    log(QCoreApplication::translate("CommandDispatcher", "Launch OBS requested"), Incoming);
     const Result<void> launched = m_system.launchObs();
     if (launched.ok) {
-        log(QStringLiteral("OBS launch started"), Success);
+        log(QCoreApplication::translate("CommandDispatcher", "OBS launch started"), Success);
         carriedOut(road, QStringLiteral("OpenOBS"));
     } else {
-        log(QStringLiteral("Error launching OBS: ") + launched.error, Error);
+        log(QCoreApplication::translate("CommandDispatcher", "Error launching OBS: %1").arg(launched.error), Error);
         refused(road, QStringLiteral("OpenOBS"), launched.error);
     }
 }
 
 void CommandDispatcher::scheduleShutdown(CommandRoad road)
 {
-    log(QStringLiteral("Shutdown requested from your stream controls"), Error);
+    log(QCoreApplication::translate("CommandDispatcher", "Shutdown requested from your stream controls"), Error);
     // Bound to the host's system actions, not to this object: nothing on the front end may call
     // the shutdown off once it has been asked for. Its failure is still reported while we live.
     SystemActions *system = &m_system;
@@ -359,6 +363,6 @@ void CommandDispatcher::scheduleShutdown(CommandRoad road)
         }
         refused(road, QStringLiteral("ShutdownPC"), done.error);
         if (alive)
-            log(QStringLiteral("Error shutting down: ") + done.error, Error);
+            log(QCoreApplication::translate("CommandDispatcher", "Error shutting down: %1").arg(done.error), Error);
     });
 }
