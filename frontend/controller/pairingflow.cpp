@@ -121,9 +121,11 @@ QCoro::Task<> PairingFlow::signIn()
     else if (!failure)
         qCInfo(lcController).noquote() << "browser sign-in ended: linked to #" + m_link.channel();
     if (failure) {
-        const QString text =
-            failure->isEmpty() ? QCoreApplication::translate("LinkController", "Sign-in failed") : *failure;
-        qCInfo(lcController).noquote() << "browser sign-in ended: failed:" << text;
+        // The log file keeps the English of our own words.
+        const char *const fallback = QT_TRANSLATE_NOOP("LinkController", "Sign-in failed");
+        const QString text = failure->isEmpty() ? QCoreApplication::translate("LinkController", fallback) : *failure;
+        qCInfo(lcController).noquote() << "browser sign-in ended: failed:"
+                                       << (failure->isEmpty() ? QString::fromLatin1(fallback) : *failure);
         m_link.setErrorText(text);
         m_link.addLogEntry(text, Activity::Kind::Error);
     }
@@ -155,10 +157,11 @@ QCoro::Task<> PairingFlow::submitSetupCode()
             *result.grant, QCoreApplication::translate("LinkController", "Paired with #%1"), code));
     if (!alive || !failure)
         co_return;
-    const QString text = failure->isEmpty()
-        ? QCoreApplication::translate("LinkController", "Failed to validate pairing code")
-        : *failure;
-    qCInfo(lcController).noquote() << "pairing by setup code failed:" << text;
+    // The log file keeps the English of our own words.
+    const char *const fallback = QT_TRANSLATE_NOOP("LinkController", "Failed to validate pairing code");
+    const QString text = failure->isEmpty() ? QCoreApplication::translate("LinkController", fallback) : *failure;
+    qCInfo(lcController).noquote() << "pairing by setup code failed:"
+                                   << (failure->isEmpty() ? QString::fromLatin1(fallback) : *failure);
     m_link.setErrorText(text);
     m_link.addLogEntry(failure->isEmpty() ? QCoreApplication::translate("LinkController", "Pairing failed") : *failure,
         Activity::Kind::Error);
