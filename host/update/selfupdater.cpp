@@ -136,7 +136,8 @@ QString downloadStalledText(std::chrono::milliseconds deadline)
 {
     // Counted outside the call: lupdate's parser cannot follow a template argument inside it.
     const auto seconds = int(std::chrono::duration_cast<std::chrono::seconds>(deadline).count());
-    return QCoreApplication::translate("Updater", "The download stalled: nothing arrived for %n seconds", nullptr, seconds);
+    return QCoreApplication::translate(
+        "Updater", "The download stalled: nothing arrived for %n seconds", nullptr, seconds);
 }
 
 QString downloadLateText(std::chrono::milliseconds deadline)

@@ -66,8 +66,7 @@ private slots:
         QTest::addColumn<QStringList>("environment"); // LANGUAGE, LC_ALL, LC_MESSAGES, LANG
         QTest::addColumn<QString>("language");
         QTest::newRow("LANG alone") << QStringList{"", "", "", "de_DE.UTF-8"} << "de";
-        QTest::newRow("region falls back to its language")
-            << QStringList{"", "", "", "de_AT.UTF-8"} << "de";
+        QTest::newRow("region falls back to its language") << QStringList{"", "", "", "de_AT.UTF-8"} << "de";
         QTest::newRow("codeset and modifier") << QStringList{"", "", "", "fr_FR.UTF-8@euro"} << "fr";
         QTest::newRow("Portugal's Portuguese takes Brazil's") << QStringList{"", "", "", "pt_PT.UTF-8"} << "pt_BR";
         QTest::newRow("Portuguese without a region") << QStringList{"pt", "", "", ""} << "pt_BR";
@@ -81,8 +80,7 @@ private slots:
             << QStringList{"nl_NL:sv:es_MX", "", "", "de_DE.UTF-8"} << "es";
         QTest::newRow("English in the list wins over a later one")
             << QStringList{"en_GB:de", "", "", "de_DE.UTF-8"} << "en";
-        QTest::newRow("none we have: the locale variable next")
-            << QStringList{"nl:sv", "", "", "de_DE.UTF-8"} << "de";
+        QTest::newRow("none we have: the locale variable next") << QStringList{"nl:sv", "", "", "de_DE.UTF-8"} << "de";
         QTest::newRow("unknown language: English") << QStringList{"", "", "", "nl_NL.UTF-8"} << "en";
         QTest::newRow("C names no language") << QStringList{"", "C", "", "de_DE.UTF-8"} << "en";
         QTest::newRow("C.UTF-8 names no language") << QStringList{"", "", "", "C.UTF-8"} << "en";
@@ -114,15 +112,17 @@ private slots:
         QTest::addColumn<QString>("notification");
         QTest::addColumn<QString>("qtCopy");
         QTest::addColumn<QString>("locale");
-        QTest::newRow("de") << "de_AT"
-                            << QStringList{"Dashboard öffnen", "%1 beenden"} << "Verbindung zu OBS während Ihres Streams verloren"
-                            << "&Kopieren" << "de_DE";
-        QTest::newRow("ja") << "ja_JP"
-                            << QStringList{"ダッシュボードを開く", "%1を終了"} << "配信中にOBSとの接続が失われました"
-                            << "コピー(&C)" << "ja_JP";
-        QTest::newRow("en") << "en_US"
-                            << QStringList{"Open Dashboard", "Quit %1"} << "OBS was lost during your stream"
-                            << "&Copy" << "en_US";
+        QTest::newRow("de") << "de_AT" << QStringList{"Dashboard öffnen", "%1 beenden"}
+                            << "Verbindung zu OBS während Ihres Streams verloren"
+                            << "&Kopieren"
+                            << "de_DE";
+        QTest::newRow("ja") << "ja_JP" << QStringList{"ダッシュボードを開く", "%1を終了"}
+                            << "配信中にOBSとの接続が失われました"
+                            << "コピー(&C)"
+                            << "ja_JP";
+        QTest::newRow("en") << "en_US" << QStringList{"Open Dashboard", "Quit %1"} << "OBS was lost during your stream"
+                            << "&Copy"
+                            << "en_US";
     }
 
     void installedLanguageIsWhatThePersonSees()

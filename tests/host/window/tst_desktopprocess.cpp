@@ -241,17 +241,23 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("German help") << "de" << "C.UTF-8" << QStringList{"--help"} << 0
+        QTest::newRow("German help") << "de"
+                                     << "C.UTF-8" << QStringList{"--help"} << 0
                                      << "  --hidden   im Infobereich starten, ohne das Fenster anzuzeigen\n";
         QTest::newRow("German from LANG, region and codeset")
-            << "" << "de_AT.UTF-8" << QStringList{"--help"} << 0 << "Aufruf: ";
-        QTest::newRow("German error") << "de" << "C.UTF-8" << QStringList{"--bogus"} << 2
+            << ""
+            << "de_AT.UTF-8" << QStringList{"--help"} << 0 << "Aufruf: ";
+        QTest::newRow("German error") << "de"
+                                      << "C.UTF-8" << QStringList{"--bogus"} << 2
                                       << ": unbekannte Option „--bogus“ (siehe --help)\n";
-        QTest::newRow("Japanese help") << "ja" << "C.UTF-8" << QStringList{"--help"} << 0 << "オプション:";
-        QTest::newRow("English help") << "en_US" << "de_DE.UTF-8" << QStringList{"--help"} << 0
+        QTest::newRow("Japanese help") << "ja"
+                                       << "C.UTF-8" << QStringList{"--help"} << 0 << "オプション:";
+        QTest::newRow("English help") << "en_US"
+                                      << "de_DE.UTF-8" << QStringList{"--help"} << 0
                                       << "  --hidden   start in the tray without showing the window\n";
-        QTest::newRow("English error")
-            << "en_US" << "de_DE.UTF-8" << QStringList{"--bogus"} << 2 << ": unknown option '--bogus' (see --help)\n";
+        QTest::newRow("English error") << "en_US"
+                                       << "de_DE.UTF-8" << QStringList{"--bogus"} << 2
+                                       << ": unknown option '--bogus' (see --help)\n";
     }
 
     void commandLineSpeaksTheLanguage()
