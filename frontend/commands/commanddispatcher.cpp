@@ -167,18 +167,19 @@ QCoro::Task<> CommandDispatcher::dispatchCommand(QString text, CommandRoad road)
     } else if (text == ShutdownPc) {
         scheduleShutdown(road);
     } else if (text == StartStream) {
-        co_await runStreamRequest(
-            {QStringLiteral("StartStream"), QCoreApplication::translate("CommandDispatcher", "Start stream requested"),
-                QCoreApplication::translate("CommandDispatcher", "Stream started"),
-                QCoreApplication::translate("CommandDispatcher", "OBS Error starting stream"), OutputWatch::Goal::Live},
-            road);
+        // Named, not a braced temporary in the call: GCC 12 destroys such a temporary argument of
+        // a coroutine twice, which only static texts survived.
+        StreamRequest request{QStringLiteral("StartStream"),
+            QCoreApplication::translate("CommandDispatcher", "Start stream requested"),
+            QCoreApplication::translate("CommandDispatcher", "Stream started"),
+            QCoreApplication::translate("CommandDispatcher", "OBS Error starting stream"), OutputWatch::Goal::Live};
+        co_await runStreamRequest(std::move(request), road);
     } else if (text == StopStream) {
-        co_await runStreamRequest(
-            {QStringLiteral("StopStream"), QCoreApplication::translate("CommandDispatcher", "Stop stream requested"),
-                QCoreApplication::translate("CommandDispatcher", "Stream stopped"),
-                QCoreApplication::translate("CommandDispatcher", "OBS Error stopping stream"),
-                OutputWatch::Goal::Stopped},
-            road);
+        StreamRequest request{QStringLiteral("StopStream"),
+            QCoreApplication::translate("CommandDispatcher", "Stop stream requested"),
+            QCoreApplication::translate("CommandDispatcher", "Stream stopped"),
+            QCoreApplication::translate("CommandDispatcher", "OBS Error stopping stream"), OutputWatch::Goal::Stopped};
+        co_await runStreamRequest(std::move(request), road);
     } else if (text.startsWith(Prefix)) {
         // A command of a newer service, or a mistyped one; its text stays out of the log.
         refused(road, QStringLiteral("unknown"), QStringLiteral("not a known command"));
@@ -266,9 +267,10 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name, CommandRoad road)
     }
     if (!alive)
         co_return;
-    log(QCoreApplication::translate("CommandDispatcher", "OBS Error switching to %1: %2")
-            .arg(name, firstError.isEmpty() ? QCoreApplication::translate("CommandDispatcher", "Error") : firstError),
-        Error);
+    QString why = firstError;
+    if (why.isEmpty())
+        why = QCoreApplication::translate("CommandDispatcher", "Error");
+    log(QCoreApplication::translate("CommandDispatcher", "OBS Error switching to %1: %2").arg(name, why), Error);
     refused(road, sceneCommand(name), firstRefusal);
 }
 

@@ -111,9 +111,11 @@ QCoro::Task<> PairingFlow::signIn()
         m_link.setErrorText(QString());
     if (result.cancelled)
         m_link.addLogEntry(QCoreApplication::translate("LinkController", "Sign-in cancelled."), Activity::Kind::Error);
-    else if (result.grant)
-        failure = saveFailure(co_await establishLink(
-            *result.grant, QCoreApplication::translate("LinkController", "Connected to #%1"), QString()));
+    else if (result.grant) {
+        // A named text, like every argument of a coroutine here that is not static data.
+        const QString success = QCoreApplication::translate("LinkController", "Connected to #%1");
+        failure = saveFailure(co_await establishLink(*result.grant, success, QString()));
+    }
     if (!alive)
         co_return;
     if (result.cancelled)
@@ -152,9 +154,10 @@ QCoro::Task<> PairingFlow::submitSetupCode()
     if (!alive)
         co_return;
     std::optional<QString> failure = result.failure;
-    if (result.grant)
-        failure = saveFailure(co_await establishLink(
-            *result.grant, QCoreApplication::translate("LinkController", "Paired with #%1"), code));
+    if (result.grant) {
+        const QString success = QCoreApplication::translate("LinkController", "Paired with #%1");
+        failure = saveFailure(co_await establishLink(*result.grant, success, code));
+    }
     if (!alive || !failure)
         co_return;
     // The log file keeps the English of our own words.
