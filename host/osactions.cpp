@@ -1,5 +1,6 @@
 #include "host/osactions.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -80,9 +81,9 @@ Result<void> OsActions::launchObs()
 #ifndef Q_OS_MACOS
     // Not found on either road: say both places that were looked at, keeping the system's text.
     if (!started.ok && invocation.program == QLatin1String("obs") && started.error == osErrorText(ENOENT))
-        return Result<void>::failure(
-            QStringLiteral("OBS Studio was found neither as obs on the search path nor as the Flatpak %1: %2")
-                .arg(QLatin1String(kFlatpakObsId), started.error));
+        return Result<void>::failure(QCoreApplication::translate(
+            "OsActions", "OBS Studio was found neither as obs on the search path nor as the Flatpak %1: %2")
+                                         .arg(QLatin1String(kFlatpakObsId), started.error));
 #endif
     return started;
 }

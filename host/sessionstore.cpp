@@ -3,6 +3,7 @@
 #include "host/atomicfile.h"
 #include "host/logging.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -15,7 +16,7 @@
 
 namespace {
 
-const QString kNoDataFolder = QStringLiteral("the application-data folder cannot be determined");
+const char *const kNoDataFolder = QT_TRANSLATE_NOOP("SessionStore", "the application-data folder cannot be determined");
 
 // mkdir -p with the failing call's error number (0 on success). An existing folder is fine.
 int createDirectories(const QByteArray &path)
@@ -118,7 +119,7 @@ Result<std::optional<Session>> SessionStore::load() const
     using Answer = Result<std::optional<Session>>;
     const QString path = sessionPath();
     if (path.isEmpty())
-        return Answer::failure(kNoDataFolder);
+        return Answer::failure(QCoreApplication::translate("SessionStore", kNoDataFolder));
     const QByteArray nativePath = QFile::encodeName(path);
 
     struct stat st = {};
@@ -144,7 +145,7 @@ Result<void> SessionStore::save(const Session &session)
 {
     const QString dir = dataDirectory();
     if (dir.isEmpty())
-        return Result<void>::failure(kNoDataFolder);
+        return Result<void>::failure(QCoreApplication::translate("SessionStore", kNoDataFolder));
 
     // Stored values must come back exactly as given, and be of a size a person types.
     if (Result<void> storable = session.checkStorable(); !storable.ok)
@@ -159,7 +160,7 @@ Result<void> SessionStore::clear()
 {
     const QString path = sessionPath();
     if (path.isEmpty())
-        return Result<void>::failure(kNoDataFolder);
+        return Result<void>::failure(QCoreApplication::translate("SessionStore", kNoDataFolder));
     if (::unlink(QFile::encodeName(path).constData()) != 0) {
         const int error = errno;
         // Nothing at that path (or no folder at all): already cleared.

@@ -2,6 +2,7 @@
 
 #include "host/logging.h"
 
+#include <QCoreApplication>
 #include <array>
 
 namespace {
@@ -40,13 +41,16 @@ Result<void> Shell::openUrl(const QString &text) const
     // Both the text as given and the URL as parsed must have an allowed start, so no
     // normalisation can turn a refused URL into an accepted one.
     if (!url.isValid() || !hasAllowedPrefix(url.toString(QUrl::FullyEncoded)) || !hasAllowedPrefix(text))
-        return refuse(QStringLiteral("the URL opener accepts only mailto, tel, http and https URLs: %1").arg(text));
+        return refuse(
+            QCoreApplication::translate("Shell", "the URL opener accepts only mailto, tel, http and https URLs: %1")
+                .arg(text));
     // "http://" alone has the allowed start, but a browser has nothing to open there.
     const QString scheme = url.scheme().toLower();
     if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && url.host().isEmpty())
-        return refuse(QStringLiteral("the URL opener needs a host in an http or https URL: %1").arg(text));
+        return refuse(
+            QCoreApplication::translate("Shell", "the URL opener needs a host in an http or https URL: %1").arg(text));
     if (!m_opener || !m_opener(url))
-        return Result<void>::failure(QStringLiteral("the URL could not be opened: %1").arg(text));
+        return Result<void>::failure(QCoreApplication::translate("Shell", "the URL could not be opened: %1").arg(text));
     return Result<void>::success();
 }
 

@@ -4,6 +4,7 @@
 #include "cloud/logging.h"
 #include "cloud/rawget.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -199,7 +200,7 @@ QCoro::Task<CloudReply> CloudApi::awaitAnswer(
     if (cancel && cancel->cancelled())
         throw cloudCancelled();
     if (*stall.stalled)
-        throw cloudFailure(StalledMessage);
+        throw cloudFailure(QCoreApplication::translate("CloudApi", StalledSource));
     co_return answerOf(request);
 }
 
@@ -214,7 +215,7 @@ QCoro::Task<CloudReply> CloudApi::get(QString url, CloudCancel cancel)
         throw cloudCancelled();
     std::optional<RawGetTarget> target = RawGetTarget::fromUrl(url);
     if (!target)
-        throw cloudFailure(QStringLiteral("Invalid URL"));
+        throw cloudFailure(QCoreApplication::translate("CloudApi", "Invalid URL"));
 
     auto *get = new RawGet(std::move(*target), m_ssl, this);
     get->start(); // connects from the event loop, once the wait below has begun

@@ -101,7 +101,10 @@ class CloudApi : public QObject
 public:
     static constexpr std::chrono::milliseconds StallDeadline{20000};
     static constexpr std::chrono::milliseconds LongPollStallDeadline{90000};
-    static inline const QString StalledMessage = QStringLiteral("The Kestrap service did not answer in time");
+    static constexpr const char *StalledSource =
+        QT_TRANSLATE_NOOP("CloudApi", "The Kestrap service did not answer in time");
+    // The English text; what is thrown is its translation.
+    static inline const QString StalledMessage = QString::fromUtf8(StalledSource);
 
     explicit CloudApi(QUrl baseUrl, QObject *parent = nullptr);
     ~CloudApi() override;

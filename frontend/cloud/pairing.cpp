@@ -2,6 +2,7 @@
 
 #include "clock/clock.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <chrono>
@@ -9,7 +10,8 @@
 #include <limits>
 
 namespace {
-const QString kExpired = QStringLiteral("That sign-in expired. Click Sign in to try again.");
+// Translated where it is used: set before any translator is installed.
+const char *const kExpired = QT_TRANSLATE_NOOP("Pairing", "That sign-in expired. Click Sign in to try again.");
 
 QString textField(const QJsonObject &object, const QString &key)
 {
@@ -103,7 +105,7 @@ PairingResult Pairing::readGrant(const QJsonObject &answer)
     // An answer without a complete link would leave the program "connected" to nothing and save a
     // Session that restores to nothing; refuse it instead.
     if (grant.credentials.serverId.isEmpty() || grant.credentials.linkToken.isEmpty() || grant.channel.isEmpty())
-        return failed(QStringLiteral("The service sent an incomplete link. Try again."));
+        return failed(QCoreApplication::translate("Pairing", "The service sent an incomplete link. Try again."));
     PairingResult result;
     result.grant = std::move(grant);
     return result;
@@ -140,7 +142,7 @@ QCoro::Task<PairingResult> Pairing::signIn(UrlOpener openUrl)
         if (!alive)
             co_return failed(QString());
         if (!start.ok())
-            co_return failed(QStringLiteral("Could not start sign-in. Try again."));
+            co_return failed(QCoreApplication::translate("Pairing", "Could not start sign-in. Try again."));
         const auto authorization = start.json();
         if (!authorization)
             co_return failed(QString());
@@ -176,16 +178,16 @@ QCoro::Task<PairingResult> Pairing::signIn(UrlOpener openUrl)
             const QJsonObject body = poll.jsonOrEmpty();
             if (!poll.ok()) {
                 const QString error = textField(body, QStringLiteral("error"));
-                co_return failed(error.isEmpty() ? QStringLiteral("Sign-in failed.") : error);
+                co_return failed(error.isEmpty() ? QCoreApplication::translate("Pairing", "Sign-in failed.") : error);
             }
             const QJsonValue status = body.value(QStringLiteral("status"));
             if (status == QJsonValue(QStringLiteral("pending")))
                 continue;
             if (status == QJsonValue(QStringLiteral("expired")))
-                co_return failed(kExpired);
+                co_return failed(QCoreApplication::translate("Pairing", kExpired));
             co_return readGrant(body);
         }
-        co_return failed(kExpired);
+        co_return failed(QCoreApplication::translate("Pairing", kExpired));
     } catch (const Failure &e) {
         co_return failed(e.text());
     }
@@ -197,7 +199,8 @@ QCoro::Task<PairingResult> Pairing::redeemSetupCode(QString code)
         const CloudReply reply = co_await m_api.get(m_api.endpoint(QStringLiteral("/api/link/init?code=")) + code);
         if (!reply.ok()) {
             const QString error = textField(reply.jsonOrEmpty(), QStringLiteral("error"));
-            co_return failed(error.isEmpty() ? QStringLiteral("Invalid or expired pairing code") : error);
+            co_return failed(
+                error.isEmpty() ? QCoreApplication::translate("Pairing", "Invalid or expired pairing code") : error);
         }
         const auto answer = reply.json();
         if (!answer)

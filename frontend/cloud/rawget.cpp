@@ -1,5 +1,6 @@
 #include "cloud/rawget.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -111,9 +112,11 @@ std::optional<QByteArray> takeLine(QByteArray &buffer)
     return line;
 }
 
-const QString kUnreadable = QStringLiteral("The Kestrap service sent an answer that could not be read");
-const QString kCutShort = QStringLiteral("The connection closed before the whole answer arrived");
-const QString kTooLarge = QStringLiteral("The Kestrap service sent an answer that is too large");
+// Translated where they are used: set before any translator is installed.
+const char *const kUnreadable =
+    QT_TRANSLATE_NOOP("RawGet", "The Kestrap service sent an answer that could not be read");
+const char *const kCutShort = QT_TRANSLATE_NOOP("RawGet", "The connection closed before the whole answer arrived");
+const char *const kTooLarge = QT_TRANSLATE_NOOP("RawGet", "The Kestrap service sent an answer that is too large");
 } // namespace
 
 HttpResponseReader::State HttpResponseReader::fail(const QString &why)
@@ -138,7 +141,7 @@ HttpResponseReader::State HttpResponseReader::finish()
         return m_state;
     if (m_stage == Stage::ToClose)
         return m_state = State::Done;
-    return fail(kCutShort);
+    return fail(QCoreApplication::translate("RawGet", kCutShort));
 }
 
 HttpResponseReader::State HttpResponseReader::parseHead(QByteArrayView head)
@@ -151,14 +154,14 @@ HttpResponseReader::State HttpResponseReader::parseHead(QByteArrayView head)
     // "HTTP/1.1 200 OK"; the reason phrase may be empty or missing.
     const QByteArray &statusLine = lines.value(0);
     if (!statusLine.startsWith("HTTP/1.") || statusLine.size() < 12 || statusLine.at(8) != ' ')
-        return fail(kUnreadable);
+        return fail(QCoreApplication::translate("RawGet", kUnreadable));
     const QByteArray code = statusLine.mid(9, 3);
     if (statusLine.size() > 12 && statusLine.at(12) != ' ')
-        return fail(kUnreadable);
+        return fail(QCoreApplication::translate("RawGet", kUnreadable));
     bool ok = false;
     const int status = code.toInt(&ok);
     if (!ok || status < 100 || status > 599 || code.front() == '+' || code.front() == '-')
-        return fail(kUnreadable);
+        return fail(QCoreApplication::translate("RawGet", kUnreadable));
 
     std::optional<qint64> contentLength;
     bool chunked = false;
@@ -167,7 +170,7 @@ HttpResponseReader::State HttpResponseReader::parseHead(QByteArrayView head)
         const QByteArray &line = lines.at(i);
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
-            return fail(kUnreadable);
+            return fail(QCoreApplication::translate("RawGet", kUnreadable));
         const QByteArray name = line.left(colon).trimmed().toLower();
         const QByteArray value = line.mid(colon + 1).trimmed();
         if (name == "content-length") {
@@ -176,7 +179,7 @@ HttpResponseReader::State HttpResponseReader::parseHead(QByteArrayView head)
                 valid = valid && c >= '0' && c <= '9';
             const qint64 length = valid && value.size() <= 18 ? value.toLongLong() : -1;
             if (length < 0 || (contentLength && *contentLength != length))
-                return fail(kUnreadable);
+                return fail(QCoreApplication::translate("RawGet", kUnreadable));
             contentLength = length;
         } else if (name == "location") {
             m_location = value;
@@ -192,7 +195,7 @@ HttpResponseReader::State HttpResponseReader::parseHead(QByteArrayView head)
         m_location.clear();
         // 101 would hand the connection to another protocol: not an answer to a GET of ours.
         if (status == 101)
-            return fail(kUnreadable);
+            return fail(QCoreApplication::translate("RawGet", kUnreadable));
         return m_state; // an interim answer; the real one follows
     }
     m_status = status;
@@ -204,7 +207,7 @@ HttpResponseReader::State HttpResponseReader::parseHead(QByteArrayView head)
         m_stage = Stage::ToClose;
     } else {
         if (*contentLength > MaxBodyBytes)
-            return fail(kTooLarge);
+            return fail(QCoreApplication::translate("RawGet", kTooLarge));
         m_remaining = *contentLength;
         m_stage = Stage::Sized;
         if (m_remaining == 0)
@@ -235,11 +238,11 @@ HttpResponseReader::State HttpResponseReader::step()
             }
             if (end < 0) {
                 if (m_buffer.size() > MaxHeaderBytes)
-                    return fail(kTooLarge);
+                    return fail(QCoreApplication::translate("RawGet", kTooLarge));
                 return m_state;
             }
             if (end > MaxHeaderBytes)
-                return fail(kTooLarge);
+                return fail(QCoreApplication::translate("RawGet", kTooLarge));
             const QByteArray head = m_buffer.left(end);
             m_buffer.remove(0, after);
             if (parseHead(head) != State::NeedMore)
@@ -259,7 +262,7 @@ HttpResponseReader::State HttpResponseReader::step()
             const std::optional<QByteArray> line = takeLine(m_buffer);
             if (!line) {
                 if (m_buffer.size() > 4096)
-                    return fail(kUnreadable);
+                    return fail(QCoreApplication::translate("RawGet", kUnreadable));
                 return m_state;
             }
             QByteArray size = *line;
@@ -271,13 +274,13 @@ HttpResponseReader::State HttpResponseReader::step()
             for (const char c : size)
                 ok = ok && std::isxdigit(static_cast<unsigned char>(c));
             if (!ok)
-                return fail(kUnreadable);
+                return fail(QCoreApplication::translate("RawGet", kUnreadable));
             m_remaining = size.toLongLong(nullptr, 16);
             if (m_remaining == 0) {
                 m_stage = Stage::Trailer;
             } else {
                 if (m_remaining > MaxBodyBytes - m_body.size())
-                    return fail(kTooLarge);
+                    return fail(QCoreApplication::translate("RawGet", kTooLarge));
                 m_stage = Stage::ChunkData;
             }
             break;
@@ -300,7 +303,7 @@ HttpResponseReader::State HttpResponseReader::step()
             else if (m_buffer.isEmpty() || m_buffer == "\r")
                 return m_state;
             else
-                return fail(kUnreadable);
+                return fail(QCoreApplication::translate("RawGet", kUnreadable));
             m_stage = Stage::ChunkSize;
             break;
         }
@@ -308,7 +311,7 @@ HttpResponseReader::State HttpResponseReader::step()
             const std::optional<QByteArray> line = takeLine(m_buffer);
             if (!line) {
                 if (m_buffer.size() > MaxHeaderBytes)
-                    return fail(kTooLarge);
+                    return fail(QCoreApplication::translate("RawGet", kTooLarge));
                 return m_state;
             }
             if (line->isEmpty())
@@ -317,7 +320,7 @@ HttpResponseReader::State HttpResponseReader::step()
         }
         case Stage::ToClose: {
             if (m_body.size() + m_buffer.size() > MaxBodyBytes)
-                return fail(kTooLarge);
+                return fail(QCoreApplication::translate("RawGet", kTooLarge));
             m_body.append(m_buffer);
             m_buffer.clear();
             return m_state;
@@ -388,9 +391,9 @@ void RawGet::onAnswerRead()
     if (!next)
         return finishWith({}); // an answer of its own, a redirect without a usable Location included
     if (m_target.tls && !next->tls)
-        return finishWith(QStringLiteral("Insecure redirect"));
+        return finishWith(QCoreApplication::translate("RawGet", "Insecure redirect"));
     if (m_redirects == MaxRedirects)
-        return finishWith(QStringLiteral("Too many redirects"));
+        return finishWith(QCoreApplication::translate("RawGet", "Too many redirects"));
     ++m_redirects;
     m_target = *next;
     m_reader = HttpResponseReader();
@@ -400,7 +403,7 @@ void RawGet::onAnswerRead()
 
 void RawGet::abort()
 {
-    finishWith(QStringLiteral("Operation canceled"));
+    finishWith(QCoreApplication::translate("RawGet", "Operation canceled"));
 }
 
 void RawGet::onConnected()

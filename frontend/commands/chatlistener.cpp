@@ -4,6 +4,7 @@
 #include "commands/commanddispatcher.h"
 #include "commands/logging.h"
 
+#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QWebSocket>
@@ -113,7 +114,8 @@ void ChatListener::open()
     if (QWebSocket *old = std::exchange(m_connection, nullptr))
         retire(old);
 
-    emit logged(QStringLiteral("Connecting to your command channel..."), Activity::Kind::Info);
+    emit logged(
+        QCoreApplication::translate("ChatListener", "Connecting to your command channel..."), Activity::Kind::Info);
 
     const QString lowered = m_channel;
     m_filter.setChannel(lowered);
@@ -132,7 +134,8 @@ void ChatListener::open()
     });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] {
         if (socket == m_connection) {
-            emit logged(QStringLiteral("Command channel disconnected"), Activity::Kind::Error);
+            emit logged(
+                QCoreApplication::translate("ChatListener", "Command channel disconnected"), Activity::Kind::Error);
             m_silenceTimer->stop();
             m_pongTimer->stop();
             if (m_wanted)
@@ -144,7 +147,8 @@ void ChatListener::open()
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
         [this, socket](QAbstractSocket::SocketError) {
             qCWarning(lcCommands) << "chat connection error:" << socket->errorString();
-            emit logged(QStringLiteral("Command channel connection error"), Activity::Kind::Error);
+            emit logged(
+                QCoreApplication::translate("ChatListener", "Command channel connection error"), Activity::Kind::Error);
         });
 
     socket->open(m_endpoint);
@@ -227,7 +231,8 @@ void ChatListener::onConnected(QWebSocket *socket, const QString &channel)
     m_lastHeardMs = m_clock->nowMs();
     m_silenceTimer->start(SilenceBeforePing);
     // Written once the lines are out, without waiting for Twitch to confirm the join.
-    emit logged(QStringLiteral("Listening to #") + channel + QStringLiteral(" commands"), Activity::Kind::Success);
+    emit logged(
+        QCoreApplication::translate("ChatListener", "Listening to #%1 commands").arg(channel), Activity::Kind::Success);
 }
 
 std::optional<QString> ChatListener::nextCommand(QWebSocket *socket, QStringView frame, qsizetype &pos)

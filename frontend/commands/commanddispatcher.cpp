@@ -6,6 +6,7 @@
 #include "host/systemactions.h"
 #include "obs/obsclient.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
@@ -119,7 +120,7 @@ QString outputFailure(OutputWatch::Goal goal, OutputWatch::Outcome outcome, cons
 QCoro::Task<QJsonValue> requestScene(QPointer<ObsClient> obs, QString sceneName)
 {
     if (!obs)
-        throw obsFailure(std::nullopt, QString::fromLatin1("Not connected"));
+        throw obsFailure(std::nullopt, QCoreApplication::translate("ObsClient", "Not connected"));
     QJsonObject data;
     data.insert(QLatin1String("sceneName"), sceneName);
     co_return co_await obs->call(QString::fromLatin1("SetCurrentProgramScene"), data);
@@ -170,7 +171,7 @@ QCoro::Task<> CommandDispatcher::dispatchCommand(QString text, CommandRoad road)
     if (text.startsWith(SceneSwitchPrefix)) {
         co_await switchScene(text.sliced(SceneSwitchPrefix.size()).trimmed(), road);
     } else if (text == RelayChanged) {
-        log(QStringLiteral("Your relay's address changed"), Incoming);
+        log(QCoreApplication::translate("CommandDispatcher", "Your relay's address changed"), Incoming);
         emit relayChanged();
         carriedOut(road, QStringLiteral("RelayChanged"));
     } else if (text == OpenObs) {
@@ -178,15 +179,19 @@ QCoro::Task<> CommandDispatcher::dispatchCommand(QString text, CommandRoad road)
     } else if (text == ShutdownPc) {
         scheduleShutdown(road);
     } else if (text == StartStream) {
-        co_await runStreamRequest(
-            {QStringLiteral("StartStream"), QStringLiteral("Start stream requested"), QStringLiteral("Stream started"),
-                QStringLiteral("OBS Error starting stream"), OutputWatch::Goal::Live},
-            road);
+        // Named, not a braced temporary in the call: GCC 12 destroys such a temporary argument of
+        // a coroutine twice, which only static texts survived.
+        StreamRequest request{QStringLiteral("StartStream"),
+            QCoreApplication::translate("CommandDispatcher", "Start stream requested"),
+            QCoreApplication::translate("CommandDispatcher", "Stream started"),
+            QCoreApplication::translate("CommandDispatcher", "OBS Error starting stream"), OutputWatch::Goal::Live};
+        co_await runStreamRequest(std::move(request), road);
     } else if (text == StopStream) {
-        co_await runStreamRequest(
-            {QStringLiteral("StopStream"), QStringLiteral("Stop stream requested"), QStringLiteral("Stream stopped"),
-                QStringLiteral("OBS Error stopping stream"), OutputWatch::Goal::Stopped},
-            road);
+        StreamRequest request{QStringLiteral("StopStream"),
+            QCoreApplication::translate("CommandDispatcher", "Stop stream requested"),
+            QCoreApplication::translate("CommandDispatcher", "Stream stopped"),
+            QCoreApplication::translate("CommandDispatcher", "OBS Error stopping stream"), OutputWatch::Goal::Stopped};
+        co_await runStreamRequest(std::move(request), road);
     } else if (text.startsWith(Prefix)) {
         // A command of a newer service, or a mistyped one; its text stays out of the log.
         refused(road, QStringLiteral("unknown"), QStringLiteral("not a known command"));
@@ -204,14 +209,14 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name, CommandRoad road)
     // draw it, and OBS need not wait for that. The entry still comes first in the log, since
     // OBS's answer is read only after this returns to the event loop.
     QCoro::Task<QJsonValue> first = setScene(name);
-    log(QStringLiteral("Scene switch requested: ") + name, Incoming);
+    log(QCoreApplication::translate("CommandDispatcher", "Scene switch requested: %1").arg(name), Incoming);
 
     QString firstError;
     QString firstRefusal = QStringLiteral("OBS error");
     try {
         co_await std::move(first);
         if (alive) {
-            log(QStringLiteral("Scene changed to ") + name, Success);
+            log(QCoreApplication::translate("CommandDispatcher", "Scene changed to %1").arg(name), Success);
             carriedOut(road, sceneCommand(name));
         }
         co_return;
@@ -229,7 +234,7 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name, CommandRoad road)
     // The scene may exist under another case; OBS's own order decides between Cam and CAM.
     try {
         if (!obs)
-            throw obsFailure(std::nullopt, QStringLiteral("Not connected"));
+            throw obsFailure(std::nullopt, QCoreApplication::translate("ObsClient", "Not connected"));
         const QJsonValue answer = co_await obs->call(QStringLiteral("GetSceneList"));
         if (!alive)
             co_return;
@@ -259,12 +264,12 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name, CommandRoad road)
         if (found) {
             co_await setScene(match);
             if (alive) {
-                log(QStringLiteral("Scene changed to ") + match, Success);
+                log(QCoreApplication::translate("CommandDispatcher", "Scene changed to %1").arg(match), Success);
                 carriedOut(road, sceneCommand(match));
             }
         } else {
-            log(QStringLiteral("Scene \"") + name + QStringLiteral("\" was not found. Available: ")
-                    + available.join(QStringLiteral(", ")),
+            log(QCoreApplication::translate("CommandDispatcher", "Scene \"%1\" was not found. Available: %2")
+                    .arg(name, available.join(QStringLiteral(", "))),
                 Error);
             refused(road, sceneCommand(name), QStringLiteral("scene not found"));
         }
@@ -273,9 +278,10 @@ QCoro::Task<> CommandDispatcher::switchScene(QString name, CommandRoad road)
     }
     if (!alive)
         co_return;
-    log(QStringLiteral("OBS Error switching to ") + name + QStringLiteral(": ")
-            + (firstError.isEmpty() ? QStringLiteral("Error") : firstError),
-        Error);
+    QString why = firstError;
+    if (why.isEmpty())
+        why = QCoreApplication::translate("CommandDispatcher", "Error");
+    log(QCoreApplication::translate("CommandDispatcher", "OBS Error switching to %1: %2").arg(name, why), Error);
     refused(road, sceneCommand(name), firstRefusal);
 }
 
@@ -290,7 +296,7 @@ QCoro::Task<> CommandDispatcher::runStreamRequest(StreamRequest request, Command
     bool alreadyRunning = false;
     try {
         if (!obs)
-            throw obsFailure(std::nullopt, QStringLiteral("Not connected"));
+            throw obsFailure(std::nullopt, QCoreApplication::translate("ObsClient", "Not connected"));
         co_await obs->call(request.type);
     } catch (const Failure &e) {
         refusal = refusalOf(e);
@@ -345,20 +351,20 @@ QCoro::Task<> CommandDispatcher::runStreamRequest(StreamRequest request, Command
 
 void CommandDispatcher::openObs(CommandRoad road)
 {
-    log(QStringLiteral("Launch OBS requested"), Incoming);
+    log(QCoreApplication::translate("CommandDispatcher", "Launch OBS requested"), Incoming);
     const Result<void> launched = m_system.launchObs();
     if (launched.ok) {
-        log(QStringLiteral("OBS launch started"), Success);
+        log(QCoreApplication::translate("CommandDispatcher", "OBS launch started"), Success);
         carriedOut(road, QStringLiteral("OpenOBS"));
     } else {
-        log(QStringLiteral("Error launching OBS: ") + launched.error, Error);
+        log(QCoreApplication::translate("CommandDispatcher", "Error launching OBS: %1").arg(launched.error), Error);
         refused(road, QStringLiteral("OpenOBS"), launched.error);
     }
 }
 
 void CommandDispatcher::scheduleShutdown(CommandRoad road)
 {
-    log(QStringLiteral("Shutdown requested from your stream controls"), Error);
+    log(QCoreApplication::translate("CommandDispatcher", "Shutdown requested from your stream controls"), Error);
     // Bound to the host's system actions, not to this object: nothing on the front end may call
     // the shutdown off once it has been asked for. Its failure is still reported while we live.
     SystemActions *system = &m_system;
@@ -370,6 +376,6 @@ void CommandDispatcher::scheduleShutdown(CommandRoad road)
         }
         refused(road, QStringLiteral("ShutdownPC"), done.error);
         if (alive)
-            log(QStringLiteral("Error shutting down: ") + done.error, Error);
+            log(QCoreApplication::translate("CommandDispatcher", "Error shutting down: %1").arg(done.error), Error);
     });
 }

@@ -16,7 +16,8 @@
 #include <utility>
 
 namespace {
-const QString kConnectedToObs = QStringLiteral("Connected to OBS Studio");
+// Translated where it is shown: set before any translator is installed.
+const char *const kConnectedToObs = QT_TRANSLATE_NOOP("LinkController", "Connected to OBS Studio");
 } // namespace
 
 LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemActions &system,
@@ -49,12 +50,11 @@ LinkController::LinkController(ObsClient &obs, SessionStorage &sessions, SystemA
     connect(&m_liveness, &Liveness::streamingChanged, this, &LinkController::streamingChanged);
     connect(&m_liveness, &Liveness::linkExpired, this, &LinkController::expireLink);
     connect(&m_liveness, &Liveness::heartbeatUnconfirmed, this, [this] {
-        addLogEntry(QStringLiteral("Could not verify the chat/profile link yet. Retrying in the background."),
-            Activity::Kind::Info);
+        addLogEntry(
+            tr("Could not verify the chat/profile link yet. Retrying in the background."), Activity::Kind::Info);
     });
     connect(&m_liveness, &Liveness::crashAlertRaised, this, [this] {
-        addLogEntry(
-            QStringLiteral("OBS Connection lost unexpectedly! (Was streaming recently)"), Activity::Kind::Error);
+        addLogEntry(tr("OBS Connection lost unexpectedly! (Was streaming recently)"), Activity::Kind::Error);
         emit crashAlertRaised();
     });
 
@@ -258,7 +258,7 @@ QCoro::Task<> LinkController::obsCameUp()
     co_await m_liveness.readStreamStatus();
     if (!alive)
         co_return;
-    addLogEntry(kConnectedToObs, Activity::Kind::Success);
+    addLogEntry(tr(kConnectedToObs), Activity::Kind::Success);
 }
 
 QCoro::Task<bool> LinkController::resumeLink(QString channel)
@@ -287,10 +287,9 @@ void LinkController::closeChat(ChatClose close)
 // error box as they are.
 void LinkController::expireLink()
 {
-    addLogEntry(
-        QStringLiteral("This Link session is no longer active. Enter a new setup code."), Activity::Kind::Error);
-    setNoticeText(QStringLiteral("This app is connected to OBS, but the chat/profile link has expired or was replaced. "
-                                 "Enter a new setup code to choose the right stream profile."));
+    addLogEntry(tr("This Link session is no longer active. Enter a new setup code."), Activity::Kind::Error);
+    setNoticeText(tr("This app is connected to OBS, but the chat/profile link has expired or was replaced. "
+                     "Enter a new setup code to choose the right stream profile."));
     // Emptied at once, so the listener does not report this close as a lost command channel.
     if (m_chat.hasConnection())
         m_chat.closeAndClear();
@@ -323,7 +322,7 @@ QCoro::Task<> LinkController::restoreSession()
     setObsPassword(storedPassword);
     setSetupCode(session.pairing_code);
     setChannel(session.twitch_channel);
-    addLogEntry(QStringLiteral("Restoring previous session..."), Activity::Kind::Info);
+    addLogEntry(tr("Restoring previous session..."), Activity::Kind::Info);
     co_await m_obsFlow.restore(storedPassword);
 }
 

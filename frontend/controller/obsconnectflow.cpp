@@ -114,13 +114,15 @@ QCoro::Task<> ObsConnectFlow::restore(QString storedPassword)
             co_return;
     } else {
         m_link.addLogEntry(
-            QStringLiteral("Waiting for OBS — open it and I'll connect automatically."), Activity::Kind::Info);
+            QCoreApplication::translate("LinkController", "Waiting for OBS — open it and I'll connect automatically."),
+            Activity::Kind::Info);
     }
     const bool linkAlive = co_await m_link.resumeLink(m_link.channel());
     if (!alive || !linkAlive)
         co_return;
     if (obsUp)
-        m_link.addLogEntry(QStringLiteral("Restored link to #") + m_link.channel(), Activity::Kind::Success);
+        m_link.addLogEntry(QCoreApplication::translate("LinkController", "Restored link to #%1").arg(m_link.channel()),
+            Activity::Kind::Success);
     m_link.showConnected();
     // OBS took the password from its own settings in place of the stored one.
     if (m_link.obsPassword() != storedPassword)
@@ -147,7 +149,8 @@ QCoro::Task<> ObsConnectFlow::connectFromForm()
     // The connect and the save both use the fields as they were at the submit.
     const QString password = m_link.obsPassword();
     const QString setupCode = m_link.setupCode();
-    m_link.addLogEntry(QStringLiteral("Connecting to OBS Studio on this computer..."), Activity::Kind::Info);
+    m_link.addLogEntry(QCoreApplication::translate("LinkController", "Connecting to OBS Studio on this computer..."),
+        Activity::Kind::Info);
 
     std::optional<QString> failure;
     try {
@@ -171,11 +174,13 @@ QCoro::Task<> ObsConnectFlow::connectFromForm()
         qCInfo(lcController).noquote()
             << "connecting to OBS failed:"
             << (failure->isEmpty() ? QStringLiteral("nothing answered on port %1").arg(m_connector.port()) : *failure);
-        m_link.setErrorText(
-            failure->isEmpty() ? m_connector.unreachableText() : QStringLiteral("OBS Error: ") + *failure);
+        m_link.setErrorText(failure->isEmpty()
+                ? m_connector.unreachableText()
+                : QCoreApplication::translate("LinkController", "OBS Error: %1").arg(*failure));
         if (failure->isEmpty())
             adviseOnServer(settings);
-        m_link.addLogEntry(QStringLiteral("OBS Connection failed"), Activity::Kind::Error);
+        m_link.addLogEntry(
+            QCoreApplication::translate("LinkController", "OBS Connection failed"), Activity::Kind::Error);
         co_return;
     }
     // What was said before, the server-off advice included, is over.
@@ -193,7 +198,8 @@ QCoro::Task<> ObsConnectFlow::connectFromForm()
         m_link.setSetupCodeNotice(QString());
         qCInfo(lcController).noquote() << "OBS accepted the password entered here; the link to #" + m_link.channel()
                                        << "goes on";
-        m_link.addLogEntry(QStringLiteral("Resumed link to #") + m_link.channel(), Activity::Kind::Success);
+        m_link.addLogEntry(QCoreApplication::translate("LinkController", "Resumed link to #%1").arg(m_link.channel()),
+            Activity::Kind::Success);
         m_link.showConnected();
         saved = m_link.saveSession(SessionKeeper::Shape::Linked, password, setupCode);
     } else {
@@ -203,7 +209,8 @@ QCoro::Task<> ObsConnectFlow::connectFromForm()
     // OBS is connected and the screen has moved on; a failed save must not read as an OBS
     // failure, but the user should know this setup will not survive a restart.
     if (!saved.ok) {
-        const QString text = QStringLiteral("Could not save this setup: ") + saved.error;
+        const QString text =
+            QCoreApplication::translate("LinkController", "Could not save this setup: %1").arg(saved.error);
         m_link.setErrorText(text);
         m_link.addLogEntry(text, Activity::Kind::Error);
     }

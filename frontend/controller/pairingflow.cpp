@@ -24,7 +24,9 @@ PairingFlow::PairingFlow(LinkSeam &link, CloudApi &api, Clock &clock, Shell *she
 {
     connect(&m_pairing, &Pairing::signInChanged, this, &PairingFlow::signInChanged);
     connect(&m_pairing, &Pairing::waitingForApproval, this, [this] {
-        m_link.addLogEntry(QStringLiteral("Waiting for you to approve in the browser..."), Activity::Kind::Info);
+        m_link.addLogEntry(
+            QCoreApplication::translate("LinkController", "Waiting for you to approve in the browser..."),
+            Activity::Kind::Info);
     });
     connect(&m_pairing, &Pairing::browserNotOpened, this, [this](const QString &url, const QString &reason) {
         m_link.setErrorText(browserNotOpenedText(url, reason));
@@ -48,7 +50,8 @@ QString PairingFlow::browserNotOpenedText(const QString &url, const QString &rea
         ? QCoreApplication::translate("LinkController", "No browser could be opened for %1").arg(url)
         : reason;
     text[0] = text[0].toUpper();
-    if (!text.endsWith(QLatin1Char('.')))
+    // A translated reason may end with a Japanese full stop.
+    if (!text.endsWith(QLatin1Char('.')) && !text.endsWith(QChar(0x3002)))
         text += QLatin1Char('.');
     return text + QLatin1Char(' ')
         + QCoreApplication::translate("LinkController",
@@ -69,7 +72,8 @@ bool PairingFlow::obsReadyForPairing(const QString &errorText)
     if (m_link.obsIdentified())
         return true;
     m_link.setErrorText(errorText);
-    m_link.addLogEntry(QStringLiteral("Can't finish setup — OBS is not connected."), Activity::Kind::Error);
+    m_link.addLogEntry(QCoreApplication::translate("LinkController", "Can't finish setup — OBS is not connected."),
+        Activity::Kind::Error);
     m_link.showObsForm();
     m_link.offerObsSettings();
     return false;
@@ -81,13 +85,14 @@ QCoro::Task<> PairingFlow::signIn()
 {
     if (m_pairing.signInActive())
         co_return; // the view hides the button meanwhile; one sign-in at a time
-    if (!obsReadyForPairing(QStringLiteral("OBS is not connected. Connect OBS first, then sign in.")))
+    if (!obsReadyForPairing(
+            QCoreApplication::translate("LinkController", "OBS is not connected. Connect OBS first, then sign in.")))
         co_return;
 
     const auto alive = m_lifetime.watch();
     m_link.setErrorText(QString());
     qCInfo(lcController) << "browser sign-in started";
-    m_link.addLogEntry(QStringLiteral("Starting sign-in..."), Activity::Kind::Info);
+    m_link.addLogEntry(QCoreApplication::translate("LinkController", "Starting sign-in..."), Activity::Kind::Info);
     Shell *shell = m_shell;
     const PairingResult result = co_await m_pairing.signIn([shell](const QString &url) -> std::optional<QString> {
         if (!shell)
@@ -105,9 +110,12 @@ QCoro::Task<> PairingFlow::signIn()
     if (!failure)
         m_link.setErrorText(QString());
     if (result.cancelled)
-        m_link.addLogEntry(QStringLiteral("Sign-in cancelled."), Activity::Kind::Error);
-    else if (result.grant)
-        failure = saveFailure(co_await establishLink(*result.grant, QStringLiteral("Connected to #"), QString()));
+        m_link.addLogEntry(QCoreApplication::translate("LinkController", "Sign-in cancelled."), Activity::Kind::Error);
+    else if (result.grant) {
+        // A named text, like every argument of a coroutine here that is not static data.
+        const QString success = QCoreApplication::translate("LinkController", "Connected to #%1");
+        failure = saveFailure(co_await establishLink(*result.grant, success, QString()));
+    }
     if (!alive)
         co_return;
     if (result.cancelled)
@@ -115,8 +123,11 @@ QCoro::Task<> PairingFlow::signIn()
     else if (!failure)
         qCInfo(lcController).noquote() << "browser sign-in ended: linked to #" + m_link.channel();
     if (failure) {
-        const QString text = failure->isEmpty() ? QStringLiteral("Sign-in failed") : *failure;
-        qCInfo(lcController).noquote() << "browser sign-in ended: failed:" << text;
+        // The log file keeps the English of our own words.
+        const char *const fallback = QT_TRANSLATE_NOOP("LinkController", "Sign-in failed");
+        const QString text = failure->isEmpty() ? QCoreApplication::translate("LinkController", fallback) : *failure;
+        qCInfo(lcController).noquote() << "browser sign-in ended: failed:"
+                                       << (failure->isEmpty() ? QString::fromLatin1(fallback) : *failure);
         m_link.setErrorText(text);
         m_link.addLogEntry(text, Activity::Kind::Error);
     }
@@ -128,27 +139,35 @@ QCoro::Task<> PairingFlow::submitSetupCode()
 {
     const QString code = m_link.setupCode();
     if (code.isEmpty()) {
-        m_link.setErrorText(QStringLiteral("Please enter a pairing code"));
+        m_link.setErrorText(QCoreApplication::translate("LinkController", "Please enter a pairing code"));
         co_return;
     }
-    if (!obsReadyForPairing(QStringLiteral("OBS is not connected. Connect OBS first, then enter your setup code.")))
+    if (!obsReadyForPairing(QCoreApplication::translate(
+            "LinkController", "OBS is not connected. Connect OBS first, then enter your setup code.")))
         co_return;
 
     const auto alive = m_lifetime.watch();
     m_link.setErrorText(QString());
-    m_link.addLogEntry(QStringLiteral("Checking setup code ") + code + QStringLiteral("..."), Activity::Kind::Info);
+    m_link.addLogEntry(
+        QCoreApplication::translate("LinkController", "Checking setup code %1...").arg(code), Activity::Kind::Info);
     const PairingResult result = co_await m_pairing.redeemSetupCode(code);
     if (!alive)
         co_return;
     std::optional<QString> failure = result.failure;
-    if (result.grant)
-        failure = saveFailure(co_await establishLink(*result.grant, QStringLiteral("Paired with #"), code));
+    if (result.grant) {
+        const QString success = QCoreApplication::translate("LinkController", "Paired with #%1");
+        failure = saveFailure(co_await establishLink(*result.grant, success, code));
+    }
     if (!alive || !failure)
         co_return;
-    const QString text = failure->isEmpty() ? QStringLiteral("Failed to validate pairing code") : *failure;
-    qCInfo(lcController).noquote() << "pairing by setup code failed:" << text;
+    // The log file keeps the English of our own words.
+    const char *const fallback = QT_TRANSLATE_NOOP("LinkController", "Failed to validate pairing code");
+    const QString text = failure->isEmpty() ? QCoreApplication::translate("LinkController", fallback) : *failure;
+    qCInfo(lcController).noquote() << "pairing by setup code failed:"
+                                   << (failure->isEmpty() ? QString::fromLatin1(fallback) : *failure);
     m_link.setErrorText(text);
-    m_link.addLogEntry(failure->isEmpty() ? QStringLiteral("Pairing failed") : *failure, Activity::Kind::Error);
+    m_link.addLogEntry(failure->isEmpty() ? QCoreApplication::translate("LinkController", "Pairing failed") : *failure,
+        Activity::Kind::Error);
 }
 
 QCoro::Task<Result<void>> PairingFlow::establishLink(LinkGrant grant, QString successText, QString pairingCode)
@@ -160,7 +179,7 @@ QCoro::Task<Result<void>> PairingFlow::establishLink(LinkGrant grant, QString su
     m_link.setSetupCodeNotice(QString());
     qCInfo(lcController).noquote() << "paired" << (pairingCode.isEmpty() ? "by sign-in" : "by setup code") << "with"
                                    << grant.platform << "channel #" + grant.channel;
-    m_link.addLogEntry(successText + grant.channel, Activity::Kind::Success);
+    m_link.addLogEntry(successText.arg(grant.channel), Activity::Kind::Success);
     const bool linkAlive = co_await m_link.resumeLink(grant.channel);
     // A link the service refused has had its expired-link procedure; there is nothing to save.
     if (!alive || !linkAlive)
@@ -187,7 +206,8 @@ QCoro::Task<> PairingFlow::switchProfile()
     m_link.setChannel(QString());
     m_link.setSetupCodeNotice(QStringLiteral(
         "OBS is still connected. Enter the setup code from the dashboard profile you want this app to control."));
-    m_link.addLogEntry(QStringLiteral("Ready to pair with a different chat/profile."), Activity::Kind::Info);
+    m_link.addLogEntry(QCoreApplication::translate("LinkController", "Ready to pair with a different chat/profile."),
+        Activity::Kind::Info);
     m_link.showPairing();
     m_link.requestSetupCode();
     // A failure leaves the stored Session as it was.

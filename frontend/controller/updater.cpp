@@ -81,11 +81,11 @@ QCoro::Task<> Updater::checkForUpdateTask(bool report)
         if (release) {
             found(*release);
             if (report) {
-                emit logged(QStringLiteral("Update available: v") + release->version, Activity::Kind::Success);
+                emit logged(tr("Update available: v%1").arg(release->version), Activity::Kind::Success);
                 setAnswer(CheckAnswer::UpdateFound);
             }
         } else if (report) {
-            emit logged(QStringLiteral("Kestrap Link is up to date."), Activity::Kind::Success);
+            emit logged(tr("Kestrap Link is up to date."), Activity::Kind::Success);
             setAnswer(CheckAnswer::UpToDate);
         }
     } catch (const std::exception &e) {
@@ -94,7 +94,7 @@ QCoro::Task<> Updater::checkForUpdateTask(bool report)
         // The service's text stays on the console: the user only learns that it did not work.
         qCWarning(lcController) << "update check failed:" << e.what();
         if (report) {
-            emit logged(QStringLiteral("Could not check for updates right now."), Activity::Kind::Error);
+            emit logged(tr("Could not check for updates right now."), Activity::Kind::Error);
             setAnswer(CheckAnswer::CheckFailed);
         }
     }
@@ -115,7 +115,7 @@ QCoro::Task<> Updater::installUpdateTask()
         if (!release) {
             setInstalling(false);
             setProgress(-1);
-            emit logged(QStringLiteral("No update to install right now."), Activity::Kind::Info);
+            emit logged(tr("No update to install right now."), Activity::Kind::Info);
             co_return;
         }
 
@@ -141,7 +141,7 @@ QCoro::Task<> Updater::installUpdateTask()
         co_await fromService(m_service.downloadAndInstall(*release, onEvent));
         if (!alive)
             co_return;
-        emit logged(QStringLiteral("Update installed — restarting Kestrap Link..."), Activity::Kind::Success);
+        emit logged(tr("Update installed — restarting Kestrap Link..."), Activity::Kind::Success);
         co_await m_clock.sleep(RestartPause, this);
         if (!alive)
             co_return;
@@ -172,9 +172,10 @@ QCoro::Task<> Updater::installUpdateTask()
 void Updater::installFailed(const QString &text)
 {
     // Some of the service's texts end their last sentence themselves.
-    const QString sentence = text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
-    emit logged(QStringLiteral("Update could not restart automatically: ") + sentence
-            + QStringLiteral(" Please quit and reopen Kestrap Link."),
+    // A Japanese text ends with its own full stop.
+    const bool ended = text.endsWith(QLatin1Char('.')) || text.endsWith(QChar(0x3002));
+    const QString sentence = ended ? text : text + QLatin1Char('.');
+    emit logged(tr("Update could not restart automatically: %1 Please quit and reopen Kestrap Link.").arg(sentence),
         Activity::Kind::Error);
     setErrorText(text);
     setInstalling(false);

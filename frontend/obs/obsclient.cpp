@@ -5,6 +5,7 @@
 #include "obs/logging.h"
 #include "obs/obsframe.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QHash>
 #include <QJsonDocument>
@@ -165,9 +166,9 @@ struct ObsClient::Private
     void send(int op, const QJsonObject &data)
     {
         if (!socket)
-            throw obsFailure(std::nullopt, QStringLiteral("Not connected"));
+            throw obsFailure(std::nullopt, QCoreApplication::translate("ObsClient", "Not connected"));
         if (!identified && op != 1)
-            throw obsFailure(std::nullopt, QStringLiteral("Socket not identified"));
+            throw obsFailure(std::nullopt, QCoreApplication::translate("ObsClient", "Socket not identified"));
         // Written by hand so that `op` comes before `d`; QJsonObject would sort the keys.
         const QByteArray text = QByteArrayLiteral("{\"op\":") + QByteArray::number(op) + QByteArrayLiteral(",\"d\":")
             + QJsonDocument(data).toJson(QJsonDocument::Compact) + '}';
@@ -333,7 +334,7 @@ struct ObsClient::Private
                 return;
             if (responseWaiters.value(id) == waiting)
                 responseWaiters.remove(id);
-            waiting->fail(obsFailure(-1, TimeoutMessage));
+            waiting->fail(obsFailure(-1, QCoreApplication::translate("ObsClient", TimeoutSource)));
         });
         return timer;
     }
@@ -430,7 +431,7 @@ QCoro::Task<QJsonObject> ObsClient::open(QUrl url, QString password, QJsonObject
         if (!alive || ws != d->socket)
             return;
         timedOut = true;
-        const Failure e = obsFailure(-1, TimeoutMessage);
+        const Failure e = obsFailure(-1, QCoreApplication::translate("ObsClient", TimeoutSource));
         for (auto &w : d->takeWaiters([](const WaitState &s) { return s.attempt; }))
             w->fail(e);
     });
@@ -445,9 +446,9 @@ QCoro::Task<QJsonObject> ObsClient::open(QUrl url, QString password, QJsonObject
             throw destroyedError();
         const QString subprotocol = guard ? guard->subprotocol() : QString();
         if (subprotocol.isEmpty())
-            throw obsFailure(-1, QStringLiteral("Server sent no subprotocol"));
+            throw obsFailure(-1, QCoreApplication::translate("ObsClient", "Server sent no subprotocol"));
         if (subprotocol != kSubprotocol)
-            throw obsFailure(-1, QStringLiteral("Server sent an invalid subprotocol"));
+            throw obsFailure(-1, QCoreApplication::translate("ObsClient", "Server sent an invalid subprotocol"));
 
         const QJsonObject hello = co_await WaitOn{helloWaiter.get()};
         if (!alive)

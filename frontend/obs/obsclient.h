@@ -65,7 +65,9 @@ public:
     static constexpr std::chrono::milliseconds RequestDeadline{30000};
     static constexpr std::chrono::milliseconds NotReadyPause{250};
     static constexpr std::chrono::milliseconds NotReadyAllowance{30000};
-    static inline const QString TimeoutMessage = QStringLiteral("OBS did not answer in time");
+    static constexpr const char *TimeoutSource = QT_TRANSLATE_NOOP("ObsClient", "OBS did not answer in time");
+    // The English text; what a failure carries is its translation.
+    static inline const QString TimeoutMessage = QString::fromUtf8(TimeoutSource);
 
     explicit ObsClient(QObject *parent = nullptr);
     ~ObsClient() override;

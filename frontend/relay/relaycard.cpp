@@ -9,8 +9,10 @@
 #include <algorithm>
 
 namespace {
-const QString kUpdatedLog = QStringLiteral("Relay address updated in OBS");
-const QString kActionFailedLog = QStringLiteral("OBS didn't accept the change. Check OBS and try again.");
+// Translated where they are shown: set before any translator is installed.
+const char *const kUpdatedLog = QT_TRANSLATE_NOOP("RelayCard", "Relay address updated in OBS");
+const char *const kActionFailedLog =
+    QT_TRANSLATE_NOOP("RelayCard", "OBS didn't accept the change. Check OBS and try again.");
 const QString kGetSceneList = QStringLiteral("GetSceneList");
 const QString kRelaySourcePath = QStringLiteral("/api/link/relay-source");
 
@@ -219,48 +221,53 @@ QString RelayCard::message() const
 {
     switch (m_state) {
     case State::Loading:
-        return QStringLiteral("Checking your relay…");
+        return tr("Checking your relay…");
     case State::None:
-        return QStringLiteral("This account has no relay. With a relay, Kestrap Link adds it to OBS for you and "
-                              "keeps it working when the relay changes.");
+        return tr("This account has no relay. With a relay, Kestrap Link adds it to OBS for you and "
+                  "keeps it working when the relay changes.");
     case State::Retry:
-        return QStringLiteral("Your relay isn't ready yet (it's starting or moving). Link checks again in a minute.");
+        return tr("Your relay isn't ready yet (it's starting or moving). Link checks again in a minute.");
     case State::Error:
-        return QStringLiteral("Couldn't load your relay right now.");
+        return tr("Couldn't load your relay right now.");
     case State::Ready:
         break;
     }
     const QString first = m_status.sources.isEmpty() ? QString() : m_status.sources.first().inputName;
     switch (m_status.kind) {
     case RelaySourceStatus::Kind::Ok:
-        return QStringLiteral("In OBS as ") + quoted(first) + QStringLiteral(". Link keeps its address up to date.");
+        return tr("In OBS as “%1”. Link keeps its address up to date.").arg(first);
     case RelaySourceStatus::Kind::Missing:
-        return QStringLiteral("Add your relay to OBS as a Media Source, fitted to the canvas.");
+        return tr("Add your relay to OBS as a Media Source, fitted to the canvas.");
     case RelaySourceStatus::Kind::Adoptable:
-        return QStringLiteral("Your relay is already in OBS as ") + quoted(first)
-            + QStringLiteral(". Let Link keep its address up to date? Your own settings stay as they are.");
+        return tr(
+            "Your relay is already in OBS as “%1”. Let Link keep its address up to date? Your own settings stay as "
+            "they are.")
+            .arg(first);
     case RelaySourceStatus::Kind::NeedsUpdate:
         break;
     }
-    const QString why = m_status.reason == RelaySourceStatus::Reason::EditedElsewhere
-        ? QStringLiteral(" points at a different address than your relay.")
-        : QStringLiteral(" needs your relay's current address, and it's showing video right now.");
-    return quoted(first) + why + QStringLiteral(" Updating it briefly cuts the picture from this source.");
+    if (m_status.reason == RelaySourceStatus::Reason::EditedElsewhere)
+        return tr("“%1” points at a different address than your relay. Updating it briefly cuts the picture from "
+                  "this source.")
+            .arg(first);
+    return tr("“%1” needs your relay's current address, and it's showing video right now. Updating it briefly cuts "
+              "the picture from this source.")
+        .arg(first);
 }
 
 QString RelayCard::actionText() const
 {
     if (m_state == State::None)
-        return QStringLiteral("See plans");
+        return tr("See plans");
     if (m_state == State::Error)
-        return QStringLiteral("Try again");
+        return tr("Try again");
     switch (status()) {
     case Status::Missing:
-        return m_busy ? QStringLiteral("Adding…") : QStringLiteral("Add my relay to OBS");
+        return m_busy ? tr("Adding…") : tr("Add my relay to OBS");
     case Status::Adoptable:
-        return QStringLiteral("Keep it up to date");
+        return tr("Keep it up to date");
     case Status::NeedsUpdate:
-        return m_busy ? QStringLiteral("Updating…") : QStringLiteral("Update now");
+        return m_busy ? tr("Updating…") : tr("Update now");
     case Status::Ok:
     case Status::NoStatus:
         break;
@@ -397,8 +404,7 @@ QCoro::Task<> RelayCard::runAction(Action action)
             storeKnownInputId(created.inputUuid);
             qCInfo(lcRelay).noquote() << "relay source" << quoted(created.inputName) << "added to scene"
                                       << quoted(scene);
-            emit logEntry(QStringLiteral("Added \"") + created.inputName + QStringLiteral("\" to scene ") + scene,
-                Activity::Kind::Success);
+            emit logEntry(tr("Added \"%1\" to scene %2").arg(created.inputName, scene), Activity::Kind::Success);
             break;
         }
         case Action::Adopt: {
@@ -409,8 +415,7 @@ QCoro::Task<> RelayCard::runAction(Action action)
                 storeKnownInputId(status.sources.first().inputUuid);
                 qCInfo(lcRelay).noquote() << "relay source" << quoted(status.sources.first().inputName)
                                           << "adopted: Link keeps its address up to date";
-                emit logEntry(QStringLiteral("Link now keeps \"") + status.sources.first().inputName
-                        + QStringLiteral("\" up to date"),
+                emit logEntry(tr("Link now keeps \"%1\" up to date").arg(status.sources.first().inputName),
                     Activity::Kind::Success);
             }
             break;
@@ -420,14 +425,14 @@ QCoro::Task<> RelayCard::runAction(Action action)
             if (!alive)
                 co_return;
             logUpdated(status.sources, "on request");
-            emit logEntry(kUpdatedLog, Activity::Kind::Success);
+            emit logEntry(tr(kUpdatedLog), Activity::Kind::Success);
             break;
         }
     } catch (const std::exception &e) {
         if (!alive)
             co_return;
         qCDebug(lcRelay) << "relay action failed:" << e.what();
-        emit logEntry(kActionFailedLog, Activity::Kind::Error);
+        emit logEntry(tr(kActionFailedLog), Activity::Kind::Error);
     }
     if (!alive)
         co_return;
@@ -562,7 +567,7 @@ QCoro::Task<> RelayCard::reconcile(Relay relay, QString serverId)
         if (!alive)
             co_return;
         logUpdated(status.sources, "by itself");
-        emit logEntry(kUpdatedLog, Activity::Kind::Success);
+        emit logEntry(tr(kUpdatedLog), Activity::Kind::Success);
         const std::optional<QString> knownNow = knownInputId(serverId);
         status = co_await classifyRelaySource(obs, relay, knownNow, m_removedInputs.ids());
         if (!alive)

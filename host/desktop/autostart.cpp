@@ -261,7 +261,8 @@ QByteArray DesktopAutostart::entryText() const
                        "Icon=%4\n"
                        "Terminal=false\n")
             .arg(escapeString(m_displayName),
-                escapeString(QStringLiteral("Starts %1 in the tray when you log in").arg(m_displayName)),
+                escapeString(QCoreApplication::translate("Autostart", "Starts %1 in the tray when you log in")
+                                 .arg(m_displayName)),
                 execValue(m_executable), escapeString(m_iconName));
     return text.toUtf8();
 }

@@ -1,5 +1,7 @@
 #include "host/desktop/commandline.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // Options QGuiApplication consumes itself, and whether they take a value. They are let through so
@@ -71,14 +73,14 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
             const QtOption *option = qtOption(argument);
             if (!option)
-                return fail(QStringLiteral("unknown option '%1'").arg(argument));
+                return fail(QCoreApplication::translate("CommandLine", "unknown option '%1'").arg(argument));
             if (option->takesValue) {
                 if (i + 1 >= arguments.size())
-                    return fail(QStringLiteral("option '%1' needs a value").arg(argument));
+                    return fail(QCoreApplication::translate("CommandLine", "option '%1' needs a value").arg(argument));
                 ++i;
             }
         } else {
-            return fail(QStringLiteral("unexpected argument '%1'").arg(argument));
+            return fail(QCoreApplication::translate("CommandLine", "unexpected argument '%1'").arg(argument));
         }
     }
     if (help)
@@ -90,14 +92,20 @@ CommandLine CommandLine::parse(const QStringList &arguments)
 
 QString CommandLine::helpText(const QString &program, const QString &displayName)
 {
-    return QStringLiteral("Usage: %1 [--hidden]\n"
-                          "%2 links OBS Studio on this computer with your Kestrap account.\n"
-                          "\n"
-                          "Options:\n"
-                          "  --hidden   start in the tray without showing the window\n"
-                          "  --help     show this help and exit\n"
-                          "  --version  show the version and exit\n"
-                          "\n"
-                          "Starting it while it already runs brings the running window forward.\n")
+    return QCoreApplication::translate("CommandLine",
+        "Usage: %1 [--hidden]\n"
+        "%2 links OBS Studio on this computer with your Kestrap account.\n"
+        "\n"
+        "Options:\n"
+        "  --hidden   start in the tray without showing the window\n"
+        "  --help     show this help and exit\n"
+        "  --version  show the version and exit\n"
+        "\n"
+        "Starting it while it already runs brings the running window forward.\n")
         .arg(program, displayName);
+}
+
+QString CommandLine::failureText(const QString &program) const
+{
+    return QCoreApplication::translate("CommandLine", "%1: %2 (see --help)").arg(program, error);
 }

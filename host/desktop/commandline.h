@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // The program's own options. They are read before the application object exists, so --help and
-// --version work where no display can be opened. Qt's own options (-platform, -display, ...) are
+// --version work where no display can be opened. The texts are translated when a translator is
+// installed at the time of parse() or helpText(). Qt's own options (-platform, -display, ...) are
 // passed through to Qt untouched.
 struct CommandLine
 {
@@ -16,6 +17,8 @@ struct CommandLine
 
     static CommandLine parse(const QStringList &arguments); // arguments without the program name
     static QString helpText(const QString &program, const QString &displayName);
+    // The line printed for a command line that cannot be understood, without its newline.
+    QString failureText(const QString &program) const;
 };
 
 // Exit status for a command line that cannot be understood.

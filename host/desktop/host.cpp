@@ -12,6 +12,7 @@
 #include "host/osactions.h"
 #include "host/sessionstore.h"
 #include "host/shell.h"
+#include "host/translations.h"
 #include "host/desktop/singleinstance.h"
 #include "host/desktop/traycontroller.h"
 
@@ -708,10 +709,19 @@ int runHost(int argc, char **argv, const ConfigBuilder &builder, const PageFacto
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLine line = CommandLine::parse(arguments);
+    CommandLine line = CommandLine::parse(arguments);
+    // An answer on the terminal is given in the user's language too, before any display is
+    // opened: a plain application object carries the translator, and the line is read again so
+    // that its error speaks that language.
+    std::unique_ptr<QCoreApplication> answering;
+    if (line.action != CommandLine::Action::Run) {
+        answering = std::make_unique<QCoreApplication>(argc, argv);
+        installTranslations(systemUiLanguages());
+        line = CommandLine::parse(arguments);
+    }
     switch (line.action) {
     case CommandLine::Action::Fail:
-        std::fprintf(stderr, "%s: %s (see --help)\n", qPrintable(programName(argv)), qPrintable(line.error));
+        std::fprintf(stderr, "%s\n", qPrintable(line.failureText(programName(argv))));
         return kUsageExitCode;
     case CommandLine::Action::ShowHelp:
         std::fputs(qPrintable(CommandLine::helpText(programName(argv), config.displayName)), stdout);
@@ -759,7 +769,9 @@ int runHost(int argc, char **argv, const ConfigBuilder &builder, const PageFacto
         DisplayGuard guard;
         app = std::make_unique<QApplication>(argc, argv);
     }
+    const QString language = installTranslations(systemUiLanguages());
     qCInfo(lcHost).noquote() << config.displayName << config.version << "started";
+    qCInfo(lcHost).noquote() << "language:" << language;
 #ifdef Q_OS_UNIX
     QuitOnSignals quitOnSignals;
 #endif

@@ -11,22 +11,22 @@ Notifier::Notifier(QObject *parent)
 
 QString Notifier::crashAlertTitle()
 {
-    return QStringLiteral("OBS was lost during your stream");
+    return tr("OBS was lost during your stream");
 }
 
 QString Notifier::crashAlertBody()
 {
-    return QStringLiteral("Kestrap Link sent a crash alert.");
+    return tr("Kestrap Link sent a crash alert.");
 }
 
 QString Notifier::linkEndedTitle()
 {
-    return QStringLiteral("The link has ended");
+    return tr("The link has ended");
 }
 
 QString Notifier::linkEndedBody()
 {
-    return QStringLiteral("Remote controls no longer reach OBS. Open Kestrap Link to link this computer again.");
+    return tr("Remote controls no longer reach OBS. Open Kestrap Link to link this computer again.");
 }
 
 void Notifier::crashAlertSent()

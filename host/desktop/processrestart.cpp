@@ -19,7 +19,7 @@ Result<void> ProcessRestart::operator()(const QString &program, const QStringLis
     if (m_beforeRestart)
         m_beforeRestart();
     if (!m_launch(program, arguments))
-        return Result<void>::failure(QStringLiteral("could not start %1").arg(program));
+        return Result<void>::failure(QCoreApplication::translate("Updater", "could not start %1").arg(program));
     qCInfo(lcHost).noquote() << "quitting: restarting into the update," << program << "takes over";
     QCoreApplication::exit(0);
     return Result<void>::success();

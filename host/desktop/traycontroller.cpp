@@ -29,9 +29,11 @@ TrayController::TrayController(
     , m_autostart(autostart)
 {
     // Items are created "quit" first, then "show", and placed in the menu as "show", "quit".
-    auto *quit = new QAction(QStringLiteral("Quit ") + displayName, this);
+    auto *quit = new QAction(tr("Quit %1").arg(displayName), this);
     quit->setObjectName(QStringLiteral("quit"));
-    auto *show = new QAction(QStringLiteral("Open Dashboard"), this);
+    auto *show = new QAction(
+        //: Tray menu item that shows this program's window.
+        tr("Open Dashboard"), this);
     show->setObjectName(QStringLiteral("show"));
     for (QAction *a : {quit, show})
         connect(a, &QAction::triggered, this, [this, a] { selectMenuItem(a->objectName()); });
@@ -39,7 +41,7 @@ TrayController::TrayController(
     m_menu = new QMenu;
     m_menu->addAction(show);
     if (m_autostart) {
-        auto *autostartItem = new QAction(QStringLiteral("Start at login"), this);
+        auto *autostartItem = new QAction(tr("Start at login"), this);
         autostartItem->setObjectName(QStringLiteral("autostart"));
         autostartItem->setCheckable(true);
         // Qt would otherwise guess a role from the text and may move the item on macOS.

@@ -2,6 +2,7 @@
 
 #include "host/update/manifest.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <archive.h>
@@ -28,12 +29,13 @@ QString archiveError(archive *a)
     const char *text = archive_error_string(a);
     if (text && *text)
         return QString::fromUtf8(text);
-    return QStringLiteral("The update archive is damaged or incomplete");
+    return QCoreApplication::translate("Updater", "The update archive is damaged or incomplete");
 }
 
 [[noreturn]] void unsafe(const QString &path, const QString &why)
 {
-    throw UpdateError(QStringLiteral("The update archive holds an unsafe entry \"%1\": %2").arg(path, why));
+    throw UpdateError(
+        QCoreApplication::translate("Updater", "The update archive holds an unsafe entry \"%1\": %2").arg(path, why));
 }
 
 // Splits an archive path into its components, refusing what could leave the destination.
@@ -196,8 +198,9 @@ private:
             count(archive_entry_size(entry), shown);
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode | 0600);
         if (fd < 0)
-            throw UpdateError(errno == EEXIST ? QStringLiteral("The update archive holds \"%1\" twice").arg(shown)
-                                              : systemError(errno));
+            throw UpdateError(errno == EEXIST
+                    ? QCoreApplication::translate("Updater", "The update archive holds \"%1\" twice").arg(shown)
+                    : systemError(errno));
         struct Closer
         {
             int fd;

@@ -33,10 +33,11 @@ namespace {
 // The most of a file list read; a bundle's list is a few hundred lines.
 constexpr qint64 kMaxFileListBytes = qint64(4) * 1024 * 1024;
 
-const QString kNotUpdatable = QStringLiteral(
+// Translated where they are thrown: these are set before any translator is installed.
+const char *const kNotUpdatable = QT_TRANSLATE_NOOP("Updater",
     "This copy of Kestrap Link was not installed from its portable archive, so it cannot replace itself. "
     "Update it the way you installed it (for example with your package manager).");
-const QString kAdminFailed = QStringLiteral("Failed to move the new app into place");
+const char *const kAdminFailed = QT_TRANSLATE_NOOP("Updater", "Failed to move the new app into place");
 
 QString systemError(int error)
 {
@@ -292,17 +293,18 @@ InstalledBundle locateInstalledBundle(const QString &executablePath)
         QFile plist(bundle.path + QStringLiteral("/Contents/Info.plist"));
         const QString name = plist.open(QIODevice::ReadOnly) ? plistBundleExecutable(plist.readAll()) : QString();
         if (name.isEmpty())
-            throw UpdateError(QStringLiteral("The application bundle has no CFBundleExecutable in its Info.plist"));
+            throw UpdateError(QCoreApplication::translate(
+                "Updater", "The application bundle has no CFBundleExecutable in its Info.plist"));
         bundle.executable = bundle.path + QStringLiteral("/Contents/MacOS/") + name;
         return bundle;
     }
     bundle.kind = InstalledBundle::Kind::Portable;
     QFile marker(bundle.path + QLatin1Char('/') + QLatin1String(kPortableMarker));
     if (bundle.path == QLatin1String("/") || !marker.open(QIODevice::ReadOnly))
-        throw UpdateError(kNotUpdatable);
+        throw UpdateError(QCoreApplication::translate("Updater", kNotUpdatable));
     const QString name = markerExecutable(marker.readAll());
     if (name.isEmpty() || !QFileInfo(bundle.path + QLatin1Char('/') + name).isFile())
-        throw UpdateError(kNotUpdatable);
+        throw UpdateError(QCoreApplication::translate("Updater", kNotUpdatable));
     bundle.executable = bundle.path + QLatin1Char('/') + name;
     return bundle;
 }
@@ -420,7 +422,8 @@ void installBundle(const QByteArray &archive, const InstalledBundle &bundle, con
     }
     if (!isCompleteBundle(staging, bundle.kind)) {
         removeTree(staging);
-        throw UpdateError(QStringLiteral("The update archive does not hold a complete Kestrap Link bundle"));
+        throw UpdateError(
+            QCoreApplication::translate("Updater", "The update archive does not hold a complete Kestrap Link bundle"));
     }
     try {
         checkFolderIsTheBundles(bundle, staging);
@@ -445,7 +448,7 @@ void installBundle(const QByteArray &archive, const InstalledBundle &bundle, con
         }
         if (!options.runAdminScript(adminAppleScript(adminMoveCommand(bundle.path, staging)))) {
             removeTree(staging);
-            throw UpdateError(kAdminFailed);
+            throw UpdateError(QCoreApplication::translate("Updater", kAdminFailed));
         }
         touchPath(bundle.path);
     };

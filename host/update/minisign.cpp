@@ -2,6 +2,7 @@
 
 #include "host/update/manifest.h"
 
+#include <QCoreApplication>
 #include <QList>
 
 #include <sodium.h>
@@ -10,10 +11,12 @@
 
 namespace {
 
-const QString kInvalidEncoding = QStringLiteral("Invalid encoding in minisign data");
-const QString kUnsupported = QStringLiteral("This signature algorithm is not supported by this implementation");
-const QString kOtherKey = QStringLiteral("The signature was created with a different key than the one provided");
-const QString kFailed = QStringLiteral("The signature verification failed");
+const char *const kInvalidEncoding = QT_TRANSLATE_NOOP("Updater", "Invalid encoding in minisign data");
+const char *const kUnsupported =
+    QT_TRANSLATE_NOOP("Updater", "This signature algorithm is not supported by this implementation");
+const char *const kOtherKey =
+    QT_TRANSLATE_NOOP("Updater", "The signature was created with a different key than the one provided");
+const char *const kFailed = QT_TRANSLATE_NOOP("Updater", "The signature verification failed");
 
 int base64Value(char c)
 {
@@ -37,10 +40,10 @@ QByteArray decodeLine(const QByteArray &line, qsizetype expectedSize)
     try {
         out = decodeBase64Strict(line);
     } catch (const UpdateError &) {
-        throw UpdateError(kInvalidEncoding);
+        throw UpdateError(QCoreApplication::translate("Updater", kInvalidEncoding));
     }
     if (out.size() != expectedSize)
-        throw UpdateError(kInvalidEncoding);
+        throw UpdateError(QCoreApplication::translate("Updater", kInvalidEncoding));
     return out;
 }
 
@@ -57,7 +60,7 @@ QByteArray decodeOuter(const QString &base64)
 {
     const QByteArray text = decodeBase64Strict(base64.trimmed().toLatin1());
     if (QString::fromUtf8(text).toUtf8() != text || text.contains('\0'))
-        throw UpdateError(kInvalidEncoding);
+        throw UpdateError(QCoreApplication::translate("Updater", kInvalidEncoding));
     return text;
 }
 
@@ -71,10 +74,10 @@ PublicKey readPublicKey(const QString &base64)
 {
     const QList<QByteArray> lines = textLines(decodeOuter(base64));
     if (lines.size() < 2 || lines.at(1).isEmpty())
-        throw UpdateError(kInvalidEncoding);
+        throw UpdateError(QCoreApplication::translate("Updater", kInvalidEncoding));
     const QByteArray raw = decodeLine(lines.at(1).trimmed(), 2 + 8 + 32);
     if (raw.left(2) != "Ed")
-        throw UpdateError(kUnsupported);
+        throw UpdateError(QCoreApplication::translate("Updater", kUnsupported));
     return {raw.mid(2, 8), raw.mid(10, 32)};
 }
 
@@ -92,17 +95,17 @@ Signature readSignature(const QString &base64)
     static const QByteArray trustedPrefix = QByteArrayLiteral("trusted comment: ");
     const QList<QByteArray> lines = textLines(decodeOuter(base64));
     if (lines.size() < 4)
-        throw UpdateError(kInvalidEncoding);
+        throw UpdateError(QCoreApplication::translate("Updater", kInvalidEncoding));
     Signature sig;
     const QByteArray raw = decodeLine(lines.at(1).trimmed(), 2 + 8 + 64);
     if (raw.left(2) == "ED")
         sig.prehashed = true;
     else if (raw.left(2) != "Ed")
-        throw UpdateError(kUnsupported);
+        throw UpdateError(QCoreApplication::translate("Updater", kUnsupported));
     sig.keyId = raw.mid(2, 8);
     sig.signature = raw.mid(10, 64);
     if (!lines.at(2).startsWith(trustedPrefix))
-        throw UpdateError(kInvalidEncoding);
+        throw UpdateError(QCoreApplication::translate("Updater", kInvalidEncoding));
     sig.trustedComment = lines.at(2).mid(trustedPrefix.size());
     sig.globalSignature = decodeLine(lines.at(3).trimmed(), 64);
     return sig;
@@ -178,7 +181,7 @@ QByteArray verifyMinisign(const QByteArray &data, const QString &publicKeyBase64
     const PublicKey key = readPublicKey(publicKeyBase64);
     const Signature sig = readSignature(signatureBase64);
     if (sig.keyId != key.keyId)
-        throw UpdateError(kOtherKey);
+        throw UpdateError(QCoreApplication::translate("Updater", kOtherKey));
 
     const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
     bool valid = false;
@@ -190,11 +193,11 @@ QByteArray verifyMinisign(const QByteArray &data, const QString &publicKeyBase64
         valid = ed25519Verify(sig.signature, bytes, size_t(data.size()), key.key);
     }
     if (!valid)
-        throw UpdateError(kFailed);
+        throw UpdateError(QCoreApplication::translate("Updater", kFailed));
 
     const QByteArray global = sig.signature + sig.trustedComment;
     if (!ed25519Verify(sig.globalSignature, reinterpret_cast<const unsigned char *>(global.constData()),
             size_t(global.size()), key.key))
-        throw UpdateError(kFailed);
+        throw UpdateError(QCoreApplication::translate("Updater", kFailed));
     return sig.trustedComment;
 }

@@ -130,6 +130,25 @@ QString lateText(const QString &what, std::chrono::milliseconds deadline)
     return QStringLiteral("%1 took longer than %2 seconds").arg(what).arg(seconds);
 }
 
+// The download's own texts are shown in the window (the check's stay on the console), so they
+// are whole sentences with the number as a plural.
+QString downloadStalledText(std::chrono::milliseconds deadline)
+{
+    // Counted outside the call: lupdate's parser cannot follow a template argument inside it.
+    const auto seconds = int(std::chrono::duration_cast<std::chrono::seconds>(deadline).count());
+    return QCoreApplication::translate(
+        "Updater", "The download stalled: nothing arrived for %n seconds", nullptr, seconds);
+}
+
+QString downloadLateText(std::chrono::milliseconds deadline)
+{
+    const auto seconds = int(std::chrono::duration_cast<std::chrono::seconds>(deadline).count());
+    const int minutes = seconds / 60;
+    if (seconds % 60 == 0 && seconds >= 120)
+        return QCoreApplication::translate("Updater", "The download took longer than %n minutes", nullptr, minutes);
+    return QCoreApplication::translate("Updater", "The download took longer than %n seconds", nullptr, seconds);
+}
+
 } // namespace
 
 std::chrono::milliseconds SelfUpdater::downloadDeadlineFor(std::optional<qint64> contentLength)
@@ -284,7 +303,7 @@ QCoro::Task<> SelfUpdater::downloadAndInstall(UpdateRelease release, DownloadEve
             QStringLiteral("The running version \"%1\" is not a semantic version").arg(m_options.runningVersion));
     const std::optional<SemVer> offered = SemVer::parse(release.version);
     if (!offered || !(*offered > *running))
-        throw UpdateError(QStringLiteral("Version %1 is not newer than the running version %2")
+        throw UpdateError(QCoreApplication::translate("Updater", "Version %1 is not newer than the running version %2")
                               .arg(release.version, m_options.runningVersion));
     const qint64 maxBytes = m_options.maxDownloadBytes;
 
@@ -342,25 +361,28 @@ QCoro::Task<> SelfUpdater::downloadAndInstall(UpdateRelease release, DownloadEve
     QPointer<QNetworkReply> guard(reply);
     co_await reply;
     if (!self || !guard)
-        throw UpdateError(QStringLiteral("The download was cancelled"));
+        throw UpdateError(QCoreApplication::translate("Updater", "The download was cancelled"));
     if (reply->bytesAvailable() > 0)
         receive();
     reply->disconnect(this);
     forget(reply);
 
     if (stall.stalled())
-        throw UpdateError(stalledText(QStringLiteral("The download"), DownloadStallDeadline));
+        throw UpdateError(downloadStalledText(DownloadStallDeadline));
     if (deadline.expired())
-        throw UpdateError(lateText(QStringLiteral("The download"), allowed));
+        throw UpdateError(downloadLateText(allowed));
     if (tooLarge)
-        throw UpdateError(QStringLiteral("The update archive is larger than %1 bytes").arg(maxBytes));
+        throw UpdateError(
+            QCoreApplication::translate("Updater", "The update archive is larger than %1 bytes").arg(maxBytes));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw UpdateError(reply->errorString());
     if (!isSuccess(status.toInt())) {
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        const QString text =
-            QStringLiteral("Download request failed with status: %1 %2").arg(status.toInt()).arg(reason).trimmed();
+        const QString text = QCoreApplication::translate("Updater", "Download request failed with status: %1 %2")
+                                 .arg(status.toInt())
+                                 .arg(reason)
+                                 .trimmed();
         throw UpdateError(QLatin1Char('`') + text + QLatin1Char('`'));
     }
     if (reply->error() != QNetworkReply::NoError)
@@ -374,10 +396,11 @@ QCoro::Task<> SelfUpdater::downloadAndInstall(UpdateRelease release, DownloadEve
     const QString signedVersion = signedReleaseVersion(trusted);
     const std::optional<SemVer> signedSemver = SemVer::parse(signedVersion);
     if (!signedSemver)
-        throw UpdateError(QStringLiteral("The signature does not name the version it signs"));
+        throw UpdateError(QCoreApplication::translate("Updater", "The signature does not name the version it signs"));
     if (!(*signedSemver == *offered))
-        throw UpdateError(QStringLiteral("The archive is signed as version %1, not the offered version %2")
-                              .arg(signedVersion, release.version));
+        throw UpdateError(
+            QCoreApplication::translate("Updater", "The archive is signed as version %1, not the offered version %2")
+                .arg(signedVersion, release.version));
     qCInfo(lcUpdate) << "installing" << release.version << "into" << target.path;
     installBundle(body, target, m_options.install);
 }
@@ -385,7 +408,7 @@ QCoro::Task<> SelfUpdater::downloadAndInstall(UpdateRelease release, DownloadEve
 void SelfUpdater::restart()
 {
     if (!m_options.restart)
-        throw UpdateError(QStringLiteral("This program cannot restart itself"));
+        throw UpdateError(QCoreApplication::translate("Updater", "This program cannot restart itself"));
     // A restart starts the installed bundle's executable, which after an update may not be the
     // file this process was started from.
     QString program = m_options.executablePath;

@@ -6,6 +6,7 @@
 #include "controller/updater.h"
 #include "fakeclock.h"
 #include "fakeupdateservice.h"
+#include "host/translations.h"
 #include "linkrig.h"
 #include "loglines.h"
 
@@ -270,6 +271,27 @@ private slots:
             QStringLiteral("error: Update could not restart automatically: ") + sentence
                 + QStringLiteral(" Please quit and reopen Kestrap Link."));
         QVERIFY(!entries(*m_log).last().contains(QStringLiteral("..")));
+    }
+
+    // A Japanese text ends its sentence with its own full stop; no Latin one is added after it.
+    void japaneseFailureGetsNoSecondFullStop()
+    {
+        installTranslations({QStringLiteral("ja")});
+        const QString text = QCoreApplication::translate("Updater",
+            "This copy of Kestrap Link was not installed from its portable archive, so it cannot replace itself. "
+            "Update it the way you installed it (for example with your package manager).");
+        QVERIFY(text.endsWith(QChar(0x3002)));
+        m_service->checks = {F::release("0.6.0")};
+        m_service->events = {F::started(10)};
+        m_service->downloadFailure = text;
+        m_updater->installUpdate();
+        m_clock->advance(800ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_updater->installing(), 20000);
+        const QString shown = entries(*m_log).last();
+        installTranslations({QStringLiteral("en")});
+        QCOMPARE(shown,
+            QStringLiteral("error: 更新後に自動で再起動できませんでした: ") + text
+                + QStringLiteral(" Kestrap Linkを終了して、もう一度開いてください。"));
     }
 
     // A folder the update declines to replace: the window says what to do instead, on its own,

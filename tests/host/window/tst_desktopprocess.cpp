@@ -232,6 +232,54 @@ private slots:
         }
     }
 
+    // --help and a command line it cannot understand answer in the system's language, before any
+    // display is opened.
+    void commandLineSpeaksTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language"); // LANGUAGE
+        QTest::addColumn<QString>("lang"); // LANG
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("German help") << "de"
+                                     << "C.UTF-8" << QStringList{"--help"} << 0
+                                     << "  --hidden   im Infobereich starten, ohne das Fenster anzuzeigen\n";
+        QTest::newRow("German from LANG, region and codeset")
+            << ""
+            << "de_AT.UTF-8" << QStringList{"--help"} << 0 << "Aufruf: ";
+        QTest::newRow("German error") << "de"
+                                      << "C.UTF-8" << QStringList{"--bogus"} << 2
+                                      << ": unbekannte Option „--bogus“ (siehe --help)\n";
+        QTest::newRow("Japanese help") << "ja"
+                                       << "C.UTF-8" << QStringList{"--help"} << 0 << "オプション:";
+        QTest::newRow("English help") << "en_US"
+                                      << "de_DE.UTF-8" << QStringList{"--help"} << 0
+                                      << "  --hidden   start in the tray without showing the window\n";
+        QTest::newRow("English error") << "en_US"
+                                       << "de_DE.UTF-8" << QStringList{"--bogus"} << 2
+                                       << ": unknown option '--bogus' (see --help)\n";
+    }
+
+    void commandLineSpeaksTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, lang);
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, expected);
+        Desktop desktop;
+        QProcessEnvironment env = desktop.environment(false);
+        env.remove(QStringLiteral("LC_ALL"));
+        env.remove(QStringLiteral("LC_MESSAGES"));
+        env.insert(QStringLiteral("LANGUAGE"), language);
+        env.insert(QStringLiteral("LANG"), lang);
+        auto probe = desktop.start(args, env);
+        const Finished run = finish(*probe);
+        QCOMPARE(run.exitCode, exitCode);
+        const QString said = QString::fromUtf8(exitCode == 0 ? run.out : run.err);
+        QVERIFY2(said.contains(expected), qPrintable(said));
+    }
+
     // Instead of Qt's abort and its paragraph: one line, status 1, and the reason in the log.
     void noDisplayIsOneLineAndStatusOne_data()
     {
