@@ -12,7 +12,6 @@
 #include "viewrig.h"
 
 #include <QAccessible>
-#include <QQuickTextDocument>
 #include <QRegularExpression>
 #include <QTranslator>
 #include <QtQuickTest/quicktest.h>
@@ -105,19 +104,25 @@ void collectRead(QAccessibleInterface *iface, QList<Shown> &out, int depth = 0)
         collectRead(iface->child(i), out, depth + 1);
 }
 
-// A text is marked when nothing of ours is left in plain letters: the pseudo-language turns
-// every ASCII letter of a text it translates into an accented one, and keeps only what a text
-// inserts (a peer's words, names, numbers). What is left once the peers' texts are taken out must
-// hold no ASCII letter.
-bool marked(QString text, bool styled, QStringList peers)
+// What is wrong with a shown text, or nothing. A text is translated when nothing of ours is left
+// in plain letters: the pseudo-language turns every ASCII letter of a text it translates into an
+// accented one and keeps what the text takes in (a peer's words, names, numbers), so once the
+// peers' texts are taken out no ASCII letter may be left. And whatever the language, a
+// placeholder shows only where a text was never filled in.
+QString fault(QString text, bool styled, QStringList peers)
 {
     if (styled)
         text.remove(QRegularExpression(QStringLiteral("<[^<>]*>|&(#\\d+|#x[0-9A-Fa-f]+|[A-Za-z]\\w*);")));
     std::sort(peers.begin(), peers.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
     for (const QString &peer : std::as_const(peers))
         text.remove(peer);
+    static const QRegularExpression placeholder(QStringLiteral("%L?(\\d{1,2}|n)"));
+    if (text.contains(placeholder))
+        return QStringLiteral("not filled in");
     static const QRegularExpression letter(QStringLiteral("[A-Za-z]"));
-    return !text.contains(letter);
+    if (text.contains(letter))
+        return QStringLiteral("not translated");
+    return {};
 }
 
 // A page in one state, with what it needs kept alive beside it: the update service and the
@@ -531,14 +536,14 @@ private slots:
         QCOMPARE(QCoreApplication::translate("ConnectedScreen", "Cancel"), QStringLiteral("[Çåñçéļ··]"));
     }
 
-    void everyTextMarked_data()
+    void everyTextTranslated_data()
     {
         QTest::addColumn<int>("state");
         for (int i = 0; i < states().size(); ++i)
             QTest::newRow(states().at(i).name) << i;
     }
 
-    void everyTextMarked()
+    void everyTextTranslated()
     {
         QFETCH(int, state);
         Stage stage;
@@ -562,14 +567,17 @@ private slots:
         collectRead(QAccessible::queryAccessibleInterface(rig.window), shown);
         QVERIFY(!shown.isEmpty());
 
-        // Each unmarked text once, with every place and way it is shown.
+        // Each faulty text once, with every place and way it is shown.
         QStringList texts;
+        QHash<QString, QString> faults;
         QHash<QString, QStringList> places;
         for (const Shown &s : std::as_const(shown)) {
-            if (marked(s.text, s.styled, stage.peers))
+            const QString wrong = fault(s.text, s.styled, stage.peers);
+            if (wrong.isEmpty())
                 continue;
             if (!places.contains(s.text))
                 texts << s.text;
+            faults[s.text] = wrong;
             const QString place = s.how + QStringLiteral(" at ") + s.where;
             if (!places[s.text].contains(place))
                 places[s.text] << place;
@@ -579,10 +587,12 @@ private slots:
         // One line each (a failure message of its own would be cut short).
         const QString name = QString::fromLatin1(states().at(state).name);
         for (const QString &text : std::as_const(texts))
-            qInfo().noquote() << QStringLiteral("not translated in \"%1\": \"%2\": %3")
-                                     .arg(name, text, places.value(text).join(QStringLiteral("; ")));
-        QFAIL(qPrintable(
-            QStringLiteral("%1 text(s) not translated in \"%2\" (listed above)").arg(texts.size()).arg(name)));
+            qInfo().noquote() << QStringLiteral("%1 in \"%2\": \"%3\": %4")
+                                     .arg(
+                                         faults.value(text), name, text, places.value(text).join(QStringLiteral("; ")));
+        QFAIL(qPrintable(QStringLiteral("%1 text(s) not translated or not filled in, in \"%2\" (listed above)")
+                             .arg(texts.size())
+                             .arg(name)));
     }
 };
 
