@@ -137,6 +137,14 @@ struct Stage
 
     ~Stage()
     {
+        // A check the service holds ends first (an install it was for fails), so that nothing
+        // waits for ever on a service that is gone.
+        if (updater && service.holdChecks) {
+            service.holdChecks = false;
+            service.downloadFailure = QStringLiteral("stopped");
+            service.release();
+            (void)QTest::qWaitFor([&] { return !updater->checking() && !updater->installing(); }, 20000);
+        }
         rig.engine.reset();
         updater.reset();
     }
