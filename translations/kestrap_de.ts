@@ -180,6 +180,105 @@ Ein erneuter Start, während das Programm läuft, holt das laufende Fenster nach
         <source>Unlink</source>
         <translation>Trennen</translation>
     </message>
+    <message>
+        <source>Ready for your stream</source>
+        <translation>Bereit für Ihren Stream</translation>
+    </message>
+    <message>
+        <source>Waiting for OBS</source>
+        <translation>Warten auf OBS</translation>
+    </message>
+    <message>
+        <source>Kestrap Link is connected to OBS and listening for approved stream controls. You can minimize this window.</source>
+        <translation>Kestrap Link ist mit OBS verbunden und wartet auf freigegebene Stream-Steuerbefehle. Sie können dieses Fenster minimieren.</translation>
+    </message>
+    <message>
+        <source>Your chat profile is linked. Open OBS Studio and Kestrap Link will connect automatically — no setup needed.</source>
+        <translation>Ihr Chat-Profil ist verknüpft. Öffnen Sie OBS Studio, und Kestrap Link verbindet sich automatisch – keine Einrichtung nötig.</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3: %4</source>
+        <translation>%1: %2, %3: %4</translation>
+    </message>
+    <message>
+        <source>OBS Studio</source>
+        <translation>OBS Studio</translation>
+    </message>
+    <message>
+        <source>Authenticated</source>
+        <translation>Authentifiziert</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Nicht verbunden</translation>
+    </message>
+    <message>
+        <source>Chat profile</source>
+        <translation>Chat-Profil</translation>
+    </message>
+    <message>
+        <source>connected</source>
+        <translation>verbunden</translation>
+    </message>
+    <message>
+        <source>Looking for OBS…</source>
+        <translation>Suche nach OBS …</translation>
+    </message>
+    <message numerus="yes">
+        <source>Retrying automatically in %ns</source>
+        <translation>
+            <numerusform>Automatischer neuer Versuch in %n s</numerusform>
+            <numerusform>Automatischer neuer Versuch in %n s</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Open OBS to connect.</source>
+        <translation>Öffnen Sie OBS, um die Verbindung herzustellen.</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>Verbinde …</translation>
+    </message>
+    <message>
+        <source>Retry now</source>
+        <translation>Jetzt verbinden</translation>
+    </message>
+    <message>
+        <source>Controlling #%1 on %2</source>
+        <translation>Steuerung von #%1 auf %2</translation>
+    </message>
+    <message>
+        <source>Streaming from another %1 profile? Switch chat/profile and enter that profile&apos;s setup code.</source>
+        <translation>Streamen Sie von einem anderen %1-Profil? Wählen Sie „Profil wechseln“ und geben Sie den Einrichtungscode dieses Profils ein.</translation>
+    </message>
+    <message>
+        <source>Switch chat/profile</source>
+        <translation>Profil wechseln</translation>
+    </message>
+    <message>
+        <source>Forget setup</source>
+        <translation>Einrichtung löschen</translation>
+    </message>
+    <message>
+        <source>Disconnect OBS + chat</source>
+        <translation>OBS + Chat trennen</translation>
+    </message>
+    <message>
+        <source>Activity log</source>
+        <translation>Aktivitätsprotokoll</translation>
+    </message>
+    <message>
+        <source>Automatically scroll to the newest log entry</source>
+        <translation>Automatisch zum neuesten Protokolleintrag scrollen</translation>
+    </message>
+    <message>
+        <source>Auto-scroll: On</source>
+        <translation>Auto-Scroll: An</translation>
+    </message>
+    <message>
+        <source>Auto-scroll: Off</source>
+        <translation>Auto-Scroll: Aus</translation>
+    </message>
 </context>
 <context>
     <name>LinkController</name>
@@ -311,6 +410,32 @@ Ein erneuter Start, während das Programm läuft, holt das laufende Fenster nach
         <source>Ready to pair with a different chat/profile.</source>
         <translation>Bereit zur Kopplung mit einem anderen Chat/Profil.</translation>
     </message>
+    <message>
+        <source>OBS is still connected. Enter the setup code from the dashboard profile you want this app to control.</source>
+        <translation>OBS ist weiterhin verbunden. Geben Sie den Einrichtungscode des Dashboard-Profils ein, das diese App steuern soll.</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingScreen</name>
+    <message>
+        <source>Restoring session...</source>
+        <translation>Sitzung wird wiederhergestellt …</translation>
+    </message>
+    <message>
+        <source>Reconnecting to OBS and your command channel.</source>
+        <translation>Verbindung zu OBS und Ihrem Befehlskanal wird wiederhergestellt.</translation>
+    </message>
+</context>
+<context>
+    <name>LogBox</name>
+    <message>
+        <source>Activity log</source>
+        <translation>Aktivitätsprotokoll</translation>
+    </message>
+    <message>
+        <source>Waiting for stream controls...</source>
+        <translation>Warten auf Stream-Steuerbefehle …</translation>
+    </message>
 </context>
 <context>
     <name>MacMenuBar</name>
@@ -386,6 +511,29 @@ Version %2</translation>
     </message>
 </context>
 <context>
+    <name>Main</name>
+    <message>
+        <source>Kestrap</source>
+        <translation>Kestrap</translation>
+    </message>
+    <message>
+        <source>Kestrap Link</source>
+        <translation>Kestrap Link</translation>
+    </message>
+    <message>
+        <source>v%1</source>
+        <translation>v%1</translation>
+    </message>
+    <message>
+        <source>Setup progress</source>
+        <translation>Einrichtungsfortschritt</translation>
+    </message>
+    <message>
+        <source>Open chat settings</source>
+        <translation>Chat-Einstellungen öffnen</translation>
+    </message>
+</context>
+<context>
     <name>Notifier</name>
     <message>
         <source>OBS was lost during your stream</source>
@@ -428,6 +576,65 @@ Version %2</translation>
     </message>
 </context>
 <context>
+    <name>ObsScreen</name>
+    <message>
+        <source>Connect OBS Studio</source>
+        <translation>OBS Studio verbinden</translation>
+    </message>
+    <message>
+        <source>Let Kestrap Link switch scenes and recover your stream from this computer.</source>
+        <translation>Erlauben Sie Kestrap Link, auf diesem Computer Szenen zu wechseln und Ihren Stream wiederherzustellen.</translation>
+    </message>
+    <message>
+        <source>Hide setup steps</source>
+        <translation>Einrichtungsschritte ausblenden</translation>
+    </message>
+    <message>
+        <source>Show setup steps</source>
+        <translation>Einrichtungsschritte anzeigen</translation>
+    </message>
+    <message>
+        <source>Setup steps</source>
+        <translation>Einrichtungsschritte</translation>
+    </message>
+    <message>
+        <source>Open OBS Studio on this PC</source>
+        <translation>Öffnen Sie OBS Studio auf diesem PC</translation>
+    </message>
+    <message>
+        <source>Click &lt;b&gt;Tools&lt;/b&gt; &amp;gt; &lt;b&gt;WebSocket Server Settings&lt;/b&gt;</source>
+        <translation>Klicken Sie auf &lt;b&gt;Werkzeuge&lt;/b&gt; &amp;gt; &lt;b&gt;obs-websocket-Einstellungen&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Check &lt;b&gt;&quot;Enable WebSocket server&quot;&lt;/b&gt;</source>
+        <translation>Setzen Sie den Haken bei &lt;b&gt;„WebSocket-Server aktivieren“&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Ensure the Server Port is </source>
+        <translation>Der Serverport muss lauten: </translation>
+    </message>
+    <message>
+        <source>If &lt;b&gt;&quot;Enable Authentication&quot;&lt;/b&gt; is checked, paste the password below.</source>
+        <translation>Wenn &lt;b&gt;„Authentifizierung aktivieren“&lt;/b&gt; angehakt ist, fügen Sie das Passwort unten ein.</translation>
+    </message>
+    <message>
+        <source>OBS password</source>
+        <translation>OBS-Passwort</translation>
+    </message>
+    <message>
+        <source>Leave blank if none</source>
+        <translation>Leer lassen, falls keines</translation>
+    </message>
+    <message>
+        <source>Found in OBS&apos;s settings on this computer</source>
+        <translation>In den OBS-Einstellungen auf diesem Computer gefunden</translation>
+    </message>
+    <message>
+        <source>Connect OBS</source>
+        <translation>OBS verbinden</translation>
+    </message>
+</context>
+<context>
     <name>OsActions</name>
     <message>
         <source>OBS Studio was found neither as obs on the search path nor as the Flatpak %1: %2</source>
@@ -466,6 +673,54 @@ Version %2</translation>
     <message>
         <source>Copy the approval page&apos;s address</source>
         <translation>Adresse der Bestätigungsseite kopieren</translation>
+    </message>
+    <message>
+        <source>Connect your account</source>
+        <translation>Konto verbinden</translation>
+    </message>
+    <message>
+        <source>Sign in with your Kestrap account to let this computer respond to your stream controls. Your browser opens for approval.</source>
+        <translation>Melden Sie sich mit Ihrem Kestrap-Konto an, damit dieser Computer auf Ihre Stream-Steuerung reagiert. Zur Bestätigung öffnet sich Ihr Browser.</translation>
+    </message>
+    <message>
+        <source>Waiting for approval in your browser.</source>
+        <translation>Warten auf Bestätigung in Ihrem Browser.</translation>
+    </message>
+    <message>
+        <source>Waiting for approval in your browser — confirm the code &lt;b&gt;%1&lt;/b&gt; matches.</source>
+        <translation>Warten auf Bestätigung in Ihrem Browser – prüfen Sie, ob der Code &lt;b&gt;%1&lt;/b&gt; übereinstimmt.</translation>
+    </message>
+    <message>
+        <source>Waiting for approval in your browser — confirm the code %1 matches.</source>
+        <translation>Warten auf Bestätigung in Ihrem Browser – prüfen Sie, ob der Code %1 übereinstimmt.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Sign in with Kestrap</source>
+        <translation>Mit Kestrap anmelden</translation>
+    </message>
+    <message>
+        <source>Hide setup code option</source>
+        <translation>Einrichtungscode ausblenden</translation>
+    </message>
+    <message>
+        <source>Use a setup code instead</source>
+        <translation>Stattdessen Einrichtungscode verwenden</translation>
+    </message>
+    <message>
+        <source>Setup code</source>
+        <translation>Einrichtungscode</translation>
+    </message>
+    <message>
+        <source>e.g. 192847</source>
+        <translation>z. B. 192847</translation>
+    </message>
+    <message>
+        <source>Finish setup</source>
+        <translation>Einrichtung abschließen</translation>
     </message>
 </context>
 <context>
@@ -581,6 +836,14 @@ Version %2</translation>
         <source>Link now keeps &quot;%1&quot; up to date</source>
         <translation>Link hält „%1“ jetzt aktuell</translation>
     </message>
+    <message>
+        <source>Relay in OBS</source>
+        <translation>Relay in OBS</translation>
+    </message>
+    <message>
+        <source>Scene</source>
+        <translation>Szene</translation>
+    </message>
 </context>
 <context>
     <name>SessionStore</name>
@@ -605,6 +868,13 @@ Version %2</translation>
     </message>
 </context>
 <context>
+    <name>StatusCard</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
     <name>TrayController</name>
     <message>
         <source>Quit %1</source>
@@ -626,6 +896,26 @@ Version %2</translation>
         <source>Release notes: %1</source>
         <translation>Versionshinweise: %1</translation>
     </message>
+    <message>
+        <source>Update available: v%1</source>
+        <translation>Update verfügbar: v%1</translation>
+    </message>
+    <message>
+        <source>A new version is ready to install</source>
+        <translation>Eine neue Version ist zur Installation bereit</translation>
+    </message>
+    <message>
+        <source>Update Kestrap Link with the package manager you installed it with</source>
+        <translation>Aktualisieren Sie Kestrap Link mit der Paketverwaltung, mit der Sie es installiert haben</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Updating restarts Kestrap Link and briefly disconnects OBS and chat. It reconnects automatically — best to update while you&apos;re not live.</source>
+        <translation>Beim Aktualisieren startet Kestrap Link neu und trennt kurz OBS und Chat. Die Verbindung wird automatisch wiederhergestellt – aktualisieren Sie am besten, wenn Sie nicht live sind.</translation>
+    </message>
 </context>
 <context>
     <name>UpdateCheckLink</name>
@@ -640,6 +930,14 @@ Version %2</translation>
     <message>
         <source>Update available: v%1 — see the banner at the top.</source>
         <translation>Update verfügbar: v%1 – siehe Hinweis oben.</translation>
+    </message>
+    <message>
+        <source>Checking for updates...</source>
+        <translation>Suche nach Updates …</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Nach Updates suchen</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,16 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>ConnectedScreen</name>
+    <message numerus="yes">
+        <source>Retrying automatically in %ns</source>
+        <translation>
+            <numerusform>Retrying automatically in %ns</numerusform>
+            <numerusform>Retrying automatically in %ns</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>Updater</name>
     <message numerus="yes">
         <source>The download stalled: nothing arrived for %n seconds</source>

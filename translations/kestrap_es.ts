@@ -180,6 +180,105 @@ Si se inicia cuando ya está en ejecución, trae al frente la ventana abierta.
         <source>Unlink</source>
         <translation>Desvincular</translation>
     </message>
+    <message>
+        <source>Ready for your stream</source>
+        <translation>Listo para su transmisión</translation>
+    </message>
+    <message>
+        <source>Waiting for OBS</source>
+        <translation>Esperando a OBS</translation>
+    </message>
+    <message>
+        <source>Kestrap Link is connected to OBS and listening for approved stream controls. You can minimize this window.</source>
+        <translation>Kestrap Link está conectado a OBS y atento a los controles de transmisión aprobados. Puede minimizar esta ventana.</translation>
+    </message>
+    <message>
+        <source>Your chat profile is linked. Open OBS Studio and Kestrap Link will connect automatically — no setup needed.</source>
+        <translation>Su perfil de chat está vinculado. Abra OBS Studio y Kestrap Link se conectará automáticamente, sin configurar nada.</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3: %4</source>
+        <translation>%1: %2, %3: %4</translation>
+    </message>
+    <message>
+        <source>OBS Studio</source>
+        <translation>OBS Studio</translation>
+    </message>
+    <message>
+        <source>Authenticated</source>
+        <translation>Autenticado</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>No conectado</translation>
+    </message>
+    <message>
+        <source>Chat profile</source>
+        <translation>Perfil de chat</translation>
+    </message>
+    <message>
+        <source>connected</source>
+        <translation>conectado</translation>
+    </message>
+    <message>
+        <source>Looking for OBS…</source>
+        <translation>Buscando OBS…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Retrying automatically in %ns</source>
+        <translation>
+            <numerusform>Reintento automático en %n s</numerusform>
+            <numerusform>Reintento automático en %n s</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Open OBS to connect.</source>
+        <translation>Abra OBS para conectar.</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>Conectando…</translation>
+    </message>
+    <message>
+        <source>Retry now</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Controlling #%1 on %2</source>
+        <translation>Controlando #%1 en %2</translation>
+    </message>
+    <message>
+        <source>Streaming from another %1 profile? Switch chat/profile and enter that profile&apos;s setup code.</source>
+        <translation>¿Transmite desde otro perfil de %1? Use «Cambiar perfil» e introduzca el código de configuración de ese perfil.</translation>
+    </message>
+    <message>
+        <source>Switch chat/profile</source>
+        <translation>Cambiar perfil</translation>
+    </message>
+    <message>
+        <source>Forget setup</source>
+        <translation>Borrar ajustes</translation>
+    </message>
+    <message>
+        <source>Disconnect OBS + chat</source>
+        <translation>Desconectar OBS + chat</translation>
+    </message>
+    <message>
+        <source>Activity log</source>
+        <translation>Registro de actividad</translation>
+    </message>
+    <message>
+        <source>Automatically scroll to the newest log entry</source>
+        <translation>Desplazarse automáticamente a la entrada más reciente del registro</translation>
+    </message>
+    <message>
+        <source>Auto-scroll: On</source>
+        <translation>Desplazamiento auto: sí</translation>
+    </message>
+    <message>
+        <source>Auto-scroll: Off</source>
+        <translation>Desplazamiento auto: no</translation>
+    </message>
 </context>
 <context>
     <name>LinkController</name>
@@ -311,6 +410,32 @@ Si se inicia cuando ya está en ejecución, trae al frente la ventana abierta.
         <source>Ready to pair with a different chat/profile.</source>
         <translation>Listo para vincular otro chat/perfil.</translation>
     </message>
+    <message>
+        <source>OBS is still connected. Enter the setup code from the dashboard profile you want this app to control.</source>
+        <translation>OBS sigue conectado. Introduzca el código de configuración del perfil del panel que quiera que controle esta aplicación.</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingScreen</name>
+    <message>
+        <source>Restoring session...</source>
+        <translation>Restaurando la sesión...</translation>
+    </message>
+    <message>
+        <source>Reconnecting to OBS and your command channel.</source>
+        <translation>Reconectando con OBS y su canal de comandos.</translation>
+    </message>
+</context>
+<context>
+    <name>LogBox</name>
+    <message>
+        <source>Activity log</source>
+        <translation>Registro de actividad</translation>
+    </message>
+    <message>
+        <source>Waiting for stream controls...</source>
+        <translation>Esperando controles de transmisión...</translation>
+    </message>
 </context>
 <context>
     <name>MacMenuBar</name>
@@ -386,6 +511,29 @@ Versión %2</translation>
     </message>
 </context>
 <context>
+    <name>Main</name>
+    <message>
+        <source>Kestrap</source>
+        <translation>Kestrap</translation>
+    </message>
+    <message>
+        <source>Kestrap Link</source>
+        <translation>Kestrap Link</translation>
+    </message>
+    <message>
+        <source>v%1</source>
+        <translation>v%1</translation>
+    </message>
+    <message>
+        <source>Setup progress</source>
+        <translation>Progreso de la configuración</translation>
+    </message>
+    <message>
+        <source>Open chat settings</source>
+        <translation>Abrir ajustes del chat</translation>
+    </message>
+</context>
+<context>
     <name>Notifier</name>
     <message>
         <source>OBS was lost during your stream</source>
@@ -428,6 +576,65 @@ Versión %2</translation>
     </message>
 </context>
 <context>
+    <name>ObsScreen</name>
+    <message>
+        <source>Connect OBS Studio</source>
+        <translation>Conectar OBS Studio</translation>
+    </message>
+    <message>
+        <source>Let Kestrap Link switch scenes and recover your stream from this computer.</source>
+        <translation>Permita que Kestrap Link cambie de escena y recupere su transmisión desde este equipo.</translation>
+    </message>
+    <message>
+        <source>Hide setup steps</source>
+        <translation>Ocultar pasos de configuración</translation>
+    </message>
+    <message>
+        <source>Show setup steps</source>
+        <translation>Mostrar pasos de configuración</translation>
+    </message>
+    <message>
+        <source>Setup steps</source>
+        <translation>Pasos de configuración</translation>
+    </message>
+    <message>
+        <source>Open OBS Studio on this PC</source>
+        <translation>Abra OBS Studio en este equipo</translation>
+    </message>
+    <message>
+        <source>Click &lt;b&gt;Tools&lt;/b&gt; &amp;gt; &lt;b&gt;WebSocket Server Settings&lt;/b&gt;</source>
+        <translation>Haga clic en &lt;b&gt;Herramientas&lt;/b&gt; &amp;gt; &lt;b&gt;Ajustes de obs-websocket&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Check &lt;b&gt;&quot;Enable WebSocket server&quot;&lt;/b&gt;</source>
+        <translation>Marque &lt;b&gt;«Habilitar servidor WebSocket»&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Ensure the Server Port is </source>
+        <translation>Asegúrese de que el puerto del servidor sea </translation>
+    </message>
+    <message>
+        <source>If &lt;b&gt;&quot;Enable Authentication&quot;&lt;/b&gt; is checked, paste the password below.</source>
+        <translation>Si &lt;b&gt;«Habilitar autenticación»&lt;/b&gt; está marcado, pegue la contraseña abajo.</translation>
+    </message>
+    <message>
+        <source>OBS password</source>
+        <translation>Contraseña de OBS</translation>
+    </message>
+    <message>
+        <source>Leave blank if none</source>
+        <translation>Dejar en blanco si no hay</translation>
+    </message>
+    <message>
+        <source>Found in OBS&apos;s settings on this computer</source>
+        <translation>Encontrada en los ajustes de OBS de este equipo</translation>
+    </message>
+    <message>
+        <source>Connect OBS</source>
+        <translation>Conectar OBS</translation>
+    </message>
+</context>
+<context>
     <name>OsActions</name>
     <message>
         <source>OBS Studio was found neither as obs on the search path nor as the Flatpak %1: %2</source>
@@ -466,6 +673,54 @@ Versión %2</translation>
     <message>
         <source>Copy the approval page&apos;s address</source>
         <translation>Copiar la dirección de la página de aprobación</translation>
+    </message>
+    <message>
+        <source>Connect your account</source>
+        <translation>Conectar su cuenta</translation>
+    </message>
+    <message>
+        <source>Sign in with your Kestrap account to let this computer respond to your stream controls. Your browser opens for approval.</source>
+        <translation>Inicie sesión con su cuenta de Kestrap para que este equipo responda a sus controles de transmisión. Su navegador se abrirá para aprobarlo.</translation>
+    </message>
+    <message>
+        <source>Waiting for approval in your browser.</source>
+        <translation>Esperando la aprobación en su navegador.</translation>
+    </message>
+    <message>
+        <source>Waiting for approval in your browser — confirm the code &lt;b&gt;%1&lt;/b&gt; matches.</source>
+        <translation>Esperando la aprobación en su navegador: compruebe que el código &lt;b&gt;%1&lt;/b&gt; coincide.</translation>
+    </message>
+    <message>
+        <source>Waiting for approval in your browser — confirm the code %1 matches.</source>
+        <translation>Esperando la aprobación en su navegador: compruebe que el código %1 coincide.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Sign in with Kestrap</source>
+        <translation>Iniciar sesión con Kestrap</translation>
+    </message>
+    <message>
+        <source>Hide setup code option</source>
+        <translation>Ocultar opción de código</translation>
+    </message>
+    <message>
+        <source>Use a setup code instead</source>
+        <translation>Usar un código de configuración</translation>
+    </message>
+    <message>
+        <source>Setup code</source>
+        <translation>Código de configuración</translation>
+    </message>
+    <message>
+        <source>e.g. 192847</source>
+        <translation>p. ej., 192847</translation>
+    </message>
+    <message>
+        <source>Finish setup</source>
+        <translation>Finalizar configuración</translation>
     </message>
 </context>
 <context>
@@ -581,6 +836,14 @@ Versión %2</translation>
         <source>Link now keeps &quot;%1&quot; up to date</source>
         <translation>Link ahora mantiene «%1» actualizada</translation>
     </message>
+    <message>
+        <source>Relay in OBS</source>
+        <translation>Relay en OBS</translation>
+    </message>
+    <message>
+        <source>Scene</source>
+        <translation>Escena</translation>
+    </message>
 </context>
 <context>
     <name>SessionStore</name>
@@ -605,6 +868,13 @@ Versión %2</translation>
     </message>
 </context>
 <context>
+    <name>StatusCard</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
     <name>TrayController</name>
     <message>
         <source>Quit %1</source>
@@ -626,6 +896,26 @@ Versión %2</translation>
         <source>Release notes: %1</source>
         <translation>Notas de la versión: %1</translation>
     </message>
+    <message>
+        <source>Update available: v%1</source>
+        <translation>Actualización disponible: v%1</translation>
+    </message>
+    <message>
+        <source>A new version is ready to install</source>
+        <translation>Hay una nueva versión lista para instalar</translation>
+    </message>
+    <message>
+        <source>Update Kestrap Link with the package manager you installed it with</source>
+        <translation>Actualice Kestrap Link con el gestor de paquetes con el que lo instaló</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Actualizar</translation>
+    </message>
+    <message>
+        <source>Updating restarts Kestrap Link and briefly disconnects OBS and chat. It reconnects automatically — best to update while you&apos;re not live.</source>
+        <translation>Al actualizar, Kestrap Link se reinicia y desconecta brevemente OBS y el chat. Se vuelve a conectar automáticamente; es mejor actualizar cuando no esté en directo.</translation>
+    </message>
 </context>
 <context>
     <name>UpdateCheckLink</name>
@@ -640,6 +930,14 @@ Versión %2</translation>
     <message>
         <source>Update available: v%1 — see the banner at the top.</source>
         <translation>Actualización disponible: v%1. Consulte el aviso de arriba.</translation>
+    </message>
+    <message>
+        <source>Checking for updates...</source>
+        <translation>Comprobando actualizaciones...</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Comprobar actualizaciones</translation>
     </message>
 </context>
 <context>

@@ -180,6 +180,105 @@ Le lancer alors qu&apos;il tourne déjà ramène sa fenêtre au premier plan.
         <source>Unlink</source>
         <translation>Dissocier</translation>
     </message>
+    <message>
+        <source>Ready for your stream</source>
+        <translation>Prêt pour votre stream</translation>
+    </message>
+    <message>
+        <source>Waiting for OBS</source>
+        <translation>En attente d&apos;OBS</translation>
+    </message>
+    <message>
+        <source>Kestrap Link is connected to OBS and listening for approved stream controls. You can minimize this window.</source>
+        <translation>Kestrap Link est connecté à OBS et attend les commandes de stream autorisées. Vous pouvez réduire cette fenêtre.</translation>
+    </message>
+    <message>
+        <source>Your chat profile is linked. Open OBS Studio and Kestrap Link will connect automatically — no setup needed.</source>
+        <translation>Votre profil de chat est lié. Ouvrez OBS Studio et Kestrap Link se connectera automatiquement, sans aucun réglage.</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3: %4</source>
+        <translation>%1&#xa0;: %2, %3&#xa0;: %4</translation>
+    </message>
+    <message>
+        <source>OBS Studio</source>
+        <translation>OBS Studio</translation>
+    </message>
+    <message>
+        <source>Authenticated</source>
+        <translation>Authentifié</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Non connecté</translation>
+    </message>
+    <message>
+        <source>Chat profile</source>
+        <translation>Profil de chat</translation>
+    </message>
+    <message>
+        <source>connected</source>
+        <translation>connecté</translation>
+    </message>
+    <message>
+        <source>Looking for OBS…</source>
+        <translation>Recherche d&apos;OBS…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Retrying automatically in %ns</source>
+        <translation>
+            <numerusform>Nouvel essai automatique dans %n s</numerusform>
+            <numerusform>Nouvel essai automatique dans %n s</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Open OBS to connect.</source>
+        <translation>Ouvrez OBS pour vous connecter.</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>Connexion…</translation>
+    </message>
+    <message>
+        <source>Retry now</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>Controlling #%1 on %2</source>
+        <translation>Contrôle de #%1 sur %2</translation>
+    </message>
+    <message>
+        <source>Streaming from another %1 profile? Switch chat/profile and enter that profile&apos;s setup code.</source>
+        <translation>Vous streamez depuis un autre profil %1&#xa0;? Choisissez «&#xa0;Changer de profil&#xa0;» et saisissez le code de configuration de ce profil.</translation>
+    </message>
+    <message>
+        <source>Switch chat/profile</source>
+        <translation>Changer de profil</translation>
+    </message>
+    <message>
+        <source>Forget setup</source>
+        <translation>Tout oublier</translation>
+    </message>
+    <message>
+        <source>Disconnect OBS + chat</source>
+        <translation>Déconnecter OBS + chat</translation>
+    </message>
+    <message>
+        <source>Activity log</source>
+        <translation>Journal d&apos;activité</translation>
+    </message>
+    <message>
+        <source>Automatically scroll to the newest log entry</source>
+        <translation>Faire défiler automatiquement jusqu&apos;à la dernière entrée du journal</translation>
+    </message>
+    <message>
+        <source>Auto-scroll: On</source>
+        <translation>Défilement auto&#xa0;: activé</translation>
+    </message>
+    <message>
+        <source>Auto-scroll: Off</source>
+        <translation>Défilement auto&#xa0;: désactivé</translation>
+    </message>
 </context>
 <context>
     <name>LinkController</name>
@@ -311,6 +410,32 @@ Le lancer alors qu&apos;il tourne déjà ramène sa fenêtre au premier plan.
         <source>Ready to pair with a different chat/profile.</source>
         <translation>Prêt à associer un autre chat/profil.</translation>
     </message>
+    <message>
+        <source>OBS is still connected. Enter the setup code from the dashboard profile you want this app to control.</source>
+        <translation>OBS est toujours connecté. Saisissez le code de configuration du profil du tableau de bord que cette application doit contrôler.</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingScreen</name>
+    <message>
+        <source>Restoring session...</source>
+        <translation>Restauration de la session...</translation>
+    </message>
+    <message>
+        <source>Reconnecting to OBS and your command channel.</source>
+        <translation>Reconnexion à OBS et à votre canal de commandes.</translation>
+    </message>
+</context>
+<context>
+    <name>LogBox</name>
+    <message>
+        <source>Activity log</source>
+        <translation>Journal d&apos;activité</translation>
+    </message>
+    <message>
+        <source>Waiting for stream controls...</source>
+        <translation>En attente de commandes de stream...</translation>
+    </message>
 </context>
 <context>
     <name>MacMenuBar</name>
@@ -386,6 +511,29 @@ Version %2</translation>
     </message>
 </context>
 <context>
+    <name>Main</name>
+    <message>
+        <source>Kestrap</source>
+        <translation>Kestrap</translation>
+    </message>
+    <message>
+        <source>Kestrap Link</source>
+        <translation>Kestrap Link</translation>
+    </message>
+    <message>
+        <source>v%1</source>
+        <translation>v%1</translation>
+    </message>
+    <message>
+        <source>Setup progress</source>
+        <translation>Progression de la configuration</translation>
+    </message>
+    <message>
+        <source>Open chat settings</source>
+        <translation>Ouvrir les paramètres du chat</translation>
+    </message>
+</context>
+<context>
     <name>Notifier</name>
     <message>
         <source>OBS was lost during your stream</source>
@@ -428,6 +576,65 @@ Version %2</translation>
     </message>
 </context>
 <context>
+    <name>ObsScreen</name>
+    <message>
+        <source>Connect OBS Studio</source>
+        <translation>Connecter OBS Studio</translation>
+    </message>
+    <message>
+        <source>Let Kestrap Link switch scenes and recover your stream from this computer.</source>
+        <translation>Permettez à Kestrap Link de changer de scène et de rétablir votre stream depuis cet ordinateur.</translation>
+    </message>
+    <message>
+        <source>Hide setup steps</source>
+        <translation>Masquer les étapes de configuration</translation>
+    </message>
+    <message>
+        <source>Show setup steps</source>
+        <translation>Afficher les étapes de configuration</translation>
+    </message>
+    <message>
+        <source>Setup steps</source>
+        <translation>Étapes de configuration</translation>
+    </message>
+    <message>
+        <source>Open OBS Studio on this PC</source>
+        <translation>Ouvrez OBS Studio sur ce PC</translation>
+    </message>
+    <message>
+        <source>Click &lt;b&gt;Tools&lt;/b&gt; &amp;gt; &lt;b&gt;WebSocket Server Settings&lt;/b&gt;</source>
+        <translation>Cliquez sur &lt;b&gt;Outils&lt;/b&gt; &amp;gt; &lt;b&gt;Paramètre du websocket obs&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Check &lt;b&gt;&quot;Enable WebSocket server&quot;&lt;/b&gt;</source>
+        <translation>Cochez &lt;b&gt;«&#xa0;Activer le serveur WebSocket&#xa0;»&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Ensure the Server Port is </source>
+        <translation>Vérifiez que le port du serveur est </translation>
+    </message>
+    <message>
+        <source>If &lt;b&gt;&quot;Enable Authentication&quot;&lt;/b&gt; is checked, paste the password below.</source>
+        <translation>Si &lt;b&gt;«&#xa0;Utiliser l&apos;authentification&#xa0;»&lt;/b&gt; est coché, collez le mot de passe ci-dessous.</translation>
+    </message>
+    <message>
+        <source>OBS password</source>
+        <translation>Mot de passe OBS</translation>
+    </message>
+    <message>
+        <source>Leave blank if none</source>
+        <translation>Laissez vide s&apos;il n&apos;y en a pas</translation>
+    </message>
+    <message>
+        <source>Found in OBS&apos;s settings on this computer</source>
+        <translation>Trouvé dans les paramètres d&apos;OBS sur cet ordinateur</translation>
+    </message>
+    <message>
+        <source>Connect OBS</source>
+        <translation>Connecter OBS</translation>
+    </message>
+</context>
+<context>
     <name>OsActions</name>
     <message>
         <source>OBS Studio was found neither as obs on the search path nor as the Flatpak %1: %2</source>
@@ -466,6 +673,54 @@ Version %2</translation>
     <message>
         <source>Copy the approval page&apos;s address</source>
         <translation>Copier l&apos;adresse de la page d&apos;approbation</translation>
+    </message>
+    <message>
+        <source>Connect your account</source>
+        <translation>Lier votre compte</translation>
+    </message>
+    <message>
+        <source>Sign in with your Kestrap account to let this computer respond to your stream controls. Your browser opens for approval.</source>
+        <translation>Connectez-vous avec votre compte Kestrap pour que cet ordinateur réponde à vos commandes de stream. Votre navigateur s&apos;ouvre pour l&apos;approbation.</translation>
+    </message>
+    <message>
+        <source>Waiting for approval in your browser.</source>
+        <translation>En attente d&apos;approbation dans votre navigateur.</translation>
+    </message>
+    <message>
+        <source>Waiting for approval in your browser — confirm the code &lt;b&gt;%1&lt;/b&gt; matches.</source>
+        <translation>En attente d&apos;approbation dans votre navigateur — vérifiez que le code &lt;b&gt;%1&lt;/b&gt; correspond.</translation>
+    </message>
+    <message>
+        <source>Waiting for approval in your browser — confirm the code %1 matches.</source>
+        <translation>En attente d&apos;approbation dans votre navigateur — vérifiez que le code %1 correspond.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Sign in with Kestrap</source>
+        <translation>Se connecter avec Kestrap</translation>
+    </message>
+    <message>
+        <source>Hide setup code option</source>
+        <translation>Masquer l&apos;option code</translation>
+    </message>
+    <message>
+        <source>Use a setup code instead</source>
+        <translation>Utiliser plutôt un code de configuration</translation>
+    </message>
+    <message>
+        <source>Setup code</source>
+        <translation>Code de configuration</translation>
+    </message>
+    <message>
+        <source>e.g. 192847</source>
+        <translation>ex.&#xa0;: 192847</translation>
+    </message>
+    <message>
+        <source>Finish setup</source>
+        <translation>Terminer la configuration</translation>
     </message>
 </context>
 <context>
@@ -581,6 +836,14 @@ Version %2</translation>
         <source>Link now keeps &quot;%1&quot; up to date</source>
         <translation>Link maintient désormais «&#xa0;%1&#xa0;» à jour</translation>
     </message>
+    <message>
+        <source>Relay in OBS</source>
+        <translation>Relais dans OBS</translation>
+    </message>
+    <message>
+        <source>Scene</source>
+        <translation>Scène</translation>
+    </message>
 </context>
 <context>
     <name>SessionStore</name>
@@ -605,6 +868,13 @@ Version %2</translation>
     </message>
 </context>
 <context>
+    <name>StatusCard</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1&#xa0;: %2</translation>
+    </message>
+</context>
+<context>
     <name>TrayController</name>
     <message>
         <source>Quit %1</source>
@@ -626,6 +896,26 @@ Version %2</translation>
         <source>Release notes: %1</source>
         <translation>Notes de version&#xa0;: %1</translation>
     </message>
+    <message>
+        <source>Update available: v%1</source>
+        <translation>Mise à jour disponible&#xa0;: v%1</translation>
+    </message>
+    <message>
+        <source>A new version is ready to install</source>
+        <translation>Une nouvelle version est prête à être installée</translation>
+    </message>
+    <message>
+        <source>Update Kestrap Link with the package manager you installed it with</source>
+        <translation>Mettez à jour Kestrap Link avec le gestionnaire de paquets qui a servi à l&apos;installer</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Mettre à jour</translation>
+    </message>
+    <message>
+        <source>Updating restarts Kestrap Link and briefly disconnects OBS and chat. It reconnects automatically — best to update while you&apos;re not live.</source>
+        <translation>La mise à jour redémarre Kestrap Link et déconnecte brièvement OBS et le chat. La reconnexion est automatique&#xa0;; mettez de préférence à jour quand vous n&apos;êtes pas en direct.</translation>
+    </message>
 </context>
 <context>
     <name>UpdateCheckLink</name>
@@ -640,6 +930,14 @@ Version %2</translation>
     <message>
         <source>Update available: v%1 — see the banner at the top.</source>
         <translation>Mise à jour disponible&#xa0;: v%1 — voir le bandeau en haut.</translation>
+    </message>
+    <message>
+        <source>Checking for updates...</source>
+        <translation>Recherche de mises à jour...</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Rechercher des mises à jour</translation>
     </message>
 </context>
 <context>

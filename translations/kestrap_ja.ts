@@ -180,6 +180,104 @@ Starting it while it already runs brings the running window forward.
         <source>Unlink</source>
         <translation>連携解除</translation>
     </message>
+    <message>
+        <source>Ready for your stream</source>
+        <translation>配信の準備ができました</translation>
+    </message>
+    <message>
+        <source>Waiting for OBS</source>
+        <translation>OBSを待っています</translation>
+    </message>
+    <message>
+        <source>Kestrap Link is connected to OBS and listening for approved stream controls. You can minimize this window.</source>
+        <translation>Kestrap LinkはOBSに接続され、承認された配信コントロールを待機しています。このウィンドウは最小化してかまいません。</translation>
+    </message>
+    <message>
+        <source>Your chat profile is linked. Open OBS Studio and Kestrap Link will connect automatically — no setup needed.</source>
+        <translation>チャットプロファイルは連携済みです。OBS Studioを開くと、Kestrap Linkが自動的に接続します。設定は不要です。</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3: %4</source>
+        <translation>%1: %2、%3: %4</translation>
+    </message>
+    <message>
+        <source>OBS Studio</source>
+        <translation>OBS Studio</translation>
+    </message>
+    <message>
+        <source>Authenticated</source>
+        <translation>認証済み</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>未接続</translation>
+    </message>
+    <message>
+        <source>Chat profile</source>
+        <translation>チャットプロファイル</translation>
+    </message>
+    <message>
+        <source>connected</source>
+        <translation>接続済み</translation>
+    </message>
+    <message>
+        <source>Looking for OBS…</source>
+        <translation>OBSを探しています…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Retrying automatically in %ns</source>
+        <translation>
+            <numerusform>%n秒後に自動で再試行します</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Open OBS to connect.</source>
+        <translation>接続するにはOBSを開いてください。</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>接続中…</translation>
+    </message>
+    <message>
+        <source>Retry now</source>
+        <translation>今すぐ再試行</translation>
+    </message>
+    <message>
+        <source>Controlling #%1 on %2</source>
+        <translation>%2の#%1を操作中</translation>
+    </message>
+    <message>
+        <source>Streaming from another %1 profile? Switch chat/profile and enter that profile&apos;s setup code.</source>
+        <translation>別の%1プロファイルから配信していますか？「プロファイル切替」を押して、そのプロファイルのセットアップコードを入力してください。</translation>
+    </message>
+    <message>
+        <source>Switch chat/profile</source>
+        <translation>プロファイル切替</translation>
+    </message>
+    <message>
+        <source>Forget setup</source>
+        <translation>設定を削除</translation>
+    </message>
+    <message>
+        <source>Disconnect OBS + chat</source>
+        <translation>OBSとチャットを切断</translation>
+    </message>
+    <message>
+        <source>Activity log</source>
+        <translation>アクティビティログ</translation>
+    </message>
+    <message>
+        <source>Automatically scroll to the newest log entry</source>
+        <translation>最新のログへ自動的にスクロールします</translation>
+    </message>
+    <message>
+        <source>Auto-scroll: On</source>
+        <translation>自動スクロール: オン</translation>
+    </message>
+    <message>
+        <source>Auto-scroll: Off</source>
+        <translation>自動スクロール: オフ</translation>
+    </message>
 </context>
 <context>
     <name>LinkController</name>
@@ -311,6 +409,32 @@ Starting it while it already runs brings the running window forward.
         <source>Ready to pair with a different chat/profile.</source>
         <translation>別のチャット/プロファイルとペアリングする準備ができました。</translation>
     </message>
+    <message>
+        <source>OBS is still connected. Enter the setup code from the dashboard profile you want this app to control.</source>
+        <translation>OBSは接続されたままです。このアプリで操作したいダッシュボードのプロファイルのセットアップコードを入力してください。</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingScreen</name>
+    <message>
+        <source>Restoring session...</source>
+        <translation>セッションを復元しています...</translation>
+    </message>
+    <message>
+        <source>Reconnecting to OBS and your command channel.</source>
+        <translation>OBSとコマンドチャンネルに再接続しています。</translation>
+    </message>
+</context>
+<context>
+    <name>LogBox</name>
+    <message>
+        <source>Activity log</source>
+        <translation>アクティビティログ</translation>
+    </message>
+    <message>
+        <source>Waiting for stream controls...</source>
+        <translation>配信コントロールを待っています...</translation>
+    </message>
 </context>
 <context>
     <name>MacMenuBar</name>
@@ -386,6 +510,29 @@ Version %2</source>
     </message>
 </context>
 <context>
+    <name>Main</name>
+    <message>
+        <source>Kestrap</source>
+        <translation>Kestrap</translation>
+    </message>
+    <message>
+        <source>Kestrap Link</source>
+        <translation>Kestrap Link</translation>
+    </message>
+    <message>
+        <source>v%1</source>
+        <translation>v%1</translation>
+    </message>
+    <message>
+        <source>Setup progress</source>
+        <translation>セットアップの進行状況</translation>
+    </message>
+    <message>
+        <source>Open chat settings</source>
+        <translation>チャット設定を開く</translation>
+    </message>
+</context>
+<context>
     <name>Notifier</name>
     <message>
         <source>OBS was lost during your stream</source>
@@ -428,6 +575,65 @@ Version %2</source>
     </message>
 </context>
 <context>
+    <name>ObsScreen</name>
+    <message>
+        <source>Connect OBS Studio</source>
+        <translation>OBS Studioを接続</translation>
+    </message>
+    <message>
+        <source>Let Kestrap Link switch scenes and recover your stream from this computer.</source>
+        <translation>Kestrap Linkがこのコンピューターからシーンを切り替え、配信を復旧できるようにします。</translation>
+    </message>
+    <message>
+        <source>Hide setup steps</source>
+        <translation>設定手順を隠す</translation>
+    </message>
+    <message>
+        <source>Show setup steps</source>
+        <translation>設定手順を表示</translation>
+    </message>
+    <message>
+        <source>Setup steps</source>
+        <translation>設定手順</translation>
+    </message>
+    <message>
+        <source>Open OBS Studio on this PC</source>
+        <translation>このPCでOBS Studioを開いてください</translation>
+    </message>
+    <message>
+        <source>Click &lt;b&gt;Tools&lt;/b&gt; &amp;gt; &lt;b&gt;WebSocket Server Settings&lt;/b&gt;</source>
+        <translation>&lt;b&gt;ツール&lt;/b&gt; &amp;gt; &lt;b&gt;obs-websocket設定&lt;/b&gt; をクリックしてください</translation>
+    </message>
+    <message>
+        <source>Check &lt;b&gt;&quot;Enable WebSocket server&quot;&lt;/b&gt;</source>
+        <translation>&lt;b&gt;「WebSocketサーバーを有効にする」&lt;/b&gt;にチェックを入れてください</translation>
+    </message>
+    <message>
+        <source>Ensure the Server Port is </source>
+        <translation>サーバーポートが次の番号か確認してください: </translation>
+    </message>
+    <message>
+        <source>If &lt;b&gt;&quot;Enable Authentication&quot;&lt;/b&gt; is checked, paste the password below.</source>
+        <translation>&lt;b&gt;「認証を有効にする」&lt;/b&gt;にチェックが入っている場合は、パスワードを下に貼り付けてください。</translation>
+    </message>
+    <message>
+        <source>OBS password</source>
+        <translation>OBSパスワード</translation>
+    </message>
+    <message>
+        <source>Leave blank if none</source>
+        <translation>ない場合は空欄のまま</translation>
+    </message>
+    <message>
+        <source>Found in OBS&apos;s settings on this computer</source>
+        <translation>このコンピューターのOBS設定から取得しました</translation>
+    </message>
+    <message>
+        <source>Connect OBS</source>
+        <translation>OBSに接続</translation>
+    </message>
+</context>
+<context>
     <name>OsActions</name>
     <message>
         <source>OBS Studio was found neither as obs on the search path nor as the Flatpak %1: %2</source>
@@ -466,6 +672,54 @@ Version %2</source>
     <message>
         <source>Copy the approval page&apos;s address</source>
         <translation>承認ページのアドレスをコピー</translation>
+    </message>
+    <message>
+        <source>Connect your account</source>
+        <translation>アカウントを接続</translation>
+    </message>
+    <message>
+        <source>Sign in with your Kestrap account to let this computer respond to your stream controls. Your browser opens for approval.</source>
+        <translation>Kestrapアカウントでサインインすると、このコンピューターが配信コントロールに応答するようになります。承認のためにブラウザーが開きます。</translation>
+    </message>
+    <message>
+        <source>Waiting for approval in your browser.</source>
+        <translation>ブラウザーでの承認を待っています。</translation>
+    </message>
+    <message>
+        <source>Waiting for approval in your browser — confirm the code &lt;b&gt;%1&lt;/b&gt; matches.</source>
+        <translation>ブラウザーでの承認を待っています。コード&lt;b&gt;%1&lt;/b&gt;が一致していることを確認してください。</translation>
+    </message>
+    <message>
+        <source>Waiting for approval in your browser — confirm the code %1 matches.</source>
+        <translation>ブラウザーでの承認を待っています。コード%1が一致していることを確認してください。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Sign in with Kestrap</source>
+        <translation>Kestrapでサインイン</translation>
+    </message>
+    <message>
+        <source>Hide setup code option</source>
+        <translation>セットアップコードを隠す</translation>
+    </message>
+    <message>
+        <source>Use a setup code instead</source>
+        <translation>代わりにセットアップコードを使う</translation>
+    </message>
+    <message>
+        <source>Setup code</source>
+        <translation>セットアップコード</translation>
+    </message>
+    <message>
+        <source>e.g. 192847</source>
+        <translation>例: 192847</translation>
+    </message>
+    <message>
+        <source>Finish setup</source>
+        <translation>セットアップを完了</translation>
     </message>
 </context>
 <context>
@@ -581,6 +835,14 @@ Version %2</source>
         <source>Link now keeps &quot;%1&quot; up to date</source>
         <translation>Linkが「%1」を最新に保つようになりました</translation>
     </message>
+    <message>
+        <source>Relay in OBS</source>
+        <translation>OBSのリレー</translation>
+    </message>
+    <message>
+        <source>Scene</source>
+        <translation>シーン</translation>
+    </message>
 </context>
 <context>
     <name>SessionStore</name>
@@ -605,6 +867,13 @@ Version %2</source>
     </message>
 </context>
 <context>
+    <name>StatusCard</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
     <name>TrayController</name>
     <message>
         <source>Quit %1</source>
@@ -626,6 +895,26 @@ Version %2</source>
         <source>Release notes: %1</source>
         <translation>リリースノート: %1</translation>
     </message>
+    <message>
+        <source>Update available: v%1</source>
+        <translation>更新があります: v%1</translation>
+    </message>
+    <message>
+        <source>A new version is ready to install</source>
+        <translation>新しいバージョンをインストールできます</translation>
+    </message>
+    <message>
+        <source>Update Kestrap Link with the package manager you installed it with</source>
+        <translation>Kestrap Linkは、インストールに使用したパッケージマネージャーで更新してください</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>Updating restarts Kestrap Link and briefly disconnects OBS and chat. It reconnects automatically — best to update while you&apos;re not live.</source>
+        <translation>更新するとKestrap Linkが再起動し、OBSとチャットの接続が一時的に切れます。接続は自動的に戻ります。配信中でないときに更新することをおすすめします。</translation>
+    </message>
 </context>
 <context>
     <name>UpdateCheckLink</name>
@@ -640,6 +929,14 @@ Version %2</source>
     <message>
         <source>Update available: v%1 — see the banner at the top.</source>
         <translation>更新があります: v%1 — 上部のお知らせをご覧ください。</translation>
+    </message>
+    <message>
+        <source>Checking for updates...</source>
+        <translation>更新を確認しています...</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>更新を確認</translation>
     </message>
 </context>
 <context>

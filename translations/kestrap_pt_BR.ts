@@ -180,6 +180,105 @@ Iniciá-lo quando já está em execução traz a janela aberta para a frente.
         <source>Unlink</source>
         <translation>Desvincular</translation>
     </message>
+    <message>
+        <source>Ready for your stream</source>
+        <translation>Pronto para sua transmissão</translation>
+    </message>
+    <message>
+        <source>Waiting for OBS</source>
+        <translation>Aguardando o OBS</translation>
+    </message>
+    <message>
+        <source>Kestrap Link is connected to OBS and listening for approved stream controls. You can minimize this window.</source>
+        <translation>O Kestrap Link está conectado ao OBS e aguardando os controles de transmissão aprovados. Você pode minimizar esta janela.</translation>
+    </message>
+    <message>
+        <source>Your chat profile is linked. Open OBS Studio and Kestrap Link will connect automatically — no setup needed.</source>
+        <translation>Seu perfil de chat está vinculado. Abra o OBS Studio e o Kestrap Link se conectará automaticamente, sem configuração.</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3: %4</source>
+        <translation>%1: %2, %3: %4</translation>
+    </message>
+    <message>
+        <source>OBS Studio</source>
+        <translation>OBS Studio</translation>
+    </message>
+    <message>
+        <source>Authenticated</source>
+        <translation>Autenticado</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Não conectado</translation>
+    </message>
+    <message>
+        <source>Chat profile</source>
+        <translation>Perfil de chat</translation>
+    </message>
+    <message>
+        <source>connected</source>
+        <translation>conectado</translation>
+    </message>
+    <message>
+        <source>Looking for OBS…</source>
+        <translation>Procurando o OBS…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Retrying automatically in %ns</source>
+        <translation>
+            <numerusform>Nova tentativa automática em %n s</numerusform>
+            <numerusform>Nova tentativa automática em %n s</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Open OBS to connect.</source>
+        <translation>Abra o OBS para conectar.</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>Conectando…</translation>
+    </message>
+    <message>
+        <source>Retry now</source>
+        <translation>Tentar agora</translation>
+    </message>
+    <message>
+        <source>Controlling #%1 on %2</source>
+        <translation>Controlando #%1 na %2</translation>
+    </message>
+    <message>
+        <source>Streaming from another %1 profile? Switch chat/profile and enter that profile&apos;s setup code.</source>
+        <translation>Transmitindo de outro perfil da %1? Use “Trocar chat/perfil” e digite o código de configuração desse perfil.</translation>
+    </message>
+    <message>
+        <source>Switch chat/profile</source>
+        <translation>Trocar chat/perfil</translation>
+    </message>
+    <message>
+        <source>Forget setup</source>
+        <translation>Esquecer tudo</translation>
+    </message>
+    <message>
+        <source>Disconnect OBS + chat</source>
+        <translation>Desconectar OBS + chat</translation>
+    </message>
+    <message>
+        <source>Activity log</source>
+        <translation>Registro de atividades</translation>
+    </message>
+    <message>
+        <source>Automatically scroll to the newest log entry</source>
+        <translation>Rolar automaticamente até a entrada mais recente do registro</translation>
+    </message>
+    <message>
+        <source>Auto-scroll: On</source>
+        <translation>Rolagem auto: ativada</translation>
+    </message>
+    <message>
+        <source>Auto-scroll: Off</source>
+        <translation>Rolagem auto: desativada</translation>
+    </message>
 </context>
 <context>
     <name>LinkController</name>
@@ -311,6 +410,32 @@ Iniciá-lo quando já está em execução traz a janela aberta para a frente.
         <source>Ready to pair with a different chat/profile.</source>
         <translation>Pronto para vincular outro chat/perfil.</translation>
     </message>
+    <message>
+        <source>OBS is still connected. Enter the setup code from the dashboard profile you want this app to control.</source>
+        <translation>O OBS continua conectado. Digite o código de configuração do perfil do painel que você quer que este app controle.</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingScreen</name>
+    <message>
+        <source>Restoring session...</source>
+        <translation>Restaurando sessão...</translation>
+    </message>
+    <message>
+        <source>Reconnecting to OBS and your command channel.</source>
+        <translation>Reconectando ao OBS e ao seu canal de comandos.</translation>
+    </message>
+</context>
+<context>
+    <name>LogBox</name>
+    <message>
+        <source>Activity log</source>
+        <translation>Registro de atividades</translation>
+    </message>
+    <message>
+        <source>Waiting for stream controls...</source>
+        <translation>Aguardando controles de transmissão...</translation>
+    </message>
 </context>
 <context>
     <name>MacMenuBar</name>
@@ -386,6 +511,29 @@ Versão %2</translation>
     </message>
 </context>
 <context>
+    <name>Main</name>
+    <message>
+        <source>Kestrap</source>
+        <translation>Kestrap</translation>
+    </message>
+    <message>
+        <source>Kestrap Link</source>
+        <translation>Kestrap Link</translation>
+    </message>
+    <message>
+        <source>v%1</source>
+        <translation>v%1</translation>
+    </message>
+    <message>
+        <source>Setup progress</source>
+        <translation>Progresso da configuração</translation>
+    </message>
+    <message>
+        <source>Open chat settings</source>
+        <translation>Abrir configurações do chat</translation>
+    </message>
+</context>
+<context>
     <name>Notifier</name>
     <message>
         <source>OBS was lost during your stream</source>
@@ -428,6 +576,65 @@ Versão %2</translation>
     </message>
 </context>
 <context>
+    <name>ObsScreen</name>
+    <message>
+        <source>Connect OBS Studio</source>
+        <translation>Conectar o OBS Studio</translation>
+    </message>
+    <message>
+        <source>Let Kestrap Link switch scenes and recover your stream from this computer.</source>
+        <translation>Permita que o Kestrap Link troque de cena e recupere sua transmissão a partir deste computador.</translation>
+    </message>
+    <message>
+        <source>Hide setup steps</source>
+        <translation>Ocultar etapas de configuração</translation>
+    </message>
+    <message>
+        <source>Show setup steps</source>
+        <translation>Mostrar etapas de configuração</translation>
+    </message>
+    <message>
+        <source>Setup steps</source>
+        <translation>Etapas de configuração</translation>
+    </message>
+    <message>
+        <source>Open OBS Studio on this PC</source>
+        <translation>Abra o OBS Studio neste PC</translation>
+    </message>
+    <message>
+        <source>Click &lt;b&gt;Tools&lt;/b&gt; &amp;gt; &lt;b&gt;WebSocket Server Settings&lt;/b&gt;</source>
+        <translation>Clique em &lt;b&gt;Ferramentas&lt;/b&gt; &amp;gt; &lt;b&gt;Configurações OBS-WebSocket&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Check &lt;b&gt;&quot;Enable WebSocket server&quot;&lt;/b&gt;</source>
+        <translation>Marque &lt;b&gt;“Ativar servidor WebSocket”&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>Ensure the Server Port is </source>
+        <translation>Confirme que a Porta de Servidor é </translation>
+    </message>
+    <message>
+        <source>If &lt;b&gt;&quot;Enable Authentication&quot;&lt;/b&gt; is checked, paste the password below.</source>
+        <translation>Se &lt;b&gt;“Habilitar Autenticação”&lt;/b&gt; estiver marcado, cole a senha abaixo.</translation>
+    </message>
+    <message>
+        <source>OBS password</source>
+        <translation>Senha do OBS</translation>
+    </message>
+    <message>
+        <source>Leave blank if none</source>
+        <translation>Deixe em branco se não houver</translation>
+    </message>
+    <message>
+        <source>Found in OBS&apos;s settings on this computer</source>
+        <translation>Encontrada nas configurações do OBS neste computador</translation>
+    </message>
+    <message>
+        <source>Connect OBS</source>
+        <translation>Conectar OBS</translation>
+    </message>
+</context>
+<context>
     <name>OsActions</name>
     <message>
         <source>OBS Studio was found neither as obs on the search path nor as the Flatpak %1: %2</source>
@@ -466,6 +673,54 @@ Versão %2</translation>
     <message>
         <source>Copy the approval page&apos;s address</source>
         <translation>Copiar o endereço da página de aprovação</translation>
+    </message>
+    <message>
+        <source>Connect your account</source>
+        <translation>Conectar sua conta</translation>
+    </message>
+    <message>
+        <source>Sign in with your Kestrap account to let this computer respond to your stream controls. Your browser opens for approval.</source>
+        <translation>Entre com sua conta Kestrap para que este computador responda aos seus controles de transmissão. Seu navegador será aberto para a aprovação.</translation>
+    </message>
+    <message>
+        <source>Waiting for approval in your browser.</source>
+        <translation>Aguardando aprovação no seu navegador.</translation>
+    </message>
+    <message>
+        <source>Waiting for approval in your browser — confirm the code &lt;b&gt;%1&lt;/b&gt; matches.</source>
+        <translation>Aguardando aprovação no seu navegador — confirme se o código &lt;b&gt;%1&lt;/b&gt; corresponde.</translation>
+    </message>
+    <message>
+        <source>Waiting for approval in your browser — confirm the code %1 matches.</source>
+        <translation>Aguardando aprovação no seu navegador — confirme se o código %1 corresponde.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Sign in with Kestrap</source>
+        <translation>Entrar com Kestrap</translation>
+    </message>
+    <message>
+        <source>Hide setup code option</source>
+        <translation>Ocultar opção de código</translation>
+    </message>
+    <message>
+        <source>Use a setup code instead</source>
+        <translation>Usar um código de configuração</translation>
+    </message>
+    <message>
+        <source>Setup code</source>
+        <translation>Código de configuração</translation>
+    </message>
+    <message>
+        <source>e.g. 192847</source>
+        <translation>ex.: 192847</translation>
+    </message>
+    <message>
+        <source>Finish setup</source>
+        <translation>Concluir configuração</translation>
     </message>
 </context>
 <context>
@@ -581,6 +836,14 @@ Versão %2</translation>
         <source>Link now keeps &quot;%1&quot; up to date</source>
         <translation>O Link agora mantém “%1” atualizada</translation>
     </message>
+    <message>
+        <source>Relay in OBS</source>
+        <translation>Relay no OBS</translation>
+    </message>
+    <message>
+        <source>Scene</source>
+        <translation>Cena</translation>
+    </message>
 </context>
 <context>
     <name>SessionStore</name>
@@ -605,6 +868,13 @@ Versão %2</translation>
     </message>
 </context>
 <context>
+    <name>StatusCard</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
     <name>TrayController</name>
     <message>
         <source>Quit %1</source>
@@ -626,6 +896,26 @@ Versão %2</translation>
         <source>Release notes: %1</source>
         <translation>Notas de versão: %1</translation>
     </message>
+    <message>
+        <source>Update available: v%1</source>
+        <translation>Atualização disponível: v%1</translation>
+    </message>
+    <message>
+        <source>A new version is ready to install</source>
+        <translation>Uma nova versão está pronta para instalar</translation>
+    </message>
+    <message>
+        <source>Update Kestrap Link with the package manager you installed it with</source>
+        <translation>Atualize o Kestrap Link com o gerenciador de pacotes usado para instalá-lo</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Atualizar</translation>
+    </message>
+    <message>
+        <source>Updating restarts Kestrap Link and briefly disconnects OBS and chat. It reconnects automatically — best to update while you&apos;re not live.</source>
+        <translation>Atualizar reinicia o Kestrap Link e desconecta o OBS e o chat por alguns instantes. Ele se reconecta automaticamente — é melhor atualizar quando você não estiver ao vivo.</translation>
+    </message>
 </context>
 <context>
     <name>UpdateCheckLink</name>
@@ -640,6 +930,14 @@ Versão %2</translation>
     <message>
         <source>Update available: v%1 — see the banner at the top.</source>
         <translation>Atualização disponível: v%1 — veja o aviso no topo.</translation>
+    </message>
+    <message>
+        <source>Checking for updates...</source>
+        <translation>Verificando atualizações...</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Verificar se há atualizações</translation>
     </message>
 </context>
 <context>

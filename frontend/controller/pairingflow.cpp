@@ -204,7 +204,7 @@ QCoro::Task<> PairingFlow::switchProfile()
     m_link.setCredentials(std::nullopt);
     m_link.setSetupCode(QString());
     m_link.setChannel(QString());
-    m_link.setSetupCodeNotice(QStringLiteral(
+    m_link.setSetupCodeNotice(QCoreApplication::translate("LinkController",
         "OBS is still connected. Enter the setup code from the dashboard profile you want this app to control."));
     m_link.addLogEntry(QCoreApplication::translate("LinkController", "Ready to pair with a different chat/profile."),
         Activity::Kind::Info);

@@ -250,7 +250,7 @@ const QList<State> &states()
             [](Stage &s) {
                 if (!s.obs())
                     return false;
-                s.rig.window->setProperty("setupStepsShown", true);
+                s.rig.switches()->setProperty("setupStepsShown", true);
                 return s.rig.shows(QStringLiteral("guide-content"));
             }},
         {"obs: the password found in OBS's settings",
