@@ -23,6 +23,8 @@
 #   bench/memory/run.sh                 builds Release in build/bench and runs (about 9 minutes)
 #   BUILD_DIR=/path SETTLE=10 IDLE=20 TRAY=30 GPU=1 NO_BUNDLE=1 bench/memory/run.sh
 #   CASES="connected" RUNS=5 NO_BUNDLE=1 bench/memory/run.sh     one case, five times
+#   MAPS=12 CASES="tray" NO_BUNDLE=1 bench/memory/run.sh   also the 12 mappings with the most private
+#                                   dirty memory at the end of each case (by file; [heap], [anon])
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -67,6 +69,10 @@ if [ -z "${NO_BUNDLE:-}" ]; then
   esac
   variants+=(bundle)
 fi
+# Pages of a file just written (the binaries linked, the bundle unpacked) stay dirty in the page
+# cache until written back, and smaps counts them as private dirty in every process that maps them:
+# a freshly linked program read 1.4 MiB more than the same program a minute later.
+sync
 
 # The desktop: Xvfb, and IceWM for a window manager with a system tray.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
@@ -87,6 +93,12 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 memory() { # private_dirty pss rss private_clean, in MiB
   awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } /^Private_Dirty:/ { d = $2 } /^Private_Clean:/ { c = $2 }
        END { printf "%.1f %.1f %.1f %.1f", d / 1024, p / 1024, r / 1024, c / 1024 }' "/proc/$1/smaps_rollup"
+}
+top_mappings() { # pid count: private dirty KiB per mapped file, [heap], [anon], ...; the largest first
+  awk '/^[0-9a-f]+-[0-9a-f]+ / { name = NF >= 6 ? $6 : "[anon]"; sub(/.*\//, "", name) }
+       /^Private_Dirty:/ { kib[name] += $2 }
+       END { for (n in kib) if (kib[n] > 0) printf "%8d KiB  %s\n", kib[n], n }' "/proc/$1/smaps" |
+    sort -rn | head -n "$2"
 }
 wait_for() { # file word seconds
   local i
@@ -129,8 +141,9 @@ measure() {
   t0="$(cpu_ticks "$pid")"
   sleep "$period"
   t1="$(cpu_ticks "$pid")"
-  local mem cpu
+  local mem cpu maps=""
   mem="$(memory "$pid")"
+  [ -n "${MAPS:-}" ] && maps="$(top_mappings "$pid" "$MAPS")"
   cpu="$(awk -v a="$t0" -v b="$t1" -v hz="$tick" -v s="$period" 'BEGIN { printf "%.2f", 100 * (b - a) / hz / s }')"
   local reopen=""
   if [ "$word" = hidden ]; then
@@ -148,6 +161,9 @@ measure() {
   wait "$pid" 2>/dev/null || true
   read -r dirty pss rss clean <<<"$mem"
   say "$(printf '%-30s %-7s %11s %8s %8s %11s %6s' "$label" "$variant" "$dirty" "$pss" "$rss" "$clean" "$cpu")"
+  if [ -n "$maps" ]; then
+    say "$(sed 's/^/    /' <<<"$maps")"
+  fi
   if [ -n "$reopen" ]; then
     say "$(printf '  %-28s %-7s %s ms from the later start to its first frame' "opened again" "$variant" "$reopen")"
   fi

@@ -8,6 +8,7 @@
 #include "view/viewswitches.h"
 
 #include <QDirIterator>
+#include <QResource>
 #include <QFontDatabase>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -41,13 +42,22 @@ private:
 
 void loadViewFonts()
 {
-    static bool loaded = false;
-    if (loaded)
+    // Once per process, and again after the application fonts were all removed (as a test does).
+    static QList<int> ids;
+    if (!ids.isEmpty() && !QFontDatabase::applicationFontFamilies(ids.first()).isEmpty())
         return;
-    loaded = true;
+    ids.clear();
     QDirIterator it(QStringLiteral(":/fonts"), {QStringLiteral("*.ttf")});
-    while (it.hasNext())
-        QFontDatabase::addApplicationFont(it.next());
+    while (it.hasNext()) {
+        // The faces are stored uncompressed in the binary: handed over as they lie there, FreeType
+        // reads the program's own mapped pages instead of a heap copy of every face kept for the
+        // life of the process (what addApplicationFont(path) makes of a resource).
+        const QResource face(it.next());
+        ids.append(face.compressionAlgorithm() == QResource::NoCompression
+                ? QFontDatabase::addApplicationFontFromData(
+                    QByteArray::fromRawData(reinterpret_cast<const char *>(face.data()), face.size()))
+                : QFontDatabase::addApplicationFont(face.fileName()));
+    }
 }
 
 QUrl pageUrl()
@@ -58,7 +68,7 @@ QUrl pageUrl()
 void loadFrontEnd(HostServices &services)
 {
     // The page's types (its imports, Qt Quick's plugins and their registrations) are read on the
-    // engine's loader thread while this one registers the fonts and builds the front end; the
+    // engine's loader thread while this one builds the front end; the
     // host's load of the same page then finds them ready or nearly so. A start for the tray has no
     // engine yet, and nothing to hurry.
     if (services.engine) {
@@ -68,12 +78,14 @@ void loadFrontEnd(HostServices &services)
                 early->deleteLater();
         });
     }
-    loadViewFonts();
     auto *holder = new FrontEndHolder(std::make_unique<FrontEnd>(*services.config, *services.sessions, *services.system,
                                           services.obsSettings, services.shell, Clock::system(), services.restart),
         services.owner ? services.owner : services.engine);
     LinkController *controller = holder->frontEnd()->controller.get();
+    // The faces are registered with the first window, not at the start: a start for the tray may
+    // never show one, and what the font database and FreeType keep would stay for nothing.
     services.attachView = [holder = QPointer<FrontEndHolder>(holder)](QQmlApplicationEngine &engine) {
+        loadViewFonts();
         if (holder)
             FrontEndView::attach(
                 &engine, holder->frontEnd()->controller.get(), holder->frontEnd()->updater.get(), holder->switches());

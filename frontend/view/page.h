@@ -10,8 +10,8 @@ void loadViewFonts();
 // The page the shipped program loads into its window; loadFrontEnd starts reading it early.
 QUrl pageUrl();
 
-// The page factory of the shipped program: loads the embedded font, creates the front end (it
-// lives with the host's owner for it, not with an engine: the window and its engine are released
-// while hidden and built again), sets how each engine the host builds is handed its controller,
-// and starts it.
+// The page factory of the shipped program: creates the front end (it lives with the host's owner
+// for it, not with an engine: the window and its engine are released while hidden and built
+// again), sets how each engine the host builds is handed its controller (and registers the
+// embedded font with the first one), and starts it.
 void loadFrontEnd(HostServices &services);

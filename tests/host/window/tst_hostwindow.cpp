@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QMenu>
 #include <QPointer>
 #include <QQmlEngine>
@@ -843,6 +845,38 @@ private slots:
         QTRY_VERIFY(item(QStringLiteral("screen-obs")));
         QVERIFY(item(QStringLiteral("guide-content"))->isVisible());
         QCOMPARE(item(QStringLiteral("obs-password"))->property("text").toString(), QStringLiteral("half-typ"));
+    }
+
+    // The page is drawn in the embedded face, with its logo, in the first window, in one built again
+    // after a release, and after the application's fonts were all dropped and loaded again.
+    void builtAgainKeepsTheFaceAndTheLogo()
+    {
+        if (QDir(QStringLiteral(":/fonts")).isEmpty())
+            QSKIP("this build embeds no font");
+        const auto check = [this](const char *when) {
+            QQuickItem *title = item(QStringLiteral("title"));
+            QVERIFY2(title, when);
+            QCOMPARE(QFontInfo(title->property("font").value<QFont>()).family(), QStringLiteral("Geist"));
+            QQuickItem *logo = item(QStringLiteral("logo-icon"));
+            QVERIFY2(logo, when);
+            QTRY_COMPARE(logo->property("status").toInt(), 1); // Image.Ready
+        };
+        check("first window");
+        closeAndRelease();
+        if (QTest::currentTestFailed())
+            return;
+        m_host->activate({});
+        QVERIFY(window());
+        check("built again");
+
+        closeAndRelease();
+        if (QTest::currentTestFailed())
+            return;
+        QFontDatabase::removeAllApplicationFonts();
+        loadViewFonts();
+        m_host->activate({});
+        QVERIFY(window());
+        check("fonts loaded again");
     }
 
     // Shown again before the delay has passed, the window stays the one it was, and is not
