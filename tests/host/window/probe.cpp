@@ -122,7 +122,9 @@ protected:
 void watchWindow()
 {
     QTimer::singleShot(0, [] {
-        qApp->installEventFilter(new WindowWatch);
+        auto *watch = new WindowWatch;
+        watch->setParent(qApp); // ends with the application
+        qApp->installEventFilter(watch);
         // The tray menu as the desktop shows it: each time it comes up and goes away.
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *menu = qobject_cast<QMenu *>(widget)) {

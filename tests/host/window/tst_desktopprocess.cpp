@@ -476,7 +476,7 @@ private slots:
         QVERIFY2(waitForLine(*probe, "probe: running\n", seen), seen + probe->readAllStandardError());
         QCOMPARE(::kill(pid_t(probe->processId()), number), 0);
         const Finished run = finish(*probe);
-        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
         const QByteArray log = desktop.log();
         QCOMPARE(log.count("quitting:"), 1);
         QVERIFY2(log.contains(" info kestrap.host: quitting: received " + name + "\n"), log);
