@@ -3,22 +3,20 @@
 lengthened, and what the program fills in or reads kept as it is, so the pseudo-language shows
 an untranslated text and nothing else."""
 
-import importlib.machinery
-import importlib.util
 import os
 import re
+import runpy
 import subprocess
 import sys
 import tempfile
+import types
 import unittest
 import xml.etree.ElementTree as ET
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "pseudo-translation")
 
-loader = importlib.machinery.SourceFileLoader("pseudo_translation", SCRIPT)
-spec = importlib.util.spec_from_loader(loader.name, loader)
-generator = importlib.util.module_from_spec(spec)
-loader.exec_module(generator)
+# The generator's functions, read from the script (it has no .py name to import it by).
+generator = types.SimpleNamespace(**runpy.run_path(SCRIPT, run_name="pseudo_translation"))
 
 SOURCE_TS = """<?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
