@@ -192,7 +192,7 @@ Window {
                 Image {
                     objectName: "logo-icon"
                     anchors.verticalCenter: parent.verticalCenter
-                    source: "qrc:/icons/32x32.png"
+                    source: "image://icons/32x32.png"
                     sourceSize.width: 64
                     sourceSize.height: 64
                     width: 32

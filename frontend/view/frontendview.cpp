@@ -2,8 +2,10 @@
 
 #include "view/logging.h"
 
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
+#include <QQuickImageProvider>
 #include <QQuickWindow>
 
 namespace {
@@ -25,6 +27,33 @@ public:
     QPointer<ViewSwitches> switches;
 };
 
+// The program's own icons for the page ("image://icons/32x32.png"), read as the PNGs they are. An
+// Image given the resource itself lets a reader guess its format, asking every image-format plugin
+// first (SVG, JPEG, GIF, ...) and keeping each loaded, with its libraries, for the life of the
+// process.
+class IconProvider : public QQuickImageProvider
+{
+public:
+    IconProvider()
+        : QQuickImageProvider(QQmlImageProviderBase::Image)
+    {
+    }
+
+    QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override
+    {
+        QImageReader reader(QStringLiteral(":/icons/") + id, "png");
+        reader.setAutoDetectImageFormat(false);
+        if (requestedSize.isValid())
+            reader.setScaledSize(requestedSize);
+        const QImage image = reader.read();
+        if (image.isNull())
+            qCWarning(lcView).noquote() << "no icon" << id << "in the program:" << reader.errorString();
+        if (size)
+            *size = image.size();
+        return image;
+    }
+};
+
 } // namespace
 
 FrontEndView::FrontEndView(LinkController *controller, Updater *updater, ViewSwitches *switches)
@@ -42,6 +71,7 @@ void FrontEndView::attach(QQmlEngine *engine, LinkController *controller, Update
         return;
     }
     new AttachedController(controller, updater, switches, engine);
+    engine->addImageProvider(QStringLiteral("icons"), new IconProvider);
     // The page's window tells the controller whenever the user gets to see it again: shown from
     // the tray, or brought to the front from behind OBS or from the task bar.
     if (auto *app = qobject_cast<QQmlApplicationEngine *>(engine); app && controller) {

@@ -315,9 +315,18 @@ private slots:
     {
         QQuickItem *logo = findItem(window()->contentItem(), QStringLiteral("logo-icon"));
         QVERIFY(logo);
-        QCOMPARE(logo->property("source").toUrl(), QUrl(QStringLiteral("qrc:/icons/32x32.png")));
+        QCOMPARE(logo->property("source").toUrl(), QUrl(QStringLiteral("image://icons/32x32.png")));
         // 1 is Image.Ready: the icon resource is really inside the program.
         QTRY_COMPARE(logo->property("status").toInt(), 1);
+        QCOMPARE(logo->property("sourceSize").toSize(), QSize(64, 64));
+#ifdef Q_OS_LINUX
+        // Read as the PNG it is: no image-format plugin (SVG, JPEG, ...) was loaded for it, nor for
+        // anything else the window shows, to stay mapped for the life of the program.
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY2(!mapped.contains("/imageformats/"), "an image-format plugin is loaded");
+#endif
         QQuickItem *title = findItem(window()->contentItem(), QStringLiteral("title"));
         QVERIFY(title);
         QCOMPARE(title->property("text").toString(), QStringLiteral("Kestrap Link"));
