@@ -14,6 +14,7 @@
 #include <QQmlComponent>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -40,10 +41,16 @@ private:
 
 } // namespace
 
+namespace {
+// The faces loadViewFonts() registered, as the font database numbers them.
+QList<int> s_viewFontIds;
+} // namespace
+
 void loadViewFonts()
 {
-    // Once per process, and again after the application fonts were all removed (as a test does).
-    static QList<int> ids;
+    // Once per process, and again after the application fonts were all removed (as a test does)
+    // or the view's were unloaded.
+    QList<int> &ids = s_viewFontIds;
     if (!ids.isEmpty() && !QFontDatabase::applicationFontFamilies(ids.first()).isEmpty())
         return;
     ids.clear();
@@ -58,6 +65,14 @@ void loadViewFonts()
                     QByteArray::fromRawData(reinterpret_cast<const char *>(face.data()), face.size()))
                 : QFontDatabase::addApplicationFont(face.fileName()));
     }
+}
+
+void unloadViewFonts()
+{
+    // Each removal empties Qt's font caches, and the families it knows are read again when next
+    // asked for (the tray menu's system font included).
+    for (int id : std::exchange(s_viewFontIds, {}))
+        QFontDatabase::removeApplicationFont(id);
 }
 
 QUrl pageUrl()
@@ -90,6 +105,8 @@ void loadFrontEnd(HostServices &services)
             FrontEndView::attach(
                 &engine, holder->frontEnd()->controller.get(), holder->frontEnd()->updater.get(), holder->switches());
     };
+    // Nothing of the faces is needed while no window exists.
+    services.detachView = [] { unloadViewFonts(); };
     // What the streamer must not miss reaches the desktop while the window is out of sight.
     if (services.notifier) {
         QObject::connect(controller, &LinkController::crashAlertRaised, services.notifier, &Notifier::crashAlertSent);

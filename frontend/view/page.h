@@ -6,6 +6,9 @@ struct HostServices;
 
 // Registers the embedded Geist faces (when the build found them); the system font serves otherwise.
 void loadViewFonts();
+// Removes them again, and with them the font engines, glyphs and shaping tables Qt keeps for every
+// face it has drawn: for a process whose window was released.
+void unloadViewFonts();
 
 // The page the shipped program loads into its window; loadFrontEnd starts reading it early.
 QUrl pageUrl();

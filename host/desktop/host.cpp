@@ -190,6 +190,7 @@ struct Host::Private
     // exists. Goes after the view and before the services above.
     std::unique_ptr<QObject> pageOwner;
     std::function<void(QQmlApplicationEngine &)> attachView;
+    std::function<void()> detachView;
     // The view: the engine and the window it loaded, both gone while the window is released.
     std::unique_ptr<QQmlApplicationEngine> engine;
     // Outlives the tray and the menu bar, whose items switch it.
@@ -319,6 +320,8 @@ void Host::Private::releaseView()
         return;
     placement = Placement{window->screen(), window->geometry(), window->windowStates() & ~Qt::WindowMinimized};
     dropView();
+    if (detachView)
+        detachView();
     qCInfo(lcHost) << "the window was released while it is in the tray";
     // What the view held is handed back to the system: now, and once what it deleted later has
     // gone too.
@@ -409,10 +412,11 @@ void Host::start()
     if (buildNow)
         d->engine = std::make_unique<QQmlApplicationEngine>();
     HostServices services{&d->config, d->store.get(), d->os.get(), d->obsSettings.get(), d->shell.get(),
-        ProcessRestart(d->options.beforeRestart), d->engine.get(), d->notifier.get(), d->pageOwner.get(), {}};
+        ProcessRestart(d->options.beforeRestart), d->engine.get(), d->notifier.get(), d->pageOwner.get(), {}, {}};
     if (d->page)
         d->page(services);
     d->attachView = std::move(services.attachView);
+    d->detachView = std::move(services.detachView);
     QQuickWindow *window = buildNow ? d->buildView() : nullptr;
     if (buildNow && !window)
         throw std::runtime_error("the main window could not load the page");

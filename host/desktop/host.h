@@ -51,6 +51,10 @@ struct HostServices
     // that engine loads the page (the first one, and each one built when the window is shown
     // again after it was released).
     std::function<void(QQmlApplicationEngine &)> attachView;
+    // Set by the page factory: lets go of what only a window needed, once the released window and
+    // its engine are gone (before the memory is handed back). The next attachView() takes it up
+    // again.
+    std::function<void()> detachView;
 };
 
 // Starts a single-shot timer that calls `expired` once `interval` has passed; destroying what it
