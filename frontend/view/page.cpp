@@ -12,6 +12,7 @@
 #include <QFontDatabase>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QtQml/qqml.h>
 
 #include <memory>
 #include <utility>
@@ -105,8 +106,15 @@ void loadFrontEnd(HostServices &services)
             FrontEndView::attach(
                 &engine, holder->frontEnd()->controller.get(), holder->frontEnd()->updater.get(), holder->switches());
     };
-    // Nothing of the faces is needed while no window exists.
-    services.detachView = [] { unloadViewFonts(); };
+    // Once the window and its engine are gone, nothing of what only they needed is kept: the faces,
+    // and Qt's process-wide registry of the QML types the page's imports declared (every type of
+    // Qt Quick, its controls and layouts, with their property caches: about 0.5 MiB that would
+    // otherwise stay with the type loader's thread arena). The next engine registers them again,
+    // loading the plugins anew; the program has no other QML engine that could miss them.
+    services.detachView = [] {
+        unloadViewFonts();
+        qmlClearTypeRegistrations();
+    };
     // What the streamer must not miss reaches the desktop while the window is out of sight.
     if (services.notifier) {
         QObject::connect(controller, &LinkController::crashAlertRaised, services.notifier, &Notifier::crashAlertSent);
