@@ -380,6 +380,7 @@ private:
         if (!qEnvironmentVariableIsSet("BENCH_CHAT_NAGLE"))
             setNoDelayEverywhere();
         m_commandsTotal = m_lines / m_every;
+        m_cpuStart = cpuSeconds();
         m_clock.start();
         out(QStringLiteral("PHASE_START %1").arg(m_mode));
         if (m_mode == QLatin1String("paced")) {
@@ -423,6 +424,10 @@ private:
     {
         out(QStringLiteral("PHASE_END %1").arg(m_mode));
         const double seconds = double(now) / 1e9;
+        // The peers share the machine with the listener; what they cost is time it may wait for
+        // a core.
+        out(QStringLiteral("RESULT fake chat server and fake OBS CPU over the phase: %1% of one core")
+                .arg(100.0 * (cpuSeconds() - m_cpuStart) / seconds, 0, 'f', 1));
         out(QStringLiteral("RESULT %1: %2 lines (%3 commands) in %4 s: %5 lines/s")
                 .arg(m_mode)
                 .arg(m_lines)
@@ -454,6 +459,7 @@ private:
     ObsPeer m_obs{this, [this](qint64 at) { arrived(at); }};
     QWebSocket *m_socket = nullptr;
     QElapsedTimer m_clock;
+    double m_cpuStart = 0;
     QTimer m_timer;
     qint64 m_sent = 0;
     qint64 m_commandsTotal = 0;
