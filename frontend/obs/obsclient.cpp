@@ -579,7 +579,9 @@ QCoro::Task<QJsonValue> ObsClient::call(QString requestType, std::optional<QJson
     const qint64 givesUpAt = d->clock->nowMs() + NotReadyAllowance.count();
     for (;;) {
         const QString id = Private::takeRequestId();
-        const QJsonObject response = co_await d->request(6, id, requestBody(requestType, id, requestData));
+        // Named, not a temporary in the co_await: GCC 12 may destroy such a temporary twice.
+        const QByteArray body = requestBody(requestType, id, requestData);
+        const QJsonObject response = co_await d->request(6, id, body);
         if (!alive)
             throw destroyedError();
         const QJsonObject status = response.value(QLatin1String("requestStatus")).toObject();
@@ -602,7 +604,8 @@ QCoro::Task<QJsonArray> ObsClient::callBatch(QJsonArray requests, QJsonObject op
     data.insert(QStringLiteral("requests"), requests);
     const QString id = Private::takeRequestId();
     data.insert(QStringLiteral("requestId"), id);
-    const QJsonObject response = co_await d->request(8, id, QJsonDocument(data).toJson(QJsonDocument::Compact));
+    const QByteArray body = QJsonDocument(data).toJson(QJsonDocument::Compact);
+    const QJsonObject response = co_await d->request(8, id, body);
     co_return response.value(QLatin1String("results")).toArray();
 }
 
