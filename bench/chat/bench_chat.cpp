@@ -7,11 +7,11 @@
 //   bench_chat e2e --mode flood [--lines N] [--every K]
 //   bench_chat e2e --mode paced [--rate L] [--seconds S] [--every K]
 //       This process runs the listener, the dispatcher and an OBS client; a child process
-//       (bench_chat serve ...) runs the fake chat server and the fake OBS, so the CPU figures
-//       below are the listener side alone. Latency is timed in the child, on one clock: from a
-//       command frame being handed to the chat server's socket to its SetCurrentProgramScene
-//       request arriving at the fake OBS. The child's sockets run without Nagle batching unless
-//       BENCH_CHAT_NAGLE=1 is set.
+//       (bench_chat serve ...) runs the fake chat server and, on a thread of its own, the fake
+//       OBS, so the CPU figures below are the listener side alone. Latency is timed in the child,
+//       on one clock: from a command frame being handed to the chat server's socket (which
+//       writes it out at once) to its SetCurrentProgramScene request arriving at the fake OBS.
+//       The child's sockets run without Nagle batching unless BENCH_CHAT_NAGLE=1 is set.
 
 #include "clock/clock.h"
 #include "commands/chatlinefilter.h"
@@ -24,10 +24,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -40,6 +43,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -141,6 +145,23 @@ double cpuSeconds()
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+long involuntarySwitches()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_nivcsw;
+}
+
+// The machine's one-minute load average, so that each figure carries how busy the machine was
+// (on two cores, a compiler beside the bench shows in the tail at once).
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(u' ', 0, 0);
 }
 
 // CLOCK_MONOTONIC is one clock for every process of the machine, so the two sides' readings
@@ -260,6 +281,59 @@ void setNoDelayEverywhere()
     out(QStringLiteral("note: TCP_NODELAY set on %1 sockets of the server process").arg(count));
 }
 
+// The fake OBS, on a thread of its own as OBS is a program of its own. Sharing the chat server's
+// thread, it would read a request only once the burst of lines being sent at that moment is out,
+// a delay of the fake peers that the listener would be blamed for.
+class ObsPeer : public QThread
+{
+public:
+    // arrived is called on receiver's thread with the time (monotonicNs) at which each
+    // SetCurrentProgramScene request was read.
+    ObsPeer(QObject *receiver, std::function<void(qint64)> arrived)
+        : m_receiver(receiver)
+        , m_arrived(std::move(arrived))
+    {
+    }
+    ~ObsPeer() override
+    {
+        quit();
+        wait();
+    }
+
+    // Starts the thread and answers the port the fake OBS listens on (0 when it could not).
+    quint16 listen()
+    {
+        start();
+        m_ready.acquire();
+        return m_port;
+    }
+
+protected:
+    void run() override
+    {
+        FakeObsServer obs;
+        for (int i = 0; i < SceneCount; ++i)
+            obs.addScene(sceneName(i));
+        QObject::connect(&obs, &FakeObsServer::requestReceived, [this](const FakeObsServer::Request &r) {
+            if (r.requestType != QLatin1String("SetCurrentProgramScene"))
+                return;
+            const qint64 at = monotonicNs();
+            QMetaObject::invokeMethod(
+                m_receiver, [arrived = m_arrived, at] { arrived(at); }, Qt::QueuedConnection);
+        });
+        m_port = obs.listen() ? obs.port() : 0;
+        m_ready.release();
+        if (m_port)
+            exec();
+    }
+
+private:
+    QObject *m_receiver;
+    std::function<void(qint64)> m_arrived;
+    QSemaphore m_ready;
+    quint16 m_port = 0;
+};
+
 class Server : public QObject
 {
 public:
@@ -273,19 +347,6 @@ public:
         if (m_mode == QLatin1String("paced"))
             m_lines = qint64(m_rate * m_seconds);
         m_capture = makeCapture(m_lines, m_every, 7);
-        for (int i = 0; i < SceneCount; ++i)
-            m_obs.addScene(sceneName(i));
-        connect(&m_obs, &FakeObsServer::requestReceived, this, [this](const FakeObsServer::Request &r) {
-            if (r.requestType != QLatin1String("SetCurrentProgramScene") || m_sentAt.empty())
-                return;
-            const qint64 now = m_clock.nsecsElapsed();
-            m_latencies.push_back(now - m_sentAt.front());
-            m_samples.push_back({m_sentAbs.front(), monotonicNs()});
-            m_sentAt.pop_front();
-            m_sentAbs.pop_front();
-            if (++m_commandsArrived == m_commandsTotal)
-                finish(now);
-        });
         connect(&m_chat, &FakeChatServer::lineReceived, this, [this](int connection, const QString &line) {
             if (line.startsWith(QLatin1String("JOIN #")))
                 start(connection);
@@ -294,19 +355,32 @@ public:
 
     bool listen()
     {
-        if (!m_chat.listen() || !m_obs.listen())
+        const quint16 obsPort = m_obs.listen();
+        if (!m_chat.listen() || !obsPort)
             return false;
-        out(QStringLiteral("PORTS %1 %2").arg(m_chat.url().port()).arg(m_obs.port()));
+        out(QStringLiteral("PORTS %1 %2").arg(m_chat.url().port()).arg(obsPort));
         return true;
     }
 
 private:
+    void arrived(qint64 at)
+    {
+        if (m_sentAt.empty())
+            return;
+        m_latencies.push_back(at - m_sentAt.front());
+        m_samples.push_back({m_sentAt.front(), at});
+        m_sentAt.pop_front();
+        if (++m_commandsArrived == m_commandsTotal)
+            finish(m_clock.nsecsElapsed());
+    }
+
     void start(int connection)
     {
         m_socket = m_chat.socket(connection);
         if (!qEnvironmentVariableIsSet("BENCH_CHAT_NAGLE"))
             setNoDelayEverywhere();
         m_commandsTotal = m_lines / m_every;
+        m_cpuStart = cpuSeconds();
         m_clock.start();
         out(QStringLiteral("PHASE_START %1").arg(m_mode));
         if (m_mode == QLatin1String("paced")) {
@@ -336,11 +410,13 @@ private:
     void sendNext()
     {
         const bool command = (m_sent + 1) % m_every == 0;
-        if (command) {
-            m_sentAt.push_back(m_clock.nsecsElapsed());
-            m_sentAbs.push_back(monotonicNs());
-        }
+        if (command)
+            m_sentAt.push_back(monotonicNs());
         m_socket->sendTextMessage(m_capture[m_sent]);
+        // The command's clock runs from here, so it goes out now, as a chat server writes a
+        // message when it has it, not after the rest of this burst has been framed.
+        if (command)
+            m_socket->flush();
         ++m_sent;
     }
 
@@ -348,6 +424,10 @@ private:
     {
         out(QStringLiteral("PHASE_END %1").arg(m_mode));
         const double seconds = double(now) / 1e9;
+        // The peers share the machine with the listener; what they cost is time it may wait for
+        // a core.
+        out(QStringLiteral("RESULT fake chat server and fake OBS CPU over the phase: %1% of one core")
+                .arg(100.0 * (cpuSeconds() - m_cpuStart) / seconds, 0, 'f', 1));
         out(QStringLiteral("RESULT %1: %2 lines (%3 commands) in %4 s: %5 lines/s")
                 .arg(m_mode)
                 .arg(m_lines)
@@ -376,15 +456,15 @@ private:
     double m_seconds;
     QStringList m_capture;
     FakeChatServer m_chat;
-    FakeObsServer m_obs;
+    ObsPeer m_obs{this, [this](qint64 at) { arrived(at); }};
     QWebSocket *m_socket = nullptr;
     QElapsedTimer m_clock;
+    double m_cpuStart = 0;
     QTimer m_timer;
     qint64 m_sent = 0;
     qint64 m_commandsTotal = 0;
     qint64 m_commandsArrived = 0;
-    std::deque<qint64> m_sentAt;
-    std::deque<qint64> m_sentAbs;
+    std::deque<qint64> m_sentAt; // monotonicNs of the commands not yet arrived
     std::vector<std::pair<qint64, qint64>> m_samples; // absolute: frame sent, OBS request arrived
     std::vector<qint64> m_latencies;
 };
@@ -440,6 +520,8 @@ int runEndToEnd(QCoreApplication &app, const QStringList &args)
     QStringList childArgs{QStringLiteral("serve")};
     childArgs += args.mid(1);
     double cpuStart = 0;
+    long switchesStart = 0;
+    QString loadStart;
     QElapsedTimer wall;
     int exitCode = 1;
 
@@ -453,6 +535,8 @@ int runEndToEnd(QCoreApplication &app, const QStringList &args)
                     QJsonObject{{QStringLiteral("rpcVersion"), 1}});
             } else if (line.startsWith(QLatin1String("PHASE_START"))) {
                 cpuStart = cpuSeconds();
+                switchesStart = involuntarySwitches();
+                loadStart = loadAverage();
                 wall.start();
             } else if (line.startsWith(QLatin1String("PHASE_END"))) {
                 const double cpu = cpuSeconds() - cpuStart;
@@ -461,6 +545,11 @@ int runEndToEnd(QCoreApplication &app, const QStringList &args)
                         .arg(cpu, 0, 'f', 2)
                         .arg(seconds, 0, 'f', 2)
                         .arg(100.0 * cpu / seconds, 0, 'f', 1));
+                out(QStringLiteral(
+                    "RESULT listener preempted %1 times over the phase; load average %2 at its start, %3 "
+                    "at its end")
+                        .arg(involuntarySwitches() - switchesStart)
+                        .arg(loadStart, loadAverage()));
             } else if (line.startsWith(QLatin1String("SAMPLE "))) {
                 const QStringList p = line.split(u' ');
                 samples.push_back({p.value(1).toLongLong(), p.value(2).toLongLong()});

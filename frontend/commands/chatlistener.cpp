@@ -280,7 +280,10 @@ QCoro::Task<> ChatListener::runFrame(QPointer<QWebSocket> socket, QString frame,
     // last one is done, and no std::optional is held across the wait: GCC 12 at -O2 corrupts one
     // kept in a coroutine frame across awaits that complete at once (a dispatch usually does).
     while (true) {
-        co_await dispatch(std::move(command));
+        // Straight to the dispatcher: every coroutine between the line and the OBS request is
+        // one more frame to allocate while the command waits.
+        if (m_dispatcher)
+            co_await m_dispatcher->dispatchCommand(std::move(command), CommandRoad::Chat);
         // A dispatch may have emptied or refilled the slot ("Switch chat/profile", an expired
         // link): the rest of a frame from a connection that no longer counts is dropped.
         if (!alive || !socket || socket != m_connection)
@@ -290,11 +293,4 @@ QCoro::Task<> ChatListener::runFrame(QPointer<QWebSocket> socket, QString frame,
             co_return;
         command = std::move(*next);
     }
-}
-
-QCoro::Task<> ChatListener::dispatch(QString command)
-{
-    if (!m_dispatcher)
-        co_return;
-    co_await m_dispatcher->dispatchCommand(std::move(command), CommandRoad::Chat);
 }

@@ -92,7 +92,6 @@ private:
     // Handles lines from pos on (answering PINGs) up to the next accepted command.
     std::optional<QString> nextCommand(QWebSocket *socket, QStringView frame, qsizetype &pos);
     QCoro::Task<> runFrame(QPointer<QWebSocket> socket, QString frame, qsizetype pos, QString command);
-    QCoro::Task<> dispatch(QString command);
 
     QUrl m_endpoint;
     QPointer<CommandDispatcher> m_dispatcher;

@@ -13,6 +13,7 @@
 #include <QWebSocket>
 #include <QWebSocketHandshakeOptions>
 
+#include <algorithm>
 #include <coroutine>
 #include <memory>
 #include <utility>
@@ -103,6 +104,46 @@ std::shared_ptr<ClockTimer> deadlineTimer(Clock &clock, std::chrono::millisecond
     return timer;
 }
 
+// Appends text as a JSON string, byte for byte as QJsonDocument writes it. Request types, ids and
+// most names are plain printable ASCII, copied as they are; anything else goes through Qt's own
+// writer.
+void appendJsonString(QByteArray &out, QStringView text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 0x20 && u < 0x7f && u != u'"' && u != u'\\';
+    });
+    if (plain) {
+        out += '"';
+        out += text.toLatin1();
+        out += '"';
+        return;
+    }
+    const QByteArray array = QJsonDocument(QJsonArray{text.toString()}).toJson(QJsonDocument::Compact);
+    out += QByteArrayView(array).sliced(1, array.size() - 2);
+}
+
+// The `d` of a request (op 6): what QJsonDocument makes of the object {requestType, requestId,
+// requestData}, with the keys in the order it sorts them. Written directly, because building and
+// serialising that object cost more than the rest of the way from a chat command to OBS.
+QByteArray requestBody(const QString &type, const QString &id, const std::optional<QJsonObject> &data)
+{
+    QByteArray body;
+    body.reserve(96);
+    body += '{';
+    if (data) {
+        body += "\"requestData\":";
+        body += QJsonDocument(*data).toJson(QJsonDocument::Compact);
+        body += ',';
+    }
+    body += "\"requestId\":";
+    appendJsonString(body, id);
+    body += ",\"requestType\":";
+    appendJsonString(body, type);
+    body += '}';
+    return body;
+}
+
 } // namespace
 
 QString obsAuthenticationString(const QString &password, const QString &salt, const QString &challenge)
@@ -163,15 +204,18 @@ struct ObsClient::Private
         return taken;
     }
 
-    void send(int op, const QJsonObject &data)
+    void send(int op, const QJsonObject &data) { send(op, QJsonDocument(data).toJson(QJsonDocument::Compact)); }
+
+    // Sends a message whose `d` is already JSON text.
+    void send(int op, const QByteArray &data)
     {
         if (!socket)
             throw obsFailure(std::nullopt, QCoreApplication::translate("ObsClient", "Not connected"));
         if (!identified && op != 1)
             throw obsFailure(std::nullopt, QCoreApplication::translate("ObsClient", "Socket not identified"));
         // Written by hand so that `op` comes before `d`; QJsonObject would sort the keys.
-        const QByteArray text = QByteArrayLiteral("{\"op\":") + QByteArray::number(op) + QByteArrayLiteral(",\"d\":")
-            + QJsonDocument(data).toJson(QJsonDocument::Compact) + '}';
+        const QByteArray text =
+            QByteArrayLiteral("{\"op\":") + QByteArray::number(op) + QByteArrayLiteral(",\"d\":") + data + '}';
         qCDebug(lcObs).noquote() << "send" << text;
         socket->sendTextMessage(QString::fromUtf8(text));
         // Out now, not when the event loop next gets to the socket: on a busy chat it first
@@ -339,13 +383,11 @@ struct ObsClient::Private
         return timer;
     }
 
-    // Sends a request (op 6, or 8 for a batch) under the next requestId and waits for its answer
-    // (op 7 or 9). It fails when it cannot be sent, when RequestDeadline passes first, when the
-    // socket closes and when the client goes away.
-    QCoro::Task<QJsonObject> request(int op, QJsonObject data)
+    // Sends a request (op 6, or 8 for a batch) whose `d` carries requestId `id` and waits for its
+    // answer (op 7 or 9). It fails when it cannot be sent, when RequestDeadline passes first, when
+    // the socket closes and when the client goes away.
+    QCoro::Task<QJsonObject> request(int op, QString id, QByteArray data)
     {
-        const QString id = takeRequestId();
-        data.insert(QStringLiteral("requestId"), id);
         const Waiter waiter = addResponseWaiter(id, op + 1);
         try {
             send(op, data);
@@ -529,9 +571,6 @@ QCoro::Task<> ObsClient::close()
 
 QCoro::Task<QJsonValue> ObsClient::call(QString requestType, std::optional<QJsonObject> requestData)
 {
-    QJsonObject data{{QStringLiteral("requestType"), requestType}};
-    if (requestData)
-        data.insert(QStringLiteral("requestData"), *requestData);
     const auto alive = d->lifetime.watch();
     // OBS 30 identifies clients before it has finished loading and then refuses every request
     // with NotReady for a moment; the program connects as soon as OBS's port opens, so it meets
@@ -539,7 +578,10 @@ QCoro::Task<QJsonValue> ObsClient::call(QString requestType, std::optional<QJson
     // The close of the connection ends the wait with its usual failure.
     const qint64 givesUpAt = d->clock->nowMs() + NotReadyAllowance.count();
     for (;;) {
-        const QJsonObject response = co_await d->request(6, data);
+        const QString id = Private::takeRequestId();
+        // Named, not a temporary in the co_await: GCC 12 may destroy such a temporary twice.
+        const QByteArray body = requestBody(requestType, id, requestData);
+        const QJsonObject response = co_await d->request(6, id, body);
         if (!alive)
             throw destroyedError();
         const QJsonObject status = response.value(QLatin1String("requestStatus")).toObject();
@@ -560,7 +602,10 @@ QCoro::Task<QJsonArray> ObsClient::callBatch(QJsonArray requests, QJsonObject op
 {
     QJsonObject data = options;
     data.insert(QStringLiteral("requests"), requests);
-    const QJsonObject response = co_await d->request(8, data);
+    const QString id = Private::takeRequestId();
+    data.insert(QStringLiteral("requestId"), id);
+    const QByteArray body = QJsonDocument(data).toJson(QJsonDocument::Compact);
+    const QJsonObject response = co_await d->request(8, id, body);
     co_return response.value(QLatin1String("results")).toArray();
 }
 

@@ -3,6 +3,7 @@
 #include "obs/obsclient.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -104,6 +105,8 @@ private slots:
     void identify();
     void requestIdsSharedAndNeverReset();
     void sendRules();
+    void requestTextOnTheWire_data();
+    void requestTextOnTheWire();
     void responsesMatchedInAnyOrder();
     void failedRequest_data();
     void failedRequest();
@@ -297,6 +300,69 @@ void TestObsClient::sendRules()
     QCOMPARE(server.requests().size(), 2);
     QVERIFY(!server.requests().at(0).hasRequestData);
     QCOMPARE(server.requests().at(1).requestData, (QJsonObject{{"inputKind", "ffmpeg_source"}}));
+}
+
+void TestObsClient::requestTextOnTheWire_data()
+{
+    QTest::addColumn<QString>("requestType");
+    QTest::addColumn<std::optional<QJsonObject>>("requestData");
+    QTest::addColumn<QString>("expected"); // %1: the request id
+
+    const auto scene = [](const QString &name) { return std::optional(QJsonObject{{"sceneName", name}}); };
+    QTest::newRow("no data") << "GetVersion" << std::optional<QJsonObject>()
+                             << R"({"op":6,"d":{"requestId":"%1","requestType":"GetVersion"}})";
+    QTest::newRow("plain name")
+        << "SetCurrentProgramScene" << scene("Bench 4")
+        << R"({"op":6,"d":{"requestData":{"sceneName":"Bench 4"},"requestId":"%1","requestType":"SetCurrentProgramScene"}})";
+    QTest::newRow("quote")
+        << "SetCurrentProgramScene" << scene(R"(Cam "B")")
+        << R"({"op":6,"d":{"requestData":{"sceneName":"Cam \"B\""},"requestId":"%1","requestType":"SetCurrentProgramScene"}})";
+    QTest::newRow("backslash and slash")
+        << "SetCurrentProgramScene" << scene(R"(a\b/c)")
+        << R"({"op":6,"d":{"requestData":{"sceneName":"a\\b/c"},"requestId":"%1","requestType":"SetCurrentProgramScene"}})";
+    QTest::newRow("controls and DEL") << "SetCurrentProgramScene"
+                                      << scene(QString::fromUtf8("a\tb\nc\x01"
+                                                                 "d\x7f"))
+                                      << R"({"op":6,"d":{"requestData":{"sceneName":"a\tb\nc\u0001d)"
+            + QString(QChar(0x7f)) + R"("},"requestId":"%1","requestType":"SetCurrentProgramScene"}})";
+    QTest::newRow("beyond ASCII")
+        << "SetCurrentProgramScene" << scene(QString::fromUtf8("Größe 🎥 配信"))
+        << QString::fromUtf8(
+               R"({"op":6,"d":{"requestData":{"sceneName":"Größe 🎥 配信"},"requestId":"%1","requestType":"SetCurrentProgramScene"}})");
+    QTest::newRow("odd request type") << R"(Get"Odd)" << std::optional<QJsonObject>()
+                                      << R"({"op":6,"d":{"requestId":"%1","requestType":"Get\"Odd"}})";
+    QTest::newRow("nested and empty data")
+        << "SetInputSettings"
+        << std::optional(QJsonObject{{"inputName", "Relay"}, {"overlay", true},
+               {"inputSettings", QJsonObject{{"b", QJsonArray{1, 2.5, QJsonValue::Null}}, {"a", QJsonObject{}}}}})
+        << R"({"op":6,"d":{"requestData":{"inputName":"Relay","inputSettings":{"a":{},"b":[1,2.5,null]},"overlay":true},"requestId":"%1","requestType":"SetInputSettings"}})";
+}
+
+// The text of a request is what the object {requestType, requestId, requestData} serialised by
+// Qt reads, keys sorted, `op` before `d`; OBS and the fakes read it the same either way, but a
+// change here would show in every capture and trace a streamer sends us.
+void TestObsClient::requestTextOnTheWire()
+{
+    QFETCH(QString, requestType);
+    QFETCH(std::optional<QJsonObject>, requestData);
+    QFETCH(QString, expected);
+
+    FakeObsServer server;
+    QVERIFY(server.listen());
+    ObsClient client;
+    QVERIFY(connectClient(client, server));
+
+    const quint64 id = ObsClient::peekNextRequestId();
+    obsAwait(client.call(requestType, requestData));
+    QCOMPARE(server.messages().last(), expected.arg(id));
+    // The same text as Qt writes the whole message; the fake read it back as it was meant.
+    QJsonObject d{{"requestType", requestType}, {"requestId", QString::number(id)}};
+    if (requestData)
+        d.insert("requestData", *requestData);
+    QCOMPARE(server.messages().last(),
+        QString::fromUtf8("{\"op\":6,\"d\":" + QJsonDocument(d).toJson(QJsonDocument::Compact) + "}"));
+    QCOMPARE(server.requests().last().requestType, requestType);
+    QCOMPARE(server.requests().last().requestData, requestData.value_or(QJsonObject{}));
 }
 
 void TestObsClient::responsesMatchedInAnyOrder()

@@ -291,6 +291,7 @@ void FakeObsServer::onMessage(QWebSocket *ws, const QString &text)
     Client *client = clientFor(ws);
     if (!client)
         return;
+    m_messages.append(text);
     const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
     const int op = message.value(QLatin1String("op")).toInt(-1);
     const QJsonObject d = message.value(QLatin1String("d")).toObject();

@@ -191,6 +191,7 @@ public:
 
     // Record.
     QList<Request> requests() const { return m_requests; } // batched ones too, with their own ids
+    QStringList messages() const { return m_messages; } // every text frame from a client, as it came
     QStringList requestIds() const; // of single requests (op 6)
     QStringList batchRequestIds() const { return m_batchIds; } // of request batches (op 8)
     void clearRequests() { m_requests.clear(); }
@@ -275,6 +276,7 @@ private:
     QList<Held> m_held;
 
     QList<Request> m_requests;
+    QStringList m_messages;
     QList<QJsonObject> m_identifies;
     QStringList m_batchIds;
 };
