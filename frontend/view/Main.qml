@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Kestrap.Link
 
@@ -158,8 +158,10 @@ Window {
                 page.contentY = Math.min(end, Math.max(0, bottom - page.height))
         }
 
-        ScrollBar.vertical: ScrollBar {
-            policy: page.contentHeight > page.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        T.ScrollBar.vertical: T.ScrollBar {
+            policy: page.contentHeight > page.height ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
+            visible: policy !== T.ScrollBar.AlwaysOff
+            minimumSize: width / height
             width: 6
             padding: 0
             contentItem: Rectangle { implicitWidth: 6; radius: 3; color: Theme.colorBorder }
