@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Kestrap.Link
 
@@ -336,9 +336,13 @@ ColumnLayout {
             font.weight: Theme.weightSemiBold
             font.letterSpacing: 0.02 * 0.72 * Theme.rem
         }
-        Button {
+        T.Button {
             id: toggle
             objectName: "autoscroll-toggle"
+            implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                    implicitContentWidth + leftPadding + rightPadding)
+            implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                     implicitContentHeight + topPadding + bottomPadding)
             readonly property bool on: screen.view.autoScroll
             readonly property string toolTipText: qsTr("Automatically scroll to the newest log entry")
             text: on ? qsTr("Auto-scroll: On") : qsTr("Auto-scroll: Off")
@@ -358,9 +362,9 @@ ColumnLayout {
             Accessible.checked: on
             Accessible.name: text
             Accessible.description: toolTipText
-            ToolTip.text: toolTipText
-            ToolTip.visible: hovered
-            ToolTip.delay: 500
+            T.ToolTip.text: toolTipText
+            T.ToolTip.visible: hovered
+            T.ToolTip.delay: 500
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             contentItem: Text {
                 text: toggle.text

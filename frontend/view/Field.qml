@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 
 // A labelled text field (input-group, input-label, input). The field's text is bound to a
@@ -29,9 +29,14 @@ ColumnLayout {
         Accessible.ignored: true
     }
 
-    TextField {
+    T.TextField {
         id: input
         objectName: group.inputName
+        implicitWidth: implicitBackgroundWidth + leftInset + rightInset
+                       || Math.max(contentWidth, placeholder.implicitWidth) + leftPadding + rightPadding
+        implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                 contentHeight + topPadding + bottomPadding,
+                                 placeholder.implicitHeight + topPadding + bottomPadding)
         Layout.fillWidth: true
         text: group.value
         onTextEdited: group.edited(text)
@@ -48,6 +53,7 @@ ColumnLayout {
         rightPadding: 14
         topPadding: 12
         bottomPadding: 12
+        verticalAlignment: TextInput.AlignVCenter
         Accessible.name: labelText.text
         Accessible.role: Accessible.EditableText
         // Qt Quick 6.4 gives a field whose accessible state says "password" an empty name, and sets
@@ -57,6 +63,24 @@ ColumnLayout {
         Accessible.onPasswordEditChanged: {
             if (Accessible.passwordEdit)
                 Accessible.passwordEdit = false
+        }
+
+        // The hint inside the empty field; it makes way for the first character typed (or composed).
+        Text {
+            id: placeholder
+            x: input.leftPadding
+            y: input.topPadding
+            width: input.width - (input.leftPadding + input.rightPadding)
+            height: input.height - (input.topPadding + input.bottomPadding)
+            text: input.placeholderText
+            font: input.font
+            color: input.placeholderTextColor
+            verticalAlignment: input.verticalAlignment
+            visible: !input.length && !input.preeditText
+                     && (!input.activeFocus || input.horizontalAlignment !== Qt.AlignHCenter)
+            elide: Text.ElideRight
+            renderType: input.renderType
+            textFormat: Text.PlainText
         }
 
         background: Item {

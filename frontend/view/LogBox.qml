@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Kestrap.Link
 
 // The activity log box (terminal-logs): the entries oldest first, each "> " and its text in the
@@ -107,12 +107,14 @@ Rectangle {
                 box.scrolled(contentY)
         }
 
-        ScrollBar.vertical: ScrollBar {
+        T.ScrollBar.vertical: T.ScrollBar {
             id: bar
-            policy: flick.contentHeight > flick.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            policy: flick.contentHeight > flick.height ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
+            visible: policy !== T.ScrollBar.AlwaysOff
+            minimumSize: width / height
             width: 6
-            // Sits in the box's right padding.
-            x: flick.width + 6 - width / 2 - 1
+            // Where the flickable puts it, along its right edge (a position of our own would not
+            // hold: the flickable lays out its bar again whenever it resizes).
             padding: 0
             contentItem: Rectangle { implicitWidth: 6; radius: 3; color: Theme.colorBorder }
             background: Rectangle { implicitWidth: 6; radius: 3; color: Theme.colorBgSubtle }

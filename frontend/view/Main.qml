@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Kestrap.Link
 
@@ -105,6 +105,9 @@ Window {
         // "Check for updates", down the page, found one: the banner at the top says so and comes
         // into view, with the keyboard's focus when the keyboard asked.
         function onUpdateFound(byKeyboard) {
+            const banner = bannerSlot.item as UpdateBanner
+            if (!banner)
+                return
             if (byKeyboard)
                 banner.forceActiveFocus(Qt.TabFocusReason)
             else
@@ -158,8 +161,10 @@ Window {
                 page.contentY = Math.min(end, Math.max(0, bottom - page.height))
         }
 
-        ScrollBar.vertical: ScrollBar {
-            policy: page.contentHeight > page.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        T.ScrollBar.vertical: T.ScrollBar {
+            policy: page.contentHeight > page.height ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
+            visible: policy !== T.ScrollBar.AlwaysOff
+            minimumSize: width / height
             width: 6
             padding: 0
             contentItem: Rectangle { implicitWidth: 6; radius: 3; color: Theme.colorBorder }
@@ -279,13 +284,22 @@ Window {
                 onClicked: window.controller.openChatSettings()
             }
 
-            UpdateBanner {
-                id: banner
-                updater: window.updater
+            // Built once a check has found an update (most runs never show the banner).
+            Loader {
+                id: bannerSlot
+                active: window.updater !== null && window.updater.available
+                visible: active
                 Layout.fillWidth: true
                 Layout.leftMargin: container.padding
                 Layout.rightMargin: container.padding
                 Layout.bottomMargin: 16
+                // The banner is only ever made here, so it may name the window; qmllint of Qt 6.4
+                // cannot know that (no bound components yet).
+                // qmllint disable unqualified
+                sourceComponent: UpdateBanner {
+                    updater: window.updater
+                }
+                // qmllint enable unqualified
             }
 
             Panel {

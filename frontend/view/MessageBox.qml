@@ -11,12 +11,10 @@ Rectangle {
     property string text: ""
     property int textFormat: Text.PlainText
     property bool selectable: false
-    readonly property Item label: selectable ? plainLabel : styledLabel
-
     readonly property color textColour: tone === "error" ? Theme.colorError : Theme.colorTextSecondary
     readonly property real lineHeightEm: tone === "error" ? 0 : 1.45
 
-    implicitHeight: label.implicitHeight + 24
+    implicitHeight: labelLoader.implicitHeight + 24
     radius: 14
     color: tone === "error" ? Theme.errorBoxBackground : Theme.colorAccentSubtle
     border.width: 1
@@ -24,31 +22,41 @@ Rectangle {
     Accessible.role: tone === "error" ? Accessible.AlertMessage : Accessible.StaticText
     Accessible.name: text
 
-    KText {
+    // The text's item: only the kind this box uses, and only while there is a text (most boxes
+    // wait empty and hidden, and a selectable one is a whole text document).
+    Loader {
+        id: labelLoader
+        x: 14
+        y: 12
+        width: box.width - 28
+        active: box.text !== ""
+        sourceComponent: box.selectable ? plainLabel : styledLabel
+    }
+    // Each label is only ever made by this box, so it may name it; qmllint of Qt 6.4 cannot know
+    // that (no bound components yet).
+    // qmllint disable unqualified
+    Component {
         id: styledLabel
-        objectName: box.selectable ? "" : box.objectName + "-text"
-        visible: !box.selectable
-        x: 14
-        y: 12
-        width: box.width - 28
-        text: box.text
-        textFormat: box.textFormat
-        color: box.textColour
-        font.pixelSize: 0.84 * Theme.rem
-        lineHeightEm: box.lineHeightEm
-        Accessible.ignored: true
+        KText {
+            objectName: box.objectName + "-text"
+            text: box.text
+            textFormat: box.textFormat
+            color: box.textColour
+            font.pixelSize: 0.84 * Theme.rem
+            lineHeightEm: box.lineHeightEm
+            Accessible.ignored: true
+        }
     }
-    SelectableText {
+    Component {
         id: plainLabel
-        objectName: box.selectable ? box.objectName + "-text" : ""
-        visible: box.selectable
-        x: 14
-        y: 12
-        width: box.width - 28
-        text: box.selectable ? box.text : ""
-        color: box.textColour
-        font.pixelSize: 0.84 * Theme.rem
-        lineHeightEm: box.lineHeightEm
-        Accessible.ignored: true
+        SelectableText {
+            objectName: box.objectName + "-text"
+            text: box.text
+            color: box.textColour
+            font.pixelSize: 0.84 * Theme.rem
+            lineHeightEm: box.lineHeightEm
+            Accessible.ignored: true
+        }
     }
+    // qmllint enable unqualified
 }

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Kestrap.Link
 
@@ -84,9 +84,13 @@ ColumnLayout {
         description: qsTr("Let Kestrap Link switch scenes and recover your stream from this computer.")
     }
 
-    Button {
+    T.Button {
         id: guideToggle
         objectName: "guide-toggle"
+        implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                 implicitContentHeight + topPadding + bottomPadding)
         Layout.fillWidth: true
         Layout.bottomMargin: 14
         text: screen.view.setupStepsShown ? qsTr("Hide setup steps") : qsTr("Show setup steps")

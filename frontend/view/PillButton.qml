@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Kestrap.Link
 
 // The page's buttons. kind: "primary", "secondary", "danger" or "link" (the link-style button);
 // compact: the natural-width small variant (wait box, update banner).
-Button {
+T.Button {
     id: control
     property string kind: "secondary"
     property bool compact: false
@@ -14,6 +14,10 @@ Button {
 
     readonly property bool pointed: hovered && enabled
 
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     font.family: Theme.fontFamily

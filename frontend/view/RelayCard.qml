@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kestrap.Link
 
@@ -100,86 +99,13 @@ Rectangle {
                 font.weight: Theme.weightSemiBold
                 Accessible.ignored: true
             }
-            ComboBox {
-                id: scene
-                objectName: "relay-scene"
+            // The drop-down and its style are read in only when the choice shows: a relay already
+            // in OBS (the usual start) never needs them.
+            Loader {
                 Layout.fillWidth: true
-                model: root.card ? root.card.sceneNames : []
-                focusPolicy: Qt.StrongFocus
-                font.family: Theme.fontFamily
-                font.pixelSize: 0.9 * Theme.rem
-                Accessible.name: qsTr("Scene")
-                // The card's selection decides what shows; choosing an option selects it.
-                function showSelection() {
-                    const names = root.card ? root.card.sceneNames : []
-                    let at = -1
-                    for (let i = 0; i < names.length; ++i) {
-                        if (names[i] === root.card.selectedScene) {
-                            at = i
-                            break
-                        }
-                    }
-                    currentIndex = at
-                }
-                onModelChanged: showSelection()
-                Component.onCompleted: showSelection()
-                onActivated: index => root.card.selectScene(textAt(index))
-                Connections {
-                    target: root.card
-                    function onChanged() { scene.showSelection() }
-                }
-                contentItem: Text {
-                    leftPadding: 14
-                    rightPadding: scene.indicator.width + 8
-                    text: scene.displayText
-                    font: scene.font
-                    color: Theme.colorTextPrimary
-                    verticalAlignment: Text.AlignVCenter
-                    elide: Text.ElideRight
-                    textFormat: Text.PlainText
-                }
-                background: Item {
-                    implicitHeight: 40
-                    FocusRing {
-                        shown: scene.visualFocus
-                        controlRadius: 12
-                    }
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: 12
-                        color: Theme.colorSurface
-                        border.width: 1
-                        border.color: scene.visualFocus ? Theme.colorAccent : Theme.colorBorder
-                    }
-                }
-                // Each option is only ever made by this drop-down, so it may name it; qmllint of Qt
-                // 6.4 cannot know that (no bound components yet).
-                // qmllint disable unqualified
-                delegate: ItemDelegate {
-                    required property string modelData
-                    required property int index
-                    width: scene.width
-                    text: modelData
-                    highlighted: scene.highlightedIndex === index
-                    font: scene.font
-                    contentItem: Text {
-                        text: modelData
-                        font: scene.font
-                        color: Theme.colorTextPrimary
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                    }
-                    background: Rectangle {
-                        color: highlighted ? Theme.colorAccentSubtle : Theme.colorSurface
-                    }
-                }
-                // qmllint enable unqualified
-                popup.background: Rectangle {
-                    radius: 12
-                    color: Theme.colorSurface
-                    border.width: 1
-                    border.color: Theme.colorBorder
-                }
+                active: root.card ? root.card.sceneChoiceVisible : false
+                Component.onCompleted: setSource("SceneBox.qml", {card: Qt.binding(() => root.card),
+                                                                  accessibleName: qsTr("Scene")})
             }
         }
 
