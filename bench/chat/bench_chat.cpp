@@ -12,6 +12,12 @@
 //       on one clock: from a command frame being handed to the chat server's socket (which
 //       writes it out at once) to its SetCurrentProgramScene request arriving at the fake OBS.
 //       The child's sockets run without Nagle batching unless BENCH_CHAT_NAGLE=1 is set.
+//       A paced run then sends the same lines at the same times (from the start of its phase) to
+//       the floor: bench_chat_floor, a bare Qt relay with none of the program's code, which writes
+//       a fixed OBS request for every command frame. Its latency on the same clock is what the
+//       machine's two hand-offs between processes cost; the listener's figures are printed again
+//       against it. The floor runs after the listener (--no-floor leaves it out), so any warm-up of
+//       the fake peers favours the floor, not the listener.
 
 #include "clock/clock.h"
 #include "commands/chatlinefilter.h"
@@ -38,6 +44,7 @@
 #include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <ctime>
 
 #include <algorithm>
@@ -139,6 +146,27 @@ QStringList makeCapture(qint64 lines, qint64 every, quint32 seed = 1)
         capture.append((i + 1) % every == 0 ? commandLine(rng, i) : viewerLine(rng, i));
     return capture;
 }
+
+struct Percentiles
+{
+    double p50, p95, p99, max; // ms
+};
+
+Percentiles percentiles(std::vector<qint64> v)
+{
+    std::sort(v.begin(), v.end());
+    auto at = [&](double p) { return double(v[std::min(v.size() - 1, size_t(p * double(v.size())))]) / 1e6; };
+    return {at(0.50), at(0.95), at(0.99), double(v.back()) / 1e6};
+}
+
+bool floorWanted(const QStringList &args)
+{
+    return argValue(args, QStringLiteral("--mode"), QStringLiteral("flood")) == QLatin1String("paced")
+        && !args.contains(QStringLiteral("--no-floor"));
+}
+
+// The nick by which the floor relay's chat connection is told from the listener's.
+const QString FloorNick = QStringLiteral("kestrapfloor");
 
 double cpuSeconds()
 {
@@ -343,13 +371,23 @@ public:
         , m_every(argValue(args, QStringLiteral("--every"), QStringLiteral("10000")).toLongLong())
         , m_rate(argValue(args, QStringLiteral("--rate"), QStringLiteral("10000")).toLongLong())
         , m_seconds(argValue(args, QStringLiteral("--seconds"), QStringLiteral("30")).toDouble())
+        , m_floorWanted(floorWanted(args))
     {
         if (m_mode == QLatin1String("paced"))
             m_lines = qint64(m_rate * m_seconds);
         m_capture = makeCapture(m_lines, m_every, 7);
         connect(&m_chat, &FakeChatServer::lineReceived, this, [this](int connection, const QString &line) {
             if (line.startsWith(QLatin1String("JOIN #")))
-                start(connection);
+                start(connection, m_chat.lines(connection).contains(QStringLiteral("NICK ") + FloorNick));
+        });
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 due = std::min(m_lines, qint64(double(m_clock.nsecsElapsed()) * double(m_rate) / 1e9));
+            while (m_sent < due)
+                sendNext();
+            if (m_sent == m_lines)
+                m_timer.stop();
         });
     }
 
@@ -368,31 +406,30 @@ private:
         if (m_sentAt.empty())
             return;
         m_latencies.push_back(at - m_sentAt.front());
-        m_samples.push_back({m_sentAt.front(), at});
+        if (!m_inFloor)
+            m_samples.push_back({m_sentAt.front(), at});
         m_sentAt.pop_front();
         if (++m_commandsArrived == m_commandsTotal)
             finish(m_clock.nsecsElapsed());
     }
 
-    void start(int connection)
+    // Each phase (the listener's, then the floor's) gets the same lines at the same times from
+    // its own start.
+    void start(int connection, bool floor)
     {
+        m_inFloor = floor;
+        m_sent = 0;
+        m_commandsArrived = 0;
+        m_sentAt.clear();
+        m_latencies.clear();
         m_socket = m_chat.socket(connection);
         if (!qEnvironmentVariableIsSet("BENCH_CHAT_NAGLE"))
             setNoDelayEverywhere();
         m_commandsTotal = m_lines / m_every;
         m_cpuStart = cpuSeconds();
         m_clock.start();
-        out(QStringLiteral("PHASE_START %1").arg(m_mode));
+        out(m_inFloor ? QStringLiteral("FLOOR_START") : QStringLiteral("PHASE_START %1").arg(m_mode));
         if (m_mode == QLatin1String("paced")) {
-            m_timer.setTimerType(Qt::PreciseTimer);
-            m_timer.setInterval(1);
-            connect(&m_timer, &QTimer::timeout, this, [this] {
-                const qint64 due = std::min(m_lines, qint64(double(m_clock.nsecsElapsed()) * double(m_rate) / 1e9));
-                while (m_sent < due)
-                    sendNext();
-                if (m_sent == m_lines)
-                    m_timer.stop();
-            });
             m_timer.start();
         } else {
             // As fast as the listener takes them, with a bounded send buffer.
@@ -422,6 +459,10 @@ private:
 
     void finish(qint64 now)
     {
+        if (m_inFloor) {
+            finishFloor(now);
+            return;
+        }
         out(QStringLiteral("PHASE_END %1").arg(m_mode));
         const double seconds = double(now) / 1e9;
         // The peers share the machine with the listener; what they cost is time it may wait for
@@ -447,6 +488,45 @@ private:
                 .arg(double(l.back()) / 1e6, 0, 'f', 3));
         for (const auto &[sent, arrived] : m_samples)
             out(QStringLiteral("SAMPLE %1 %2").arg(sent).arg(arrived));
+        if (m_floorWanted) {
+            m_listenerLatencies = m_latencies; // the floor phase comes next (the parent starts it)
+            return;
+        }
+        out(QStringLiteral("DONE"));
+        QTimer::singleShot(200, qApp, &QCoreApplication::quit);
+    }
+
+    void finishFloor(qint64 now)
+    {
+        out(QStringLiteral("FLOOR_END"));
+        const double seconds = double(now) / 1e9;
+        out(QStringLiteral("RESULT floor phase: fake chat server and fake OBS CPU: %1% of one core")
+                .arg(100.0 * (cpuSeconds() - m_cpuStart) / seconds, 0, 'f', 1));
+        out(QStringLiteral("RESULT floor: %1 lines (%2 commands) in %3 s: %4 lines/s")
+                .arg(m_lines)
+                .arg(m_commandsTotal)
+                .arg(seconds, 0, 'f', 2)
+                .arg(double(m_lines) / seconds, 0, 'f', 0));
+        const Percentiles f = percentiles(m_latencies);
+        out(QStringLiteral("RESULT floor latency (bare Qt relay, no Kestrap code), command frame sent -> OBS request "
+                           "received, %1 samples: p50 %2 ms, p95 %3 ms, p99 %4 ms, max %5 ms")
+                .arg(m_latencies.size())
+                .arg(f.p50, 0, 'f', 3)
+                .arg(f.p95, 0, 'f', 3)
+                .arg(f.p99, 0, 'f', 3)
+                .arg(f.max, 0, 'f', 3));
+        const Percentiles l = percentiles(m_listenerLatencies);
+        out(QStringLiteral("RESULT %1 listener above the floor: p50 %2 ms, p95 %3 ms, p99 %4 ms (listener p99 %5 ms - "
+                           "floor p99 %6 ms); listener/floor ratio: p50 %7, p95 %8, p99 %9")
+                .arg(m_mode)
+                .arg(l.p50 - f.p50, 0, 'f', 3)
+                .arg(l.p95 - f.p95, 0, 'f', 3)
+                .arg(l.p99 - f.p99, 0, 'f', 3)
+                .arg(l.p99, 0, 'f', 3)
+                .arg(f.p99, 0, 'f', 3)
+                .arg(l.p50 / f.p50, 0, 'f', 2)
+                .arg(l.p95 / f.p95, 0, 'f', 2)
+                .arg(l.p99 / f.p99, 0, 'f', 2));
         out(QStringLiteral("DONE"));
         QTimer::singleShot(200, qApp, &QCoreApplication::quit);
     }
@@ -466,11 +546,29 @@ private:
     qint64 m_commandsArrived = 0;
     std::deque<qint64> m_sentAt; // monotonicNs of the commands not yet arrived
     std::vector<std::pair<qint64, qint64>> m_samples; // absolute: frame sent, OBS request arrived
-    std::vector<qint64> m_latencies;
+    std::vector<qint64> m_latencies; // of the phase running
+    bool m_floorWanted;
+    bool m_inFloor = false;
+    std::vector<qint64> m_listenerLatencies;
 };
 
 // ---------------------------------------------------------------------------------------------
 // The parent: the program's side of the road, measured with getrusage over the phase.
+
+// CPU seconds (user and system) of another process so far, from /proc/<pid>/stat; -1 when gone.
+double processCpuSeconds(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = file.readAll();
+    // The fields after the command name, which may hold spaces, start at the state (field 3);
+    // utime and stime are fields 14 and 15.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
 
 QString twitchPlatform()
 {
@@ -525,11 +623,21 @@ int runEndToEnd(QCoreApplication &app, const QStringList &args)
     QElapsedTimer wall;
     int exitCode = 1;
 
+    // The floor relay, started once the listener's phase is over.
+    QProcess relay;
+    relay.setProcessChannelMode(QProcess::ForwardedChannels);
+    QString chatPort, obsPort;
+    double relayCpuStart = 0;
+    QString relayLoadStart;
+    QElapsedTimer relayWall;
+
     QObject::connect(&child, &QProcess::readyReadStandardOutput, &app, [&] {
         while (child.canReadLine()) {
             const QString line = QString::fromUtf8(child.readLine()).trimmed();
             if (line.startsWith(QLatin1String("PORTS "))) {
                 const QStringList p = line.split(u' ');
+                chatPort = p.value(1);
+                obsPort = p.value(2);
                 startListening(&app, &obs, &dispatcher, &listener, QUrl(QStringLiteral("ws://127.0.0.1:") + p.value(1)),
                     QUrl(QStringLiteral("ws://127.0.0.1:") + p.value(2)),
                     QJsonObject{{QStringLiteral("rpcVersion"), 1}});
@@ -550,6 +658,23 @@ int runEndToEnd(QCoreApplication &app, const QStringList &args)
                     "at its end")
                         .arg(involuntarySwitches() - switchesStart)
                         .arg(loadStart, loadAverage()));
+                if (floorWanted(args))
+                    relay.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_chat_floor"),
+                        {chatPort, obsPort, Channel});
+            } else if (line == QLatin1String("FLOOR_START")) {
+                relayCpuStart = processCpuSeconds(relay.processId());
+                relayLoadStart = loadAverage();
+                relayWall.start();
+            } else if (line == QLatin1String("FLOOR_END")) {
+                const double cpu = processCpuSeconds(relay.processId()) - relayCpuStart;
+                const double seconds = double(relayWall.nsecsElapsed()) / 1e9;
+                out(QStringLiteral(
+                    "RESULT floor relay process CPU over its phase: %1 s CPU in %2 s = %3% of one core; load "
+                    "average %4 at its start, %5 at its end")
+                        .arg(cpu, 0, 'f', 2)
+                        .arg(seconds, 0, 'f', 2)
+                        .arg(100.0 * cpu / seconds, 0, 'f', 1)
+                        .arg(relayLoadStart, loadAverage()));
             } else if (line.startsWith(QLatin1String("SAMPLE "))) {
                 const QStringList p = line.split(u' ');
                 samples.push_back({p.value(1).toLongLong(), p.value(2).toLongLong()});
@@ -583,8 +708,18 @@ int runEndToEnd(QCoreApplication &app, const QStringList &args)
         }
     });
     QObject::connect(&child, &QProcess::finished, &app, [&] { app.exit(exitCode); });
+    QObject::connect(&relay, &QProcess::errorOccurred, &app, [&](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart) {
+            out(QStringLiteral("ERROR: the floor relay did not start: %1").arg(relay.errorString()));
+            child.kill();
+        }
+    });
     child.start(QCoreApplication::applicationFilePath(), childArgs);
     const int rc = app.exec();
+    if (relay.state() != QProcess::NotRunning && !relay.waitForFinished(2000)) {
+        relay.kill();
+        relay.waitForFinished();
+    }
     out(QStringLiteral("listener log, last entry: %1").arg(lastEntry));
     return rc;
 }
