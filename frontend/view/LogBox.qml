@@ -107,17 +107,10 @@ Rectangle {
                 box.scrolled(contentY)
         }
 
-        T.ScrollBar.vertical: T.ScrollBar {
-            id: bar
+        // Where the flickable puts it, along its right edge (a position of our own would not hold:
+        // the flickable lays out its bar again whenever it resizes).
+        T.ScrollBar.vertical: ThinScrollBar {
             policy: flick.contentHeight > flick.height ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
-            visible: policy !== T.ScrollBar.AlwaysOff
-            minimumSize: width / height
-            width: 6
-            // Where the flickable puts it, along its right edge (a position of our own would not
-            // hold: the flickable lays out its bar again whenever it resizes).
-            padding: 0
-            contentItem: Rectangle { implicitWidth: 6; radius: 3; color: Theme.colorBorder }
-            background: Rectangle { implicitWidth: 6; radius: 3; color: Theme.colorBgSubtle }
         }
 
         Column {

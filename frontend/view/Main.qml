@@ -161,14 +161,8 @@ Window {
                 page.contentY = Math.min(end, Math.max(0, bottom - page.height))
         }
 
-        T.ScrollBar.vertical: T.ScrollBar {
+        T.ScrollBar.vertical: ThinScrollBar {
             policy: page.contentHeight > page.height ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
-            visible: policy !== T.ScrollBar.AlwaysOff
-            minimumSize: width / height
-            width: 6
-            padding: 0
-            contentItem: Rectangle { implicitWidth: 6; radius: 3; color: Theme.colorBorder }
-            background: Rectangle { implicitWidth: 6; radius: 3; color: Theme.colorBgSubtle }
         }
 
         // The column, centred both ways on a page at least as high as the window.
