@@ -475,17 +475,15 @@ private:
                 .arg(m_commandsTotal)
                 .arg(seconds, 0, 'f', 2)
                 .arg(double(m_lines) / seconds, 0, 'f', 0));
-        std::vector<qint64> l = m_latencies;
-        std::sort(l.begin(), l.end());
-        auto pct = [&](double p) { return double(l[std::min(l.size() - 1, size_t(p * double(l.size())))]) / 1e6; };
+        const Percentiles l = percentiles(m_latencies);
         out(QStringLiteral("RESULT %1 latency, command frame sent -> OBS request received, %2 samples: "
                            "p50 %3 ms, p95 %4 ms, p99 %5 ms, max %6 ms")
                 .arg(m_mode)
-                .arg(l.size())
-                .arg(pct(0.50), 0, 'f', 3)
-                .arg(pct(0.95), 0, 'f', 3)
-                .arg(pct(0.99), 0, 'f', 3)
-                .arg(double(l.back()) / 1e6, 0, 'f', 3));
+                .arg(m_latencies.size())
+                .arg(l.p50, 0, 'f', 3)
+                .arg(l.p95, 0, 'f', 3)
+                .arg(l.p99, 0, 'f', 3)
+                .arg(l.max, 0, 'f', 3));
         for (const auto &[sent, arrived] : m_samples)
             out(QStringLiteral("SAMPLE %1 %2").arg(sent).arg(arrived));
         if (m_floorWanted) {
@@ -687,14 +685,11 @@ int runEndToEnd(QCoreApplication &app, const QStringList &args)
                         outLeg.push_back(samples[i].second - handedOn[i]);
                     }
                     auto stats = [](std::vector<qint64> v) {
-                        std::sort(v.begin(), v.end());
-                        auto at = [&](double p) {
-                            return double(v[std::min(v.size() - 1, size_t(p * double(v.size())))]) / 1e6;
-                        };
+                        const Percentiles at = percentiles(std::move(v));
                         return QStringLiteral("p50 %1 ms, p95 %2 ms, p99 %3 ms")
-                            .arg(at(0.5), 0, 'f', 3)
-                            .arg(at(0.95), 0, 'f', 3)
-                            .arg(at(0.99), 0, 'f', 3);
+                            .arg(at.p50, 0, 'f', 3)
+                            .arg(at.p95, 0, 'f', 3)
+                            .arg(at.p99, 0, 'f', 3);
                     };
                     out(QStringLiteral("RESULT breakdown: frame sent -> \"Scene switch requested\" logged "
                                        "(just after the OBS request was written): %1")
