@@ -948,9 +948,16 @@ private slots:
         QTRY_VERIFY(item(QStringLiteral("screen-connected")));
         QTRY_COMPARE(itemTexts(window()->contentItem(), QStringLiteral("log-entry")).value(9),
             QStringLiteral("> arrived while the window was away"));
+        // The whole log as the front end kept it (other entries, such as the link's own, may have
+        // come in beside the test's), what was there before the release included.
+        QStringList kept;
+        const ActivityLog *entries = c->activityLog();
+        for (int row = 0; row < entries->rowCount(); ++row)
+            kept << QStringLiteral("> ") + entries->data(entries->index(row), ActivityLog::TextRole).toString();
         const QStringList texts = itemTexts(window()->contentItem(), QStringLiteral("log-entry"));
-        QCOMPARE(texts.size(), 10);
-        QCOMPARE(texts.first(), QStringLiteral("> entry 1 with enough words to fill a line or two of the box"));
+        QCOMPARE(texts, kept);
+        QCOMPARE(texts.size(), ActivityLog::Capacity);
+        QVERIFY(texts.contains(QStringLiteral("> entry 9 with enough words to fill a line or two of the box")));
         QCOMPARE(
             item(QStringLiteral("autoscroll-toggle"))->property("text").toString(), QStringLiteral("Auto-scroll: Off"));
         QObject *logAgain = item(QStringLiteral("terminal-logs"))->property("flickable").value<QObject *>();
