@@ -12,6 +12,7 @@
 #include <QFontDatabase>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQmlEngine>
 #include <QtQml/qqml.h>
 
 #include <memory>
@@ -114,6 +115,12 @@ void loadFrontEnd(HostServices &services)
     services.detachView = [] {
         unloadViewFonts();
         qmlClearTypeRegistrations();
+        // The property caches of the C++ types the page used (Text, TextInput, Item, ...) outlive
+        // the registry, with nothing left using them, until an engine trims its caches. Their
+        // pieces are spread over the type loader's arena (about 0.4 MiB of pages), so a short-lived
+        // engine trims them; the next window's engine builds them again.
+        QQmlEngine trimmer;
+        trimmer.trimComponentCache();
     };
     // What the streamer must not miss reaches the desktop while the window is out of sight.
     if (services.notifier) {
