@@ -1,7 +1,10 @@
 #include "view/pageglow.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QQuickWindow>
 #include <QRadialGradient>
+#include <QSGImageNode>
 
 #include <cmath>
 
@@ -26,9 +29,9 @@ Ellipse ellipseFor(QSizeF page)
 } // namespace
 
 PageGlow::PageGlow(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
-    setAntialiasing(false);
+    setFlag(ItemHasContents);
 }
 
 void PageGlow::setColor(const QColor &color)
@@ -36,6 +39,7 @@ void PageGlow::setColor(const QColor &color)
     if (m_color == color)
         return;
     m_color = color;
+    m_stale = true;
     emit colorChanged();
     update();
 }
@@ -48,6 +52,7 @@ void PageGlow::setPageSize(QSizeF size)
     const QRectF area = reach(size);
     setPosition(area.topLeft());
     setSize(area.size());
+    m_stale = true;
     emit pageSizeChanged();
     update();
 }
@@ -81,4 +86,33 @@ void PageGlow::paint(QPainter *painter)
     painter->setBrush(gradient);
     const qreal toCircle = e.rx / e.ry;
     painter->drawRect(QRectF(x() - e.centre.x(), y() * toCircle, width(), height() * toCircle));
+}
+
+QSGNode *PageGlow::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGImageNode *>(old);
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    const QSize pixels = (size() * ratio).toSize();
+    if (pixels.isEmpty()) {
+        delete node;
+        return nullptr;
+    }
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        m_stale = true;
+    }
+    if (m_stale || !node->texture() || node->texture()->textureSize() != pixels) {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paint(&painter);
+        painter.end();
+        // The node deletes the texture it showed before.
+        node->setTexture(window()->createTextureFromImage(image));
+        m_stale = false;
+    }
+    node->setRect(boundingRect());
+    return node;
 }

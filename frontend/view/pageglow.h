@@ -2,7 +2,7 @@
 
 #include <QColor>
 #include <QQmlEngine>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QRectF>
 #include <QSizeF>
 
@@ -11,7 +11,11 @@
 // default gradient shape is). The item places itself over the part of the page the glow reaches
 // and paints only there: beyond it the gradient is transparent, and a page-sized canvas cost the
 // first frame several milliseconds of painting nothing.
-class PageGlow : public QQuickPaintedItem
+//
+// The glow is painted once into an image that becomes the scene graph's texture, and only that
+// texture is kept. (A painted item keeps its canvas beside the texture made from it, which on the
+// software renderer are two copies of about 0.27 MiB each.)
+class PageGlow : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -32,7 +36,10 @@ public:
     // The part of a page of that size that the glow tints, in page coordinates.
     static QRectF reach(QSizeF page);
 
-    void paint(QPainter *painter) override;
+    void paint(QPainter *painter);
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
 
 signals:
     void colorChanged();
@@ -41,4 +48,6 @@ signals:
 private:
     QColor m_color;
     QSizeF m_pageSize;
+    // The texture shows an older color or size.
+    bool m_stale = true;
 };
