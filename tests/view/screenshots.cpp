@@ -37,6 +37,8 @@ struct Shot
     QSize size;
     // Brings the rig to the state; false when it could not get there.
     std::function<bool(ViewRig &)> setUp;
+    // Then, on the settled window at its size: what the pointer or the keyboard does (hover, hold).
+    std::function<bool(ViewRig &)> act = {};
 };
 
 void fillLog(ViewRig &rig)
@@ -89,6 +91,45 @@ bool tabTo(ViewRig &rig, const QString &name)
             return true;
     }
     return false;
+}
+
+// Presses Tab until that item has the focus.
+bool tabToItem(ViewRig &rig, QQuickItem *item)
+{
+    rig.window->requestActivate();
+    if (!item || !QTest::qWaitForWindowActive(rig.window))
+        return false;
+    for (int i = 0; i < 40 && !item->hasActiveFocus(); ++i)
+        QTest::keyClick(rig.window, Qt::Key_Tab);
+    return item->hasActiveFocus();
+}
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+// The pointer over the item, still there once its colours have faded to the hovered ones (a
+// tooltip asks for longer). It arrives from a pixel away: the first move into a window that has
+// not seen the pointer yet only tells the window where the pointer is.
+bool hover(ViewRig &rig, QQuickItem *item, int settleMs = 600)
+{
+    if (!item)
+        return false;
+    QTest::mouseMove(rig.window, centreOf(item) - QPoint(1, 0));
+    QTest::mouseMove(rig.window, centreOf(item));
+    QTest::qWait(settleMs);
+    return item->property("hovered").toBool();
+}
+
+// The left button held down over the item.
+bool hold(ViewRig &rig, QQuickItem *item)
+{
+    if (!hover(rig, item))
+        return false;
+    QTest::mousePress(rig.window, Qt::LeftButton, {}, centreOf(item));
+    QTest::qWait(600);
+    return true;
 }
 
 bool reachObs(ViewRig &rig)
@@ -266,6 +307,48 @@ int main(int argc, char **argv)
                 QTest::keyClick(rig.window, Qt::Key_Return);
                 return QTest::qWaitFor([&] { return !rig.all(QStringLiteral("update-check-answer")).isEmpty(); });
             }},
+        // How the controls look under the pointer, held down, with the keyboard on them, and the
+        // auto-scroll toggle's tooltip.
+        {"17-obs-hover-connect", {560, 720}, reachObs,
+            [](ViewRig &rig) { return hover(rig, rig.button(QStringLiteral("Connect OBS"))); }},
+        {"18-obs-hover-guide", {560, 720}, reachObs,
+            [](ViewRig &rig) { return hover(rig, rig.button(QStringLiteral("Show setup steps"))); }},
+        {"19-obs-press-guide", {560, 720}, reachObs,
+            [](ViewRig &rig) { return hold(rig, rig.button(QStringLiteral("Show setup steps"))); }},
+        {"20-obs-focus-guide", {560, 720}, reachObs,
+            [](ViewRig &rig) { return tabToItem(rig, rig.button(QStringLiteral("Show setup steps"))); }},
+        {"21-obs-focus-password", {560, 720}, reachObs,
+            [](ViewRig &rig) { return tabToItem(rig, rig.item(QStringLiteral("obs-password"))); }},
+        {"22-obs-press-connect", {560, 720}, reachObs,
+            [](ViewRig &rig) { return hold(rig, rig.button(QStringLiteral("Connect OBS"))); }},
+        {"23-pairing-hover-link", {560, 820}, reachPairing,
+            [](ViewRig &rig) { return hover(rig, rig.button(QStringLiteral("Use a setup code instead"))); }},
+        {"24-connected-hover-secondary", {560, 1200}, [](ViewRig &rig) { return reachConnected(rig); },
+            [](ViewRig &rig) { return hover(rig, rig.button(QStringLiteral("Switch chat/profile"))); }},
+        {"25-connected-hover-danger", {560, 1200}, [](ViewRig &rig) { return reachConnected(rig); },
+            [](ViewRig &rig) { return hover(rig, rig.button(QStringLiteral("Disconnect OBS + chat"))); }},
+        {"26-connected-hover-autoscroll", {560, 1200}, [](ViewRig &rig) { return reachConnected(rig); },
+            [](ViewRig &rig) { return hover(rig, rig.button(QStringLiteral("Auto-scroll: On")), 300); }},
+        {"27-connected-tooltip", {560, 1200}, [](ViewRig &rig) { return reachConnected(rig); },
+            [](ViewRig &rig) { return hover(rig, rig.button(QStringLiteral("Auto-scroll: On")), 1500); }},
+        {"28-connected-focus-autoscroll", {560, 1200}, [](ViewRig &rig) { return reachConnected(rig); },
+            [](ViewRig &rig) { return tabToItem(rig, rig.button(QStringLiteral("Auto-scroll: On"))); }},
+        {"29-connected-space-held-autoscroll", {560, 1200}, [](ViewRig &rig) { return reachConnected(rig); },
+            [](ViewRig &rig) {
+                if (!tabToItem(rig, rig.button(QStringLiteral("Auto-scroll: On"))))
+                    return false;
+                QTest::keyPress(rig.window, Qt::Key_Space);
+                QTest::qWait(600);
+                return true;
+            }},
+        {"30-connected-hover-check-link", {560, 1200},
+            [](ViewRig &rig) {
+                rig.updater = foundUpdate(rig, QCoreApplication::instance(), FakeUpdateService::Nothing{});
+                return reachConnected(rig);
+            },
+            [](ViewRig &rig) { return hover(rig, rig.button(QStringLiteral("Check for updates"))); }},
+        {"31-connected-focus-retry", {560, 1200}, [](ViewRig &rig) { return reachWaiting(rig); },
+            [](ViewRig &rig) { return tabToItem(rig, rig.button(QStringLiteral("Retry now"))); }},
     };
 
     int failures = 0;
@@ -283,6 +366,15 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "screenshots: %s: the panel had not settled\n", shot.name);
         // Layout, then what follows it within the same turn of the loop (the log's scroll to its end).
         for (int round = 0; round < 3; ++round) {
+            QQuickTest::qWaitForPolish(rig.window);
+            QCoreApplication::processEvents();
+        }
+        if (shot.act) {
+            if (!shot.act(rig)) {
+                std::fprintf(stderr, "screenshots: %s: the control was not reached\n", shot.name);
+                ++failures;
+                continue;
+            }
             QQuickTest::qWaitForPolish(rig.window);
             QCoreApplication::processEvents();
         }
