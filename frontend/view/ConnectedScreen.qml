@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import QtQuick.Layouts
 import Kestrap.Link
 
@@ -336,19 +335,13 @@ ColumnLayout {
             font.weight: Theme.weightSemiBold
             font.letterSpacing: 0.02 * 0.72 * Theme.rem
         }
-        T.Button {
+        ButtonBase {
             id: toggle
             objectName: "autoscroll-toggle"
-            implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
-                                    implicitContentWidth + leftPadding + rightPadding)
-            implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
-                                     implicitContentHeight + topPadding + bottomPadding)
             readonly property bool on: screen.view.autoScroll
             readonly property string toolTipText: qsTr("Automatically scroll to the newest log entry")
             text: on ? qsTr("Auto-scroll: On") : qsTr("Auto-scroll: Off")
             onClicked: screen.view.autoScroll = !screen.view.autoScroll
-            focusPolicy: Qt.StrongFocus
-            hoverEnabled: true
             leftPadding: 10
             rightPadding: 10
             topPadding: 3
@@ -356,15 +349,10 @@ ColumnLayout {
             font.family: Theme.fontFamily
             font.pixelSize: 0.68 * Theme.rem
             font.weight: Theme.weightSemiBold
-            checkable: false
             Accessible.role: Accessible.CheckBox
             Accessible.checkable: true
             Accessible.checked: on
-            Accessible.name: text
             Accessible.description: toolTipText
-            T.ToolTip.text: toolTipText
-            T.ToolTip.visible: hovered
-            T.ToolTip.delay: 500
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             contentItem: Text {
                 text: toggle.text
@@ -381,6 +369,10 @@ ColumnLayout {
                     shown: toggle.visualFocus
                     controlRadius: height / 2
                 }
+            }
+            HoverTip {
+                text: toggle.toolTipText
+                hovered: toggle.hovered
             }
         }
     }

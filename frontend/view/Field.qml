@@ -1,6 +1,6 @@
 import QtQuick
-import QtQuick.Templates as T
 import QtQuick.Layouts
+import Kestrap.Link
 
 // A labelled text field (input-group, input-label, input). The field's text is bound to a
 // controller value by the user of this component: bind `value`, write back in `edited`.
@@ -29,14 +29,14 @@ ColumnLayout {
         Accessible.ignored: true
     }
 
-    T.TextField {
+    TextInput {
         id: input
         objectName: group.inputName
-        implicitWidth: implicitBackgroundWidth + leftInset + rightInset
-                       || Math.max(contentWidth, placeholder.implicitWidth) + leftPadding + rightPadding
-        implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
-                                 contentHeight + topPadding + bottomPadding,
-                                 placeholder.implicitHeight + topPadding + bottomPadding)
+        // The hint shown while the field is empty.
+        property string placeholderText
+        property color placeholderTextColor: Theme.colorTextMuted
+        // Focus the keyboard brought (the page keeps such a field in sight as the page moves).
+        readonly property bool visualFocus: activeFocus && keyboardFocus.active
         Layout.fillWidth: true
         text: group.value
         onTextEdited: group.edited(text)
@@ -44,7 +44,6 @@ ColumnLayout {
         activeFocusOnTab: true
         selectByMouse: true
         color: Theme.colorTextPrimary
-        placeholderTextColor: Theme.colorTextMuted
         selectionColor: Theme.colorAccentHover
         selectedTextColor: Theme.colorTextPrimary
         font.family: Theme.fontFamily
@@ -65,6 +64,31 @@ ColumnLayout {
                 Accessible.passwordEdit = false
         }
 
+        KeyboardFocus {
+            id: keyboardFocus
+            target: input
+        }
+
+        // Under the text (a child below its parent): the box, and the ring around it.
+        Item {
+            id: frame
+            z: -1
+            anchors.fill: parent
+            // A field shows its focus however it got it: the cursor goes where the ring is.
+            FocusRing {
+                shown: input.activeFocus
+                controlRadius: 12
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 12
+                color: Theme.colorSurface
+                border.width: 1
+                border.color: input.activeFocus ? Theme.colorAccent : Theme.colorBorder
+                Behavior on border.color { ColorAnimation { duration: Theme.transitionFast; easing.type: Easing.InOutQuad } }
+            }
+        }
+
         // The hint inside the empty field; it makes way for the first character typed (or composed).
         Text {
             id: placeholder
@@ -81,23 +105,6 @@ ColumnLayout {
             elide: Text.ElideRight
             renderType: input.renderType
             textFormat: Text.PlainText
-        }
-
-        background: Item {
-            implicitHeight: 20
-            // A field shows its focus however it got it: the cursor goes where the ring is.
-            FocusRing {
-                shown: input.activeFocus
-                controlRadius: 12
-            }
-            Rectangle {
-                anchors.fill: parent
-                radius: 12
-                color: Theme.colorSurface
-                border.width: 1
-                border.color: input.activeFocus ? Theme.colorAccent : Theme.colorBorder
-                Behavior on border.color { ColorAnimation { duration: Theme.transitionFast; easing.type: Easing.InOutQuad } }
-            }
         }
     }
 }

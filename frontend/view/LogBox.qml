@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Kestrap.Link
 
 // The activity log box (terminal-logs): the entries oldest first, each "> " and its text in the
@@ -107,11 +106,6 @@ Rectangle {
                 box.scrolled(contentY)
         }
 
-        // Where the flickable puts it, along its right edge (a position of our own would not hold:
-        // the flickable lays out its bar again whenever it resizes).
-        T.ScrollBar.vertical: ThinScrollBar {
-            policy: flick.contentHeight > flick.height ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
-        }
 
         Column {
             id: lines
@@ -159,5 +153,9 @@ Rectangle {
                 }
             }
         }
+    }
+
+    ThinScrollBar {
+        flickable: flick
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import QtQuick.Layouts
 import Kestrap.Link
 
@@ -161,9 +160,6 @@ Window {
                 page.contentY = Math.min(end, Math.max(0, bottom - page.height))
         }
 
-        T.ScrollBar.vertical: ThinScrollBar {
-            policy: page.contentHeight > page.height ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
-        }
 
         // The column, centred both ways on a page at least as high as the window.
         ColumnLayout {
@@ -338,5 +334,9 @@ Window {
 
             Item { implicitHeight: container.padding }
         }
+    }
+
+    ThinScrollBar {
+        flickable: page
     }
 }

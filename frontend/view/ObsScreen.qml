@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import QtQuick.Layouts
 import Kestrap.Link
 
@@ -84,19 +83,13 @@ ColumnLayout {
         description: qsTr("Let Kestrap Link switch scenes and recover your stream from this computer.")
     }
 
-    T.Button {
+    ButtonBase {
         id: guideToggle
         objectName: "guide-toggle"
-        implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
-                                implicitContentWidth + leftPadding + rightPadding)
-        implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
-                                 implicitContentHeight + topPadding + bottomPadding)
         Layout.fillWidth: true
         Layout.bottomMargin: 14
         text: screen.view.setupStepsShown ? qsTr("Hide setup steps") : qsTr("Show setup steps")
         onClicked: screen.view.setupStepsShown = !screen.view.setupStepsShown
-        focusPolicy: Qt.StrongFocus
-        hoverEnabled: true
         leftPadding: 13
         rightPadding: 13
         topPadding: 11
@@ -105,7 +98,6 @@ ColumnLayout {
         font.pixelSize: 0.86 * Theme.rem
         font.weight: Theme.weightSemiBold
         Accessible.role: Accessible.Button
-        Accessible.name: text
         HoverHandler { cursorShape: Qt.PointingHandCursor }
         contentItem: Text {
             text: guideToggle.text

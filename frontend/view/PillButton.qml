@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Templates as T
 import Kestrap.Link
 
 // The page's buttons. kind: "primary", "secondary", "danger" or "link" (the link-style button);
 // compact: the natural-width small variant (wait box, update banner).
-T.Button {
+ButtonBase {
     id: control
     property string kind: "secondary"
     property bool compact: false
@@ -14,12 +13,6 @@ T.Button {
 
     readonly property bool pointed: hovered && enabled
 
-    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
-                            implicitContentWidth + leftPadding + rightPadding)
-    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
-                             implicitContentHeight + topPadding + bottomPadding)
-    focusPolicy: Qt.StrongFocus
-    hoverEnabled: true
     font.family: Theme.fontFamily
     font.pixelSize: fontSize
     font.weight: fontWeight
@@ -29,7 +22,6 @@ T.Button {
     bottomPadding: topPadding
     opacity: enabled ? 1 : (kind === "link" ? 0.6 : 0.5)
     Accessible.role: Accessible.Button
-    Accessible.name: text
 
     // Enter and Return press the focused button, as Space does (and as they did in the page this
     // window was first drawn as).

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlPropertyMap>
+#include <QStyleHints>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
@@ -101,6 +102,8 @@ bool tabToItem(ViewRig &rig, QQuickItem *item)
         return false;
     for (int i = 0; i < 40 && !item->hasActiveFocus(); ++i)
         QTest::keyClick(rig.window, Qt::Key_Tab);
+    // The border's colour fades to the focused one.
+    QTest::qWait(600);
     return item->hasActiveFocus();
 }
 
@@ -179,6 +182,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // A steady text cursor: a blinking one would show or not by the millisecond of the picture.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
     Q_INIT_RESOURCE(icons);
     loadViewFonts();
 
@@ -306,6 +311,11 @@ int main(int argc, char **argv)
                     return false;
                 QTest::keyClick(rig.window, Qt::Key_Return);
                 return QTest::qWaitFor([&] { return !rig.all(QStringLiteral("update-check-answer")).isEmpty(); });
+            },
+            // The page scrolls the answer into sight once laid out.
+            [](ViewRig &) {
+                QTest::qWait(1000);
+                return true;
             }},
         // How the controls look under the pointer, held down, with the keyboard on them, and the
         // auto-scroll toggle's tooltip.

@@ -195,7 +195,7 @@ void checkTextsFit(const ViewRig &rig, const char *where)
                 texts << Drawn{item, seen, what};
             }
         }
-        if (item->inherits("QQuickAbstractButton")) {
+        if (isButton(item)) {
             const QString what = QStringLiteral("the button \"%1\"").arg(ViewRig::text(item));
             auto *label = item->property("contentItem").value<QQuickItem *>();
             if (label && label->property("lineCount").isValid()) {

@@ -33,6 +33,15 @@ inline QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name, boo
     return out;
 }
 
+// A button of the page (a push button or a toggle), as a screen reader knows it: by the role its
+// kind declares. Its label is its contentItem.
+inline bool isButton(QQuickItem *item)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+    return iface && (iface->role() == QAccessible::Button || iface->role() == QAccessible::CheckBox)
+        && item->property("contentItem").value<QQuickItem *>();
+}
+
 // A left click in the middle of the item, as the window's user would make it.
 inline void clickCentre(QQuickWindow *window, QQuickItem *item)
 {

@@ -211,6 +211,59 @@ private:
         QCOMPARE(window()->isVisible(), visible);
     }
 
+    // The page draws its buttons, fields, scroll bars and tooltip with Qt Quick's own items: Qt's
+    // control templates and controls (libraries and some 80 types, kept for the life of the
+    // program, also in the tray) are not loaded for the screen, nor by the tooltip of the
+    // connected screen's auto-scroll toggle.
+    void checkNoControlTemplates(const QString &screen)
+    {
+        if (screen == QLatin1String("screen-pairing")) {
+            // The first screen, then on to pairing with a press of its button.
+            QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("screen-obs")), 10000);
+            QVERIFY(QTest::qWaitForWindowExposed(window()));
+            checkMaps();
+            QQuickItem *connect = item(QStringLiteral("btn-primary"));
+            QVERIFY(connect);
+            QMetaObject::invokeMethod(connect, "clicked");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(item(screen), 10000);
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        if (screen == QLatin1String("screen-connected")) {
+            QQuickItem *page = item(QStringLiteral("page"));
+            QVERIFY(page);
+            QQuickItem *toggle = item(QStringLiteral("autoscroll-toggle"));
+            QVERIFY(toggle);
+            QQuickItem *tip = findItem(toggle, QStringLiteral("hover-tip"));
+            QVERIFY(tip);
+            // The pointer rests on the toggle, at the foot of the page, until its tooltip shows.
+            // The page may still grow (the relay card fills in): the pointer follows the toggle.
+            const auto pointAtToggle = [&] {
+                page->setProperty("contentY",
+                    std::max(0.0, page->property("contentHeight").toReal() - page->property("height").toReal()));
+                const QPoint centre = toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)).toPoint();
+                if (!toggle->property("hovered").toBool()) {
+                    // A first move into the window only tells it where the pointer is.
+                    QTest::mouseMove(window(), centre - QPoint(1, 0));
+                    QTest::mouseMove(window(), centre);
+                }
+                return tip->isVisible();
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(pointAtToggle(), 10000);
+            QCOMPARE(tip->property("text").toString(), QStringLiteral("Automatically scroll to the newest log entry"));
+        }
+        checkMaps();
+    }
+    static void checkMaps()
+    {
+#ifdef Q_OS_LINUX
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY2(!mapped.contains("libQt6QuickTemplates2"), "Qt's control templates are loaded");
+        QVERIFY2(!mapped.contains("libQt6QuickControls2"), "Qt's controls are loaded");
+#endif
+    }
+
 private slots:
     void init()
     {
@@ -228,16 +281,20 @@ private slots:
         m_clock = std::make_unique<FakeClock>();
         options.releaseViewAfter = kReleaseAfter;
         options.startTimer = Updater::timersOn(*m_clock);
-        if (test.contains("Linked")) {
+        if (test.contains("Linked") || test.contains("Pairing")) {
             // Linked, with OBS, the cloud and the chat answering: the "connected" screen with its log.
+            // Not linked yet, with OBS answering: the "pairing" screen.
             m_obs = std::make_unique<FakeObsServer>();
-            m_obs->setPassword(QStringLiteral("obs-secret"));
+            if (test.contains("Linked"))
+                m_obs->setPassword(QStringLiteral("obs-secret"));
             m_cloud = std::make_unique<FakeCloudServer>();
             m_chat = std::make_unique<FakeChatServer>();
             QVERIFY(m_obs->listen() && m_cloud->listen() && m_chat->listen());
             config.obsUrl = m_obs->url();
             config.cloudApiBaseUrl = m_cloud->baseUrl();
             config.chatEndpoint = m_chat->url();
+        }
+        if (test.contains("Linked")) {
             const Result<void> saved =
                 SessionStore(config.identifier, config.dataDirOverride)
                     .save(Session{QStringLiteral("obs-secret"), QStringLiteral("123456"), QStringLiteral("somechannel"),
@@ -330,6 +387,18 @@ private slots:
         QQuickItem *title = findItem(window()->contentItem(), QStringLiteral("title"));
         QVERIFY(title);
         QCOMPARE(title->property("text").toString(), QStringLiteral("Kestrap Link"));
+    }
+
+    // The page draws its buttons, fields, scroll bars and tooltip with Qt Quick's own items: Qt's
+    // control templates (a library and some 80 types, kept for the life of the program, also in
+    // the tray) are not loaded for the first screens nor for the connected one, its tooltip shown.
+    void controlTemplatesNotLoadedOnPairing()
+    {
+        checkNoControlTemplates(QStringLiteral("screen-pairing"));
+    }
+    void controlTemplatesNotLoadedWhenLinked()
+    {
+        checkNoControlTemplates(QStringLiteral("screen-connected"));
     }
 
     void builtInIconIsTheGeneratedArtwork()
