@@ -20,6 +20,7 @@ Item {
     readonly property bool hovered: hover.hovered && enabled
     readonly property bool pressed: pointer.containsPress || spaceHeld
     readonly property bool visualFocus: activeFocus && keyboardFocus.active
+    // Space is held down on it: it looks pressed, and presses when the key comes up.
     property bool spaceHeld: false
 
     signal clicked()
@@ -60,10 +61,15 @@ Item {
     onContentItemChanged: placeContent()
     onWidthChanged: placeContent()
     onHeightChanged: placeContent()
-    onLeftPaddingChanged: Qt.callLater(placeContent)
-    onRightPaddingChanged: Qt.callLater(placeContent)
-    onTopPaddingChanged: Qt.callLater(placeContent)
-    onBottomPaddingChanged: Qt.callLater(placeContent)
+    onLeftPaddingChanged: placeSoon.restart()
+    onRightPaddingChanged: placeSoon.restart()
+    onTopPaddingChanged: placeSoon.restart()
+    onBottomPaddingChanged: placeSoon.restart()
+    Timer {
+        id: placeSoon
+        interval: 0
+        onTriggered: control.placeContent()
+    }
     Component.onCompleted: {
         placeBackground()
         placeContent()
