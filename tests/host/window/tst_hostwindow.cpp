@@ -222,6 +222,8 @@ private:
             QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("screen-obs")), 10000);
             QVERIFY(QTest::qWaitForWindowExposed(window()));
             checkMaps();
+            if (QTest::currentTestFailed())
+                return;
             QQuickItem *connect = item(QStringLiteral("btn-primary"));
             QVERIFY(connect);
             QMetaObject::invokeMethod(connect, "clicked");
