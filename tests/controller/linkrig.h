@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QMetaEnum>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTest>
 
@@ -80,12 +81,22 @@ struct LinkRig
     // Moves the clock through the reconnect countdown to its next automatic attempt.
     void untilReconnectAttempt() { clock.advance(LinkController::ReconnectTicks * LinkController::ReconnectTick); }
 
-    // Points OBS at a port where nothing listens.
+    // Points OBS at a port where nothing listens. The port lies below the system's range of
+    // ephemeral ports: a port from that range (as listening on port 0 gives) may be handed to
+    // another test's outgoing connection at any time, and a test that later listens there itself
+    // (a silent OBS) would find it taken.
     void obsDown()
     {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        config.obsUrl = QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(probe.serverPort()));
+        quint16 port = 0;
+        for (int tries = 0; tries < 100 && !port; ++tries) {
+            const auto candidate = quint16(10000 + QRandomGenerator::global()->bounded(20000));
+            QTcpServer probe;
+            if (probe.listen(QHostAddress::LocalHost, candidate))
+                port = candidate;
+        }
+        if (!port)
+            qFatal("no free port below the ephemeral range");
+        config.obsUrl = QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port));
     }
 
     // Puts a Session in storage as an earlier run would have left it; not counted as a save.
