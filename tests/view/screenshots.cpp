@@ -174,6 +174,49 @@ bool reachWaiting(ViewRig &rig, const QString &platform = QStringLiteral("twitch
     return true;
 }
 
+// Linked, with a relay the cloud has and OBS does not: the relay card offers a choice of scenes.
+bool reachSceneChoice(ViewRig &rig)
+{
+    for (const char *name : {"Gameplay", "Just Chatting", "Be Right Back", "Starting Soon"})
+        rig.obs.addScene(QString::fromLatin1(name));
+    rig.cloud.setAnswer(FakeCloudServer::RelaySource,
+        CloudAnswer::json({{"relay", QJsonObject{{"readUrl", "srt://127.0.0.5:9000?streamid=abc"}}}}));
+    if (!reachConnected(rig))
+        return false;
+    fillLog(rig);
+    return QTest::qWaitFor([&] { return rig.item(QStringLiteral("relay-scene")) != nullptr; }, 20000);
+}
+
+// A row of the scene drop-down's open list, by the scene it names.
+QQuickItem *sceneRow(ViewRig &rig, const QString &name)
+{
+    QQuickItem *found = nullptr;
+    const auto find = [&](const auto &self, QQuickItem *item) -> void {
+        if (found)
+            return;
+        if (item->isVisible() && item->property("modelData").toString() == name) {
+            found = item;
+            return;
+        }
+        for (QQuickItem *child : item->childItems())
+            self(self, child);
+    };
+    find(find, rig.window->contentItem());
+    return found;
+}
+
+// The scene drop-down opened by a click, its list laid out.
+bool openScenes(ViewRig &rig)
+{
+    QQuickItem *box = rig.item(QStringLiteral("relay-scene"));
+    if (!box)
+        return false;
+    QTest::mouseMove(rig.window, centreOf(box) - QPoint(1, 0));
+    QTest::mouseClick(rig.window, Qt::LeftButton, {}, centreOf(box));
+    QTest::qWait(600);
+    return QTest::qWaitFor([&] { return sceneRow(rig, QStringLiteral("Gameplay")) != nullptr; });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -189,6 +232,9 @@ int main(int argc, char **argv)
 
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("where the PNGs go"));
+    const QCommandLineOption only(
+        QStringLiteral("only"), QStringLiteral("only the states whose name has this text"), QStringLiteral("text"));
+    parser.addOption(only);
     parser.process(app);
     const QString folder = parser.positionalArguments().value(0, QStringLiteral("screenshots"));
     QDir().mkpath(folder);
@@ -359,10 +405,48 @@ int main(int argc, char **argv)
             [](ViewRig &rig) { return hover(rig, rig.button(QStringLiteral("Check for updates"))); }},
         {"31-connected-focus-retry", {560, 1200}, [](ViewRig &rig) { return reachWaiting(rig); },
             [](ViewRig &rig) { return tabToItem(rig, rig.button(QStringLiteral("Retry now"))); }},
+        // The relay card's scene drop-down: closed, with the keyboard on it, open, a row under the
+        // pointer, a row highlighted from the keyboard, and open upwards at the window's foot.
+        {"32-relay-scene", {560, 1200}, reachSceneChoice},
+        {"33-relay-scene-focus", {560, 1200}, reachSceneChoice,
+            [](ViewRig &rig) { return tabToItem(rig, rig.item(QStringLiteral("relay-scene"))); }},
+        {"34-relay-scene-open", {560, 1200}, reachSceneChoice, openScenes},
+        {"35-relay-scene-hover-row", {560, 1200}, reachSceneChoice,
+            [](ViewRig &rig) {
+                // A row follows the pointer only where the platform asks for hover effects.
+                if (!openScenes(rig))
+                    return false;
+                hover(rig, sceneRow(rig, QStringLiteral("Just Chatting")));
+                return true;
+            }},
+        {"36-relay-scene-keys-row", {560, 1200}, reachSceneChoice,
+            [](ViewRig &rig) {
+                if (!tabToItem(rig, rig.item(QStringLiteral("relay-scene"))))
+                    return false;
+                QTest::keyClick(rig.window, Qt::Key_Space);
+                QTest::keyClick(rig.window, Qt::Key_Down);
+                QTest::keyClick(rig.window, Qt::Key_Down);
+                QTest::qWait(600);
+                return sceneRow(rig, QStringLiteral("Gameplay")) != nullptr;
+            }},
+        {"37-relay-scene-open-above", {560, 560}, reachSceneChoice,
+            [](ViewRig &rig) {
+                // The page scrolled (as far as it goes) so that the drop-down sits at the window's foot.
+                QQuickItem *page = rig.item(QStringLiteral("page"));
+                QQuickItem *box = rig.item(QStringLiteral("relay-scene"));
+                if (!page || !box)
+                    return false;
+                const qreal boxY = box->mapToItem(page->property("contentItem").value<QQuickItem *>(), QPointF()).y();
+                page->setProperty("contentY", std::max(0.0, boxY + box->height() + 8 - page->height()));
+                QQuickTest::qWaitForPolish(rig.window);
+                return openScenes(rig);
+            }},
     };
 
     int failures = 0;
     for (const Shot &shot : shots) {
+        if (!QString::fromLatin1(shot.name).contains(parser.value(only)))
+            continue;
         ViewRig rig;
         if (!shot.setUp(rig) || !rig.window) {
             std::fprintf(stderr, "screenshots: %s: the state was not reached\n", shot.name);
