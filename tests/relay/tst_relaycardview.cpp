@@ -5,7 +5,10 @@
 #include "controller/relayrefreshtick.h"
 #include "viewrig.h"
 
+#include <QAccessibleActionInterface>
+#include <QFile>
 #include <QFont>
+#include <QWheelEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -51,6 +54,96 @@ struct CardView
         for (int i = 0; i < 10 && !item->hasActiveFocus(); ++i)
             QTest::keyClick(&window, Qt::Key_Tab);
         return item->hasActiveFocus();
+    }
+};
+
+// The relay card with a choice of three scenes ("Scene", "Live", "Intro"), the middle one chosen,
+// so that a key may move the choice either way.
+struct SceneChoice
+{
+    CardRig rig;
+    RelayCard *card = nullptr;
+    CardView view;
+    QQuickItem *box = nullptr;
+    QStringList names;
+
+    bool load()
+    {
+        rig.obs.addScene(QStringLiteral("Live"));
+        rig.obs.addScene(QStringLiteral("Intro"));
+        card = rig.make();
+        if (!rig.waitRefreshes(1))
+            return false;
+        names = card->sceneNames();
+        if (names.size() != 3)
+            return false;
+        card->selectScene(names.at(1));
+        if (!view.load(card))
+            return false;
+        view.window.requestActivate();
+        box = view.item(QStringLiteral("relay-scene"));
+        return box && QTest::qWaitForWindowActive(&view.window);
+    }
+
+    // The rows of the open list on screen, top first; none while it is closed.
+    QList<QQuickItem *> rows() const
+    {
+        QList<QQuickItem *> out;
+        const auto collect = [&](const auto &self, QQuickItem *item) -> void {
+            if (!item->isVisible())
+                return;
+            if (card->sceneNames().contains(item->property("modelData").toString()))
+                out << item;
+            for (QQuickItem *child : item->childItems())
+                self(self, child);
+        };
+        collect(collect, view.window.contentItem());
+        std::sort(out.begin(), out.end(), [](QQuickItem *a, QQuickItem *b) { return top(a) < top(b); });
+        return out;
+    }
+    bool open() const { return !rows().isEmpty(); }
+    // The list laid out with all its rows.
+    bool waitOpen() const
+    {
+        return QTest::qWaitFor([&] { return rows().size() == 3; });
+    }
+    static qreal top(QQuickItem *item) { return item->mapToScene(QPointF()).y(); }
+    static qreal bottom(QQuickItem *item) { return item->mapToScene(QPointF(0, item->height())).y(); }
+
+    // One step a person takes: a key, a click on the box, on a row or elsewhere, the wheel.
+    bool act(const QString &step)
+    {
+        static const QHash<QString, Qt::Key> keys{{"Up", Qt::Key_Up}, {"Down", Qt::Key_Down}, {"Home", Qt::Key_Home},
+            {"End", Qt::Key_End}, {"Space", Qt::Key_Space}, {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter},
+            {"Escape", Qt::Key_Escape}};
+        if (step == QLatin1String("Tab"))
+            return view.tabTo(box);
+        if (keys.contains(step)) {
+            QTest::keyClick(&view.window, keys.value(step));
+            return true;
+        }
+        if (step == QLatin1String("click")) {
+            view.click(box);
+            return true;
+        }
+        if (step.startsWith(QLatin1String("click row "))) {
+            if (!waitOpen())
+                return false;
+            view.click(rows().at(step.mid(10).toInt()));
+            return true;
+        }
+        if (step == QLatin1String("click outside")) {
+            QTest::mouseClick(&view.window, Qt::LeftButton, {}, QPoint(5, 5));
+            return true;
+        }
+        if (step == QLatin1String("wheel")) {
+            const QPointF at = box->mapToScene(QPointF(box->width() / 2, box->height() / 2));
+            QWheelEvent wheel(at, view.window.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&view.window, &wheel);
+            return true;
+        }
+        return false;
     }
 };
 } // namespace
@@ -115,6 +208,210 @@ private slots:
         QCOMPARE(view.item("status-dot")->property("live").toBool(), true);
         QVERIFY(!view.shows("relay-card-btn"));
         QVERIFY(!view.shows("relay-card-scene"));
+    }
+
+    // The scene drop-down under the keyboard and the pointer: what opens and closes the list, and
+    // which steps choose a scene (the card's choice and the shown text) and which do not.
+    void sceneChoiceKeysAndClicks_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("chosen"); // index of the scene chosen at the end (1 at the start)
+        QTest::addColumn<bool>("open");
+        QTest::newRow("closed: Down chooses the next") << QStringList{"Tab", "Down"} << 2 << false;
+        QTest::newRow("closed: Up chooses the previous") << QStringList{"Tab", "Up"} << 0 << false;
+        QTest::newRow("closed: Down at the last stays") << QStringList{"Tab", "End", "Down"} << 2 << false;
+        QTest::newRow("closed: Home, Up at the first stays") << QStringList{"Tab", "Home", "Up"} << 0 << false;
+        QTest::newRow("Space opens") << QStringList{"Tab", "Space"} << 1 << true;
+        QTest::newRow("Return opens") << QStringList{"Tab", "Return"} << 1 << true;
+        QTest::newRow("Enter opens") << QStringList{"Tab", "Enter"} << 1 << true;
+        QTest::newRow("open: Down moves, Return chooses")
+            << QStringList{"Tab", "Space", "Down", "Return"} << 2 << false;
+        QTest::newRow("open: Up moves, Space chooses") << QStringList{"Tab", "Return", "Up", "Space"} << 0 << false;
+        QTest::newRow("open: End, Enter chooses the last") << QStringList{"Tab", "Space", "End", "Enter"} << 2 << false;
+        QTest::newRow("open: Home, Down, Down, Down stays at the last")
+            << QStringList{"Tab", "Space", "Home", "Down", "Down", "Down", "Return"} << 2 << false;
+        QTest::newRow("open: Escape closes without choosing")
+            << QStringList{"Tab", "Space", "Down", "Escape"} << 1 << false;
+        QTest::newRow("click opens") << QStringList{"click"} << 1 << true;
+        QTest::newRow("a second click closes") << QStringList{"click", "click"} << 1 << false;
+        QTest::newRow("click on a row chooses it") << QStringList{"click", "click row 0"} << 0 << false;
+        QTest::newRow("click on the shown row keeps it") << QStringList{"click", "click row 1"} << 1 << false;
+        QTest::newRow("click outside closes without choosing")
+            << QStringList{"click", "Down", "click outside"} << 1 << false;
+        QTest::newRow("click focuses: Down then chooses") << QStringList{"click", "click", "Down"} << 2 << false;
+        QTest::newRow("the wheel over the closed box chooses nothing")
+            << QStringList{"click", "click", "wheel"} << 1 << false;
+    }
+    void sceneChoiceKeysAndClicks()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, chosen);
+        QFETCH(bool, open);
+        SceneChoice s;
+        QVERIFY(s.load());
+        QCOMPARE(s.box->property("currentText").toString(), s.names.at(1));
+        QCOMPARE(s.box->property("count").toInt(), 3);
+        QVERIFY(!s.open());
+        QSignalSpy changed(s.card, &RelayCard::changed);
+        for (const QString &step : steps)
+            QVERIFY2(s.act(step), qPrintable(step));
+        QCOMPARE(s.card->selectedScene(), s.names.at(chosen));
+        QCOMPARE(s.box->property("currentText").toString(), s.names.at(chosen));
+        QCOMPARE(s.box->property("currentIndex").toInt(), chosen);
+        // Only a new choice tells the card.
+        QCOMPARE(changed.count(), chosen == 1 ? 0 : 1);
+        if (open)
+            QVERIFY(s.waitOpen());
+        else
+            QVERIFY(!s.open());
+    }
+
+    // The open list's place: under the box, over it when the window ends below the box, inside
+    // the window when neither fits; never clipped by the card, and with the box as the page moves.
+    void sceneListPlace_data()
+    {
+        QTest::addColumn<int>("boxTop"); // in the window
+        QTest::addColumn<int>("roomBelow"); // from the box's foot to the window's
+        QTest::addColumn<QString>("where");
+        QTest::newRow("below") << 80 << 300 << "below";
+        QTest::newRow("above at the window's foot") << 200 << 20 << "above";
+        QTest::newRow("too short for either") << 40 << 20 << "inside";
+    }
+    void sceneListPlace()
+    {
+        QFETCH(int, boxTop);
+        QFETCH(int, roomBelow);
+        QFETCH(QString, where);
+        SceneChoice s;
+        QVERIFY(s.load());
+        const int cardY = boxTop - int(SceneChoice::top(s.box) - s.view.root->y());
+        s.view.root->setY(cardY);
+        QCOMPARE(SceneChoice::top(s.box), boxTop);
+        // The card cuts off whatever reaches beyond the box.
+        s.view.root->setClip(true);
+        const qreal boxBottom = SceneChoice::bottom(s.box);
+        s.view.root->setHeight(boxBottom - cardY);
+        s.view.window.resize(480, int(boxBottom) + roomBelow);
+        QTRY_COMPARE(s.view.window.height(), int(boxBottom) + roomBelow);
+        QVERIFY(s.act("click"));
+        QVERIFY(s.waitOpen());
+        const auto first = [&] { return SceneChoice::top(s.rows().first()); };
+        const auto last = [&] { return SceneChoice::bottom(s.rows().last()); };
+        if (where == QLatin1String("below")) {
+            QTRY_COMPARE(first(), boxBottom);
+        } else if (where == QLatin1String("above")) {
+            QTRY_COMPARE(last(), SceneChoice::top(s.box));
+        } else {
+            // The list takes the window's height but for 6 pixels at each end, scrolls, and shows
+            // the chosen scene.
+            QQuickItem *list = itemsNamed(s.view.window.contentItem(), QStringLiteral("relay-scene-list")).value(0);
+            QVERIFY(list);
+            QTRY_COMPARE(SceneChoice::top(list), 6.0);
+            QCOMPARE(SceneChoice::bottom(list), s.view.window.height() - 6.0);
+            QVERIFY(list->property("contentHeight").toReal() > list->height());
+            QVERIFY(SceneChoice::top(s.rows().at(1)) >= 6.0);
+            QVERIFY(SceneChoice::bottom(s.rows().at(1)) <= s.view.window.height() - 6.0);
+        }
+        // Drawn over the card, which clips: the middle of the chosen scene's row, highlighted, shows.
+        QQuickItem *row = s.rows().at(1);
+        QCOMPARE(row->property("modelData").toString(), s.names.at(1));
+        const QImage shown = s.view.window.grabWindow();
+        const QPointF inRow = row->mapToScene(QPointF(row->width() / 2, 2));
+        QCOMPARE(shown.pixelColor(inRow.toPoint()), QColor(0x1D, 0x28, 0x24));
+        // The page moves the box: the list goes with it.
+        if (where == QLatin1String("below")) {
+            s.view.root->setY(cardY + 30);
+            QTRY_COMPARE(first(), boxBottom + 30);
+        }
+    }
+
+    // What a screen reader meets: a combo box named by the card, telling the shown scene, that
+    // opens with its press action into a list of the scenes; the list is gone when closed.
+    void sceneChoiceForScreenReaders()
+    {
+        SceneChoice s;
+        QVERIFY(s.load());
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(s.box);
+        QVERIFY(box);
+        QCOMPARE(box->role(), QAccessible::ComboBox);
+        QCOMPARE(box->text(QAccessible::Name), QStringLiteral("Scene"));
+        QCOMPARE(box->text(QAccessible::Description), s.names.at(1));
+        QVERIFY(box->state().focusable);
+        QVERIFY(!box->state().focused);
+        const auto listItems = [&] {
+            QStringList out;
+            const std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *iface) {
+                if (iface->role() == QAccessible::ListItem && !iface->state().invisible)
+                    out << iface->text(QAccessible::Name);
+                for (int i = 0; i < iface->childCount(); ++i)
+                    walk(iface->child(i));
+            };
+            walk(QAccessible::queryAccessibleInterface(&s.view.window));
+            return out;
+        };
+        QCOMPARE(listItems(), QStringList{});
+
+        QVERIFY(s.act("Tab"));
+        QVERIFY(box->state().focused);
+        QVERIFY(box->actionInterface());
+        QVERIFY(box->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        box->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(s.waitOpen());
+        QCOMPARE(listItems(), s.names);
+        QVERIFY(s.act("Down"));
+        QVERIFY(s.act("Return"));
+        QCOMPARE(box->text(QAccessible::Description), s.names.at(2));
+        QCOMPARE(listItems(), QStringList{});
+    }
+
+    // The list closes with the card: OBS went away while it was open.
+    void sceneListClosesWhenTheCardHides()
+    {
+        SceneChoice s;
+        QVERIFY(s.load());
+        QVERIFY(s.act("click"));
+        QVERIFY(s.waitOpen());
+        s.card->setObsConnected(false);
+        QVERIFY(!s.view.root->isVisible());
+        QTRY_VERIFY(!s.open());
+        QCOMPARE(s.card->selectedScene(), s.names.at(1));
+    }
+
+    // A new scene in OBS, seen when the card looks again: the list grows, the card's choice still shows, nothing is chosen.
+    void sceneChoiceFollowsTheScenes()
+    {
+        SceneChoice s;
+        QVERIFY(s.load());
+        QSignalSpy changed(s.card, &RelayCard::changed);
+        s.rig.obs.addScene(QStringLiteral("Outro"));
+        s.card->recheck();
+        QTRY_COMPARE_WITH_TIMEOUT(s.box->property("count").toInt(), 4, 20000);
+        QCOMPARE(s.card->selectedScene(), s.names.at(1));
+        QCOMPARE(s.box->property("currentText").toString(), s.names.at(1));
+        QVERIFY(s.act("click"));
+        QTRY_COMPARE(s.rows().size(), 4);
+    }
+
+    // With the scene choice shown, opened and closed, Qt's controls and their templates are not
+    // loaded: they would stay mapped, and their types registered, for the life of the program.
+    void sceneChoiceLoadsNoControls()
+    {
+        SceneChoice s;
+        QVERIFY(s.load());
+        const auto checkMaps = [] {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            QVERIFY(maps.open(QIODevice::ReadOnly));
+            const QByteArray mapped = maps.readAll();
+            QVERIFY2(!mapped.contains("libQt6QuickTemplates2"), "Qt's control templates are loaded");
+            QVERIFY2(!mapped.contains("libQt6QuickControls2"), "Qt's controls are loaded");
+        };
+        checkMaps();
+        QVERIFY(s.act("click"));
+        QVERIFY(s.waitOpen());
+        checkMaps();
+        QVERIFY(s.act("Escape"));
+        QVERIFY(!s.open());
+        checkMaps();
     }
 
     void buttonsOfEachState_data()

@@ -64,8 +64,12 @@ if awk '{ print $2 }' "$tmp/listing.txt" | grep -v '^root/root$' >/dev/null; the
 depends="$(dpkg-deb -f "$deb" Depends)"
 # Worked out from the binary, plus what Qt loads at run time.
 for dep in libc6 libqt6core6 libqt6gui6 libqt6quick6 libqt6widgets6 libqt6websockets6 qml6-module-qtquick \
-  qml6-module-qtquick-controls qml6-module-qtquick-layouts qt6-qpa-plugins; do
+  qml6-module-qtquick-layouts qt6-qpa-plugins; do
   grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail ".deb does not depend on $dep: $depends"
+done
+# The view uses none of Qt's controls.
+for dep in qml6-module-qtquick-controls qml6-module-qtquick-templates libqt6quickcontrols2-6 libqt6quicktemplates2-6; do
+  ! grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail ".deb depends on $dep: $depends"
 done
 
 dpkg-deb -x "$deb" "$tmp/unpacked"

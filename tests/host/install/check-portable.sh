@@ -157,8 +157,12 @@ for pattern in lib/libQt6Core.so.6 lib/libQt6WebSockets.so.6 lib/libQt6Quick.so.
   'lib/libsodium.so.*' 'lib/libarchive.so.*' 'lib/libicuuc.so.*' 'lib/libicudata.so.*' \
   plugins/platforms/libqxcb.so plugins/platforms/libqwayland-generic.so plugins/platforms/libqoffscreen.so \
   plugins/wayland-shell-integration/libxdg-shell.so plugins/tls/libqopensslbackend.so \
-  qml/QtQuick/qmldir qml/QtQuick/Controls/Basic/qmldir qml/QtQuick/Layouts/qmldir; do
+  qml/QtQuick/qmldir qml/QtQuick/Layouts/qmldir; do
   compgen -G "$bundle/$pattern" >/dev/null || fail "the bundle does not carry $pattern"
+done
+# The view is built on Qt Quick's own items: Qt's controls and their templates are not carried.
+for pattern in qml/QtQuick/Controls qml/QtQuick/Templates 'lib/libQt6QuickControls2*' 'lib/libQt6QuickTemplates2*'; do
+  ! compgen -G "$bundle/$pattern" >/dev/null || fail "the bundle carries Qt's controls ($pattern)"
 done
 # ... but the desktop's C library, graphics, display, font, D-Bus, GLib and TLS libraries stay its own.
 for soname in libc.so.6 libstdc++.so.6 libGL.so.1 libEGL.so.1 libX11.so.6 libxcb.so.1 libwayland-client.so.0 \
