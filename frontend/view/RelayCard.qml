@@ -99,8 +99,8 @@ Rectangle {
                 font.weight: Theme.weightSemiBold
                 Accessible.ignored: true
             }
-            // The drop-down and its style are read in only when the choice shows: a relay already
-            // in OBS (the usual start) never needs them.
+            // The drop-down is read in only when the choice shows: a relay already in OBS (the
+            // usual start) never needs it.
             Loader {
                 Layout.fillWidth: true
                 active: root.card ? root.card.sceneChoiceVisible : false

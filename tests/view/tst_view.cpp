@@ -1213,6 +1213,11 @@ void TestView::selectAndCopy()
     QTRY_VERIFY((text = rig.all(item).value(item == QLatin1String("log-entry") ? 9 : 0)) != nullptr);
     // Laid out and still: the drag below goes where the text is.
     QTRY_VERIFY(text->width() > 100);
+    // The relay card above the log grows as its answers come in (the service's relay, OBS's
+    // scenes), moving everything below it: the drag goes where the text is once it has settled.
+    RelayCard *card = rig.c->relayCard();
+    QVERIFY(card);
+    QTRY_VERIFY(card->state() != RelayCard::State::Loading && !card->busy());
     QVERIFY(QQuickTest::qWaitForPolish(rig.window));
     QObject *page = rig.item(QStringLiteral("page"));
     QVERIFY(page->property("contentHeight").toReal() > page->property("height").toReal());
