@@ -6,15 +6,20 @@
 #include "fakeupdateservice.h"
 #include "viewrig.h"
 
+#include <QAnimationDriver>
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QQmlPropertyMap>
 #include <QStyleHints>
+#include <QTimer>
+#include <QVariantAnimation>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -31,6 +36,85 @@ struct ScreenshotStates
 namespace {
 
 using Cloud = FakeCloudServer;
+
+// The clock of every animation and QML Timer on the page: it runs with real time while the tool
+// waits for a state to be reached, and jumps ahead when a picture must wait for a fade, a tooltip's
+// delay or a held button, so that no picture waits for real time.
+class AnimationClock : public QAnimationDriver
+{
+public:
+    AnimationClock()
+    {
+        m_ticks.setTimerType(Qt::PreciseTimer);
+        m_ticks.setInterval(kFrameMs);
+        QObject::connect(&m_ticks, &QTimer::timeout, &m_ticks, [this] { advance(); });
+        m_hold.setStartValue(0);
+        m_hold.setEndValue(1);
+        m_hold.setDuration(3600 * 1000);
+    }
+
+    // Time since the clock was last started (Qt adds it to where the animations' time stood then).
+    qint64 elapsed() const override { return isRunning() ? m_real.elapsed() + m_skipped : 0; }
+
+    // Moves the animations' time on by that much at once, a frame at a time, letting the page
+    // react (and lay out) after each frame.
+    void skip(int ms)
+    {
+        // While only Timers wait, Qt times them with a timer of its own instead of this clock: an
+        // animation of nothing keeps them on it.
+        m_hold.start();
+        for (int turn = 0; turn < 10 && !isRunning(); ++turn)
+            QCoreApplication::processEvents();
+        for (int left = ms; left > 0; left -= kFrameMs) {
+            step(std::min(left, kFrameMs));
+            QCoreApplication::processEvents();
+        }
+        m_hold.stop();
+        QCoreApplication::processEvents();
+    }
+
+    // Lets every running animation end (up to a limit, should one go on and on).
+    void settle(int limitMs = 5000)
+    {
+        // An animation just started asks for the clock on the next turn of the event loop.
+        QCoreApplication::processEvents();
+        for (int waited = 0; isRunning() && waited < limitMs; waited += kFrameMs) {
+            step(kFrameMs);
+            QCoreApplication::processEvents();
+        }
+    }
+
+protected:
+    void start() override
+    {
+        m_real.start();
+        m_skipped = 0;
+        QAnimationDriver::start();
+        m_ticks.start();
+    }
+    void stop() override
+    {
+        m_ticks.stop();
+        QAnimationDriver::stop();
+    }
+
+private:
+    void step(int ms)
+    {
+        if (!isRunning())
+            return;
+        m_skipped += ms;
+        advance();
+    }
+
+    static constexpr int kFrameMs = 16;
+    QElapsedTimer m_real;
+    qint64 m_skipped = 0;
+    QTimer m_ticks;
+    QVariantAnimation m_hold;
+};
+
+AnimationClock *animations = nullptr;
 
 struct Shot
 {
@@ -103,7 +187,7 @@ bool tabToItem(ViewRig &rig, QQuickItem *item)
     for (int i = 0; i < 40 && !item->hasActiveFocus(); ++i)
         QTest::keyClick(rig.window, Qt::Key_Tab);
     // The border's colour fades to the focused one.
-    QTest::qWait(600);
+    animations->skip(600);
     return item->hasActiveFocus();
 }
 
@@ -121,7 +205,7 @@ bool hover(ViewRig &rig, QQuickItem *item, int settleMs = 600)
         return false;
     QTest::mouseMove(rig.window, centreOf(item) - QPoint(1, 0));
     QTest::mouseMove(rig.window, centreOf(item));
-    QTest::qWait(settleMs);
+    animations->skip(settleMs);
     return item->property("hovered").toBool();
 }
 
@@ -131,7 +215,7 @@ bool hold(ViewRig &rig, QQuickItem *item)
     if (!hover(rig, item))
         return false;
     QTest::mousePress(rig.window, Qt::LeftButton, {}, centreOf(item));
-    QTest::qWait(600);
+    animations->skip(600);
     return true;
 }
 
@@ -148,6 +232,21 @@ bool reachPairing(ViewRig &rig)
     return rig.pairingWithObs();
 }
 
+// The relay card has its answers (the service's relay, OBS's scenes), and so its height.
+bool relaySettled(ViewRig &rig)
+{
+    return QTest::qWaitFor([&] {
+        const RelayCard *card = rig.c->relayCard();
+        return card && card->state() != RelayCard::State::Loading && !card->busy();
+    });
+}
+
+// Linked and connected, the page settled.
+bool restoreConnected(ViewRig &rig)
+{
+    return rig.restoreConnected() && relaySettled(rig);
+}
+
 bool reachConnected(ViewRig &rig, const QString &platform = QStringLiteral("twitch"))
 {
     rig.load();
@@ -158,7 +257,7 @@ bool reachConnected(ViewRig &rig, const QString &platform = QStringLiteral("twit
             [&] { return rig.logTexts().join(QLatin1Char('\n')).contains(QLatin1String("Listening")); }, 5000))
         return false;
     ScreenshotStates::setChannel(rig.c, QStringLiteral("kestrapdemo"));
-    return true;
+    return relaySettled(rig);
 }
 
 // Linked, OBS away, the countdown holding still at its first second.
@@ -213,8 +312,11 @@ bool openScenes(ViewRig &rig)
         return false;
     QTest::mouseMove(rig.window, centreOf(box) - QPoint(1, 0));
     QTest::mouseClick(rig.window, Qt::LeftButton, {}, centreOf(box));
-    QTest::qWait(600);
-    return QTest::qWaitFor([&] { return sceneRow(rig, QStringLiteral("Gameplay")) != nullptr; });
+    // The list's rows are laid out once a frame has placed it; then their colours fade.
+    if (!QTest::qWaitFor([&] { return sceneRow(rig, QStringLiteral("Gameplay")) != nullptr; }))
+        return false;
+    animations->skip(600);
+    return true;
 }
 
 } // namespace
@@ -224,9 +326,13 @@ int main(int argc, char **argv)
     qputenv("QT_QUICK_BACKEND", "software");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // A QApplication, as the program has (the test library's key presses expect one, as Widgets is linked).
+    QApplication app(argc, argv);
     // A steady text cursor: a blinking one would show or not by the millisecond of the picture.
     QGuiApplication::styleHints()->setCursorFlashTime(0);
+    AnimationClock clock;
+    clock.install();
+    animations = &clock;
     Q_INIT_RESOURCE(icons);
     loadViewFonts();
 
@@ -338,7 +444,7 @@ int main(int argc, char **argv)
         {"14-connected-confirm-forget", {460, 720},
             [](ViewRig &rig) {
                 rig.load({460, 720});
-                if (!rig.restoreConnected() || !tabTo(rig, QStringLiteral("Forget setup")))
+                if (!restoreConnected(rig) || !tabTo(rig, QStringLiteral("Forget setup")))
                     return false;
                 QTest::keyClick(rig.window, Qt::Key_Return);
                 return QTest::qWaitFor([&] { return !rig.all(QStringLiteral("confirm-box")).isEmpty(); });
@@ -347,21 +453,27 @@ int main(int argc, char **argv)
             [](ViewRig &rig) {
                 rig.updater = foundUpdate(rig, QCoreApplication::instance());
                 rig.load({460, 720});
-                return rig.restoreConnected() && tabTo(rig, QStringLiteral("Update"));
+                return restoreConnected(rig) && tabTo(rig, QStringLiteral("Update"));
             }},
         {"16-checked-up-to-date", {460, 720},
             [](ViewRig &rig) {
                 rig.updater = foundUpdate(rig, QCoreApplication::instance(), FakeUpdateService::Nothing{});
                 rig.load({460, 720});
-                if (!rig.restoreConnected() || !tabTo(rig, QStringLiteral("Check for updates")))
+                if (!restoreConnected(rig) || !tabTo(rig, QStringLiteral("Check for updates")))
                     return false;
                 QTest::keyClick(rig.window, Qt::Key_Return);
                 return QTest::qWaitFor([&] { return !rig.all(QStringLiteral("update-check-answer")).isEmpty(); });
             },
             // The page scrolls the answer into sight once laid out.
-            [](ViewRig &) {
-                QTest::qWait(1000);
-                return true;
+            [](ViewRig &rig) {
+                return QTest::qWaitFor([&] {
+                    QQuickItem *page = rig.item(QStringLiteral("page"));
+                    QQuickItem *answer = rig.item(QStringLiteral("update-check-answer"));
+                    if (!page || !answer)
+                        return false;
+                    const QRectF shown = page->mapRectToScene(QRectF(0, 0, page->width(), page->height()));
+                    return shown.contains(answer->mapRectToScene(QRectF(0, 0, answer->width(), answer->height())));
+                });
             }},
         // How the controls look under the pointer, held down, with the keyboard on them, and the
         // auto-scroll toggle's tooltip.
@@ -394,7 +506,7 @@ int main(int argc, char **argv)
                 if (!tabToItem(rig, rig.button(QStringLiteral("Auto-scroll: On"))))
                     return false;
                 QTest::keyPress(rig.window, Qt::Key_Space);
-                QTest::qWait(600);
+                animations->skip(600);
                 return true;
             }},
         {"30-connected-hover-check-link", {560, 1200},
@@ -426,8 +538,11 @@ int main(int argc, char **argv)
                 QTest::keyClick(rig.window, Qt::Key_Space);
                 QTest::keyClick(rig.window, Qt::Key_Down);
                 QTest::keyClick(rig.window, Qt::Key_Down);
-                QTest::qWait(600);
-                return sceneRow(rig, QStringLiteral("Gameplay")) != nullptr;
+                // The list's rows are laid out once a frame has placed it; then their colours fade.
+                if (!QTest::qWaitFor([&] { return sceneRow(rig, QStringLiteral("Gameplay")) != nullptr; }))
+                    return false;
+                animations->skip(600);
+                return true;
             }},
         {"37-relay-scene-open-above", {560, 560}, reachSceneChoice,
             [](ViewRig &rig) {
@@ -455,8 +570,9 @@ int main(int argc, char **argv)
         }
         rig.window->resize(shot.size);
         QQuickItem *panel = rig.item(QStringLiteral("panel"));
-        // The panel's fade-in and rise end before the picture is taken.
-        if (!QTest::qWaitFor([&] { return panel && panel->opacity() == 1.0 && panel->property("rise").toReal() == 0; }))
+        // The panel's fade-in and rise, and every other fade, end before the picture is taken.
+        animations->settle();
+        if (!panel || panel->opacity() != 1.0 || panel->property("rise").toReal() != 0)
             std::fprintf(stderr, "screenshots: %s: the panel had not settled\n", shot.name);
         // Layout, then what follows it within the same turn of the loop (the log's scroll to its end).
         for (int round = 0; round < 3; ++round) {
