@@ -3,7 +3,9 @@
 //   kestrap-bench-memory app [hide-after <s>] [--hidden]
 //                                  the real host and page, as kestrap-link (--hidden as at login);
 //                                  with KESTRAP_BENCH_PEERS="<obs> <cloud> <chat>" it points at
-//                                  those peers and starts linked
+//                                  those peers and starts linked. SIGUSR1 chooses the tray menu's
+//                                  item that opens the window, as a click on it does; SIGUSR2 closes
+//                                  the window into the tray again (and it says "hidden" again)
 //   kestrap-bench-memory bare      a bare Qt Quick window of the same size, for comparison
 //
 // The fake peers run in a program of their own (kestrap-bench-peers), so this one carries nothing
@@ -21,6 +23,8 @@
 #include "host/shell.h"
 #include "view/page.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QPointer>
@@ -28,12 +32,20 @@
 #include <QQmlComponent>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <QWidget>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Kestrap_LinkPlugin)
 
@@ -45,13 +57,20 @@ void say(const char *line)
     std::fflush(stdout);
 }
 
+// Says the line at the window's first frame, once (two frames may come before an object deleted
+// later has gone).
+void sayOnFirstFrame(QQuickWindow *window, std::function<QString()> line)
+{
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [connection, line] {
+        QObject::disconnect(*connection);
+        say(qPrintable(line()));
+    });
+}
+
 void sayReadyOnFirstFrame(QQuickWindow *window)
 {
-    auto *once = new QObject(window);
-    QObject::connect(window, &QQuickWindow::frameSwapped, once, [once] {
-        say("ready");
-        once->deleteLater();
-    });
+    sayOnFirstFrame(window, [] { return QStringLiteral("ready"); });
 }
 
 // A main window built again (shown from the tray or by a later start after it was released)
@@ -69,14 +88,57 @@ protected:
         if (!window || window->objectName() != QLatin1String("main") || window == m_last)
             return false;
         m_last = window;
-        auto *once = new QObject(window);
-        QObject::connect(window, &QQuickWindow::frameSwapped, once, [once] {
-            say(qPrintable(QStringLiteral("shown-again %1").arg(QDateTime::currentMSecsSinceEpoch())));
-            once->deleteLater();
-        });
+        sayOnFirstFrame(
+            window, [] { return QStringLiteral("shown-again %1").arg(QDateTime::currentMSecsSinceEpoch()); });
         return false;
     }
 };
+
+// Signals from the benchmark's script, handed to the event loop through a pipe.
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int number)
+{
+    const char c = number == SIGUSR1 ? 's' : 'h';
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &c, 1);
+}
+
+// The tray menu's item that opens the window.
+QAction *trayShowItem()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        for (QAction *action : widget->actions())
+            if (action->objectName() == QLatin1String("show"))
+                return action;
+    return nullptr;
+}
+
+void listenForSignals(Shell *shell)
+{
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        qFatal("no pipe for the benchmark's signals");
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, shell);
+    QObject::connect(notifier, &QSocketNotifier::activated, shell, [shell] {
+        char c = 0;
+        while (::read(signalPipe[0], &c, 1) == 1) {
+            if (c == 's') {
+                QAction *show = trayShowItem();
+                if (!show)
+                    qFatal("the tray menu has no item that opens the window");
+                show->trigger();
+            } else {
+                shell->hideWindow();
+                say("hidden");
+            }
+        }
+    });
+    struct sigaction action = {};
+    action.sa_handler = &onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &action, nullptr);
+    sigaction(SIGUSR2, &action, nullptr);
+}
 
 QQuickWindow *mainWindow()
 {
@@ -161,6 +223,7 @@ int main(int argc, char **argv)
             shownAgain->setParent(shell);
             shownAgain->m_last = window;
             qApp->installEventFilter(shownAgain);
+            listenForSignals(shell);
             if (hidden)
                 say("ready");
             else if (window)

@@ -7,8 +7,10 @@
 #   - bare          a QGuiApplication with one 460 x 720 QQuickWindow (software renderer)
 #   - shown         the program with its window shown
 #   - tray          the window closed into the tray (as Control-W or the close button), measured
-#                   TRAY seconds later (30); then a later start of the program opens it again, timed
-#                   from that start to the first frame of the window built again
+#                   TRAY seconds later (30); then the tray menu's item opens it again, timed from that
+#                   choice to the first frame of the window built again; then, closed into the tray
+#                   and released once more, a later start of the program opens it, timed from that
+#                   start to the first frame
 #   - hidden        started with --hidden, as at login: no window asked for
 #   - connected     linked and connected with OBS (fake obs-websocket), chat (fake IRC server) and
 #                   the cloud answering heartbeats (fake), window shown
@@ -32,6 +34,8 @@ build="${BUILD_DIR:-$root/build/bench}"
 settle="${SETTLE:-10}"
 idle="${IDLE:-20}"
 tray="${TRAY:-30}"
+# The program releases a window closed into the tray 5 s later; the later start comes after that.
+release="${RELEASE:-8}"
 cases="${CASES:-bare shown tray hidden connected connected-tray}"
 runs="${RUNS:-1}"
 
@@ -109,6 +113,25 @@ wait_for() { # file word seconds
   echo "run: no '$2' within $3 s; output: $(cat "$1")" >&2
   exit 1
 }
+wait_count() { # file word count seconds
+  local i
+  for i in $(seq 1 $(($4 * 10))); do
+    [ "$(grep -c "^$2\$" "$1" 2>/dev/null)" -ge "$3" ] && return 0
+    sleep 0.1
+  done
+  echo "run: no '$2' for the $3. time within $4 s; output: $(cat "$1")" >&2
+  exit 1
+}
+# shown_again <file> <n> <since ms>: ms from <since> to the n-th window built again drawing its
+# first frame (nothing if none came within 10 s).
+shown_again() {
+  local i
+  for i in $(seq 1 100); do
+    [ "$(grep -c "^shown-again " "$1")" -ge "$2" ] && break
+    sleep 0.1
+  done
+  awk -v n="$2" -v t="$3" '$1 == "shown-again" && ++seen == n { print $2 - t; exit }' "$1"
+}
 say() { echo "$*" | tee -a "$out"; }
 
 say "$(printf '%-30s %-7s %11s %8s %8s %11s %6s' case build priv_dirty pss rss priv_clean cpu_%)"
@@ -145,17 +168,24 @@ measure() {
   mem="$(memory "$pid")"
   [ -n "${MAPS:-}" ] && maps="$(top_mappings "$pid" "$MAPS")"
   cpu="$(awk -v a="$t0" -v b="$t1" -v hz="$tick" -v s="$period" 'BEGIN { printf "%.2f", 100 * (b - a) / hz / s }')"
-  local reopen=""
+  local reopen="" trayopen=""
   if [ "$word" = hidden ]; then
-    # Opened again by a later start, as from the menu: from its launch to the first frame of the
-    # window built again.
+    # Opened again from the tray menu (its item chosen as a click does): from the choice to the
+    # first frame of the window built again.
+    local asked
+    asked="$(date +%s%3N)"
+    kill -USR1 "$pid"
+    trayopen="$(shown_again "$dir/out" 1 "$asked")"
+    # Closed into the tray again, and released; then opened by a later start, as from the
+    # desktop's menu: from its launch to the first frame of the window built again.
+    kill -USR2 "$pid"
+    wait_count "$dir/out" hidden 2 10
+    sleep "$release"
     local launched
     launched="$(date +%s%3N)"
     env XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config" XDG_STATE_HOME="$dir/state" \
       XDG_RUNTIME_DIR="$dir/runtime" ${envs[@]+"${envs[@]}"} "$bin" app >/dev/null 2>&1 || true
-    local i
-    for i in $(seq 1 100); do grep -q "^shown-again " "$dir/out" && break; sleep 0.1; done
-    reopen="$(awk -v t="$launched" '$1 == "shown-again" { print $2 - t; exit }' "$dir/out")"
+    reopen="$(shown_again "$dir/out" 2 "$launched")"
   fi
   kill "$pid"
   wait "$pid" 2>/dev/null || true
@@ -164,8 +194,9 @@ measure() {
   if [ -n "$maps" ]; then
     say "$(sed 's/^/    /' <<<"$maps")"
   fi
-  if [ -n "$reopen" ]; then
-    say "$(printf '  %-28s %-7s %s ms from the later start to its first frame' "opened again" "$variant" "$reopen")"
+  if [ "$word" = hidden ]; then
+    say "$(printf '  %-28s %-7s %s ms from the choice to its first frame' "opened from the tray menu" "$variant" "${trayopen:-(not built again)}")"
+    say "$(printf '  %-28s %-7s %s ms from the later start to its first frame' "opened by a later start" "$variant" "${reopen:-(not built again)}")"
   fi
 }
 
