@@ -129,19 +129,17 @@ QString RealObs::unavailableReason()
 
 bool RealObs::start(const QString &password, quint16 rtmpPort, int timeoutMs)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    if (major() >= 30) {
-        return launch({},
-                   QJsonObject{{QStringLiteral("first_load"), false}, {QStringLiteral("server_enabled"), true},
-                       {QStringLiteral("alerts_enabled"), false}, {QStringLiteral("auth_required"), true},
-                       {QStringLiteral("server_password"), password}},
-                   rtmpPort, timeoutMs)
-            && waitUntilReady(password, deadline);
-    }
-    return launch("FirstLoad=false\nServerEnabled=true\nAlertsEnabled=false\nAuthRequired=true\nServerPassword="
-                   + password.toUtf8() + "\n",
-               {}, rtmpPort, timeoutMs)
-        && waitUntilReady(password, deadline);
+    // The time for OBS to carry out requests counts from the start that opened its port.
+    const bool launched = major() >= 30
+        ? launch({},
+            QJsonObject{{QStringLiteral("first_load"), false}, {QStringLiteral("server_enabled"), true},
+                {QStringLiteral("alerts_enabled"), false}, {QStringLiteral("auth_required"), true},
+                {QStringLiteral("server_password"), password}},
+            rtmpPort, timeoutMs)
+        : launch("FirstLoad=false\nServerEnabled=true\nAlertsEnabled=false\nAuthRequired=true\nServerPassword="
+                + password.toUtf8() + "\n",
+            {}, rtmpPort, timeoutMs);
+    return launched && waitUntilReady(password, QDeadlineTimer(timeoutMs));
 }
 
 // obs-websocket 5.5 opens its port and identifies clients while OBS is still loading, and until
@@ -183,11 +181,31 @@ bool RealObs::startWithWebSocketConfig(QJsonObject config, int timeoutMs)
     return launch({}, config, 0, timeoutMs);
 }
 
+// Now and then OBS 30 stops early in its start-up (its log ends after the processor's name, well
+// within the first second of a start that takes one to three) and never opens its port, once in
+// some tens of starts: such a start is ended and OBS started once more, and a test fails only if
+// that one hangs too.
 bool RealObs::launch(
+    const QByteArray &webSocketLines, const QJsonObject &webSocketConfig, quint16 rtmpPort, int timeoutMs)
+{
+    if (launchOnce(webSocketLines, webSocketConfig, rtmpPort, timeoutMs))
+        return true;
+    if (!m_hung)
+        return false;
+    const QString first = m_failure;
+    qWarning("%s", qPrintable(QStringLiteral("starting OBS once more: ") + first));
+    if (launchOnce(webSocketLines, webSocketConfig, rtmpPort, timeoutMs))
+        return true;
+    m_failure = first + QStringLiteral("\nand started once more: ") + m_failure;
+    return false;
+}
+
+bool RealObs::launchOnce(
     const QByteArray &webSocketLines, const QJsonObject &webSocketConfig, quint16 rtmpPort, int timeoutMs)
 {
     stop();
     m_failure.clear();
+    m_hung = false;
     m_home = std::make_unique<QTemporaryDir>();
     m_port = freeLocalPort();
     if (!m_home->isValid() || m_port == 0) {
@@ -277,6 +295,7 @@ bool RealObs::launch(
     }
     m_failure = QStringLiteral("OBS did not accept connections on port %1 within %2 ms:\n").arg(m_port).arg(timeoutMs)
         + QString::fromLocal8Bit(output());
+    m_hung = true;
     stop();
     return false;
 }

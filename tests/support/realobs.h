@@ -76,6 +76,8 @@ public:
 
 private:
     bool launch(const QByteArray &webSocketLines, const QJsonObject &webSocketConfig, quint16 rtmpPort, int timeoutMs);
+    bool launchOnce(
+        const QByteArray &webSocketLines, const QJsonObject &webSocketConfig, quint16 rtmpPort, int timeoutMs);
     bool waitUntilReady(const QString &password, QDeadlineTimer deadline);
     void signalGroup(int sig);
 
@@ -84,6 +86,8 @@ private:
     quint16 m_port = 0;
     qint64 m_pid = 0;
     QString m_failure;
+    // The last start ran but never opened the WebSocket port.
+    bool m_hung = false;
 };
 
 // nginx with libnginx-mod-rtmp, live application "live", on a free port of 127.0.0.1.
