@@ -23,7 +23,7 @@
 # Writes the table to bench/results/memory.txt.
 #
 #   bench/memory/run.sh                 builds Release in build/bench and runs (about 9 minutes)
-#   BUILD_DIR=/path SETTLE=10 IDLE=20 TRAY=30 GPU=1 NO_BUNDLE=1 bench/memory/run.sh
+#   BUILD_DIR=/path SETTLE=10 IDLE=20 TRAY=30 RELEASE=8 GPU=1 NO_BUNDLE=1 bench/memory/run.sh
 #   CASES="connected" RUNS=5 NO_BUNDLE=1 bench/memory/run.sh     one case, five times
 #   MAPS=12 CASES="tray" NO_BUNDLE=1 bench/memory/run.sh   also the 12 mappings with the most private
 #                                   dirty memory at the end of each case (by file; [heap], [anon])
@@ -104,22 +104,14 @@ top_mappings() { # pid count: private dirty KiB per mapped file, [heap], [anon],
        END { for (n in kib) if (kib[n] > 0) printf "%8d KiB  %s\n", kib[n], n }' "/proc/$1/smaps" |
     sort -rn | head -n "$2"
 }
-wait_for() { # file word seconds
+# wait_for <file> <word> <seconds> [<count>]: until the word has been said (count times).
+wait_for() {
   local i
   for i in $(seq 1 $(($3 * 10))); do
-    grep -q "^$2\$" "$1" 2>/dev/null && return 0
+    [ "$(grep -c "^$2\$" "$1" 2>/dev/null)" -ge "${4:-1}" ] && return 0
     sleep 0.1
   done
-  echo "run: no '$2' within $3 s; output: $(cat "$1")" >&2
-  exit 1
-}
-wait_count() { # file word count seconds
-  local i
-  for i in $(seq 1 $(($4 * 10))); do
-    [ "$(grep -c "^$2\$" "$1" 2>/dev/null)" -ge "$3" ] && return 0
-    sleep 0.1
-  done
-  echo "run: no '$2' for the $3. time within $4 s; output: $(cat "$1")" >&2
+  echo "run: no '$2' (${4:-1} wanted) within $3 s; output: $(cat "$1")" >&2
   exit 1
 }
 # shown_again <file> <n> <since ms>: ms from <since> to the n-th window built again drawing its
@@ -179,7 +171,7 @@ measure() {
     # Closed into the tray again, and released; then opened by a later start, as from the
     # desktop's menu: from its launch to the first frame of the window built again.
     kill -USR2 "$pid"
-    wait_count "$dir/out" hidden 2 10
+    wait_for "$dir/out" hidden 10 2
     sleep "$release"
     local launched
     launched="$(date +%s%3N)"
